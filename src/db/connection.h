@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "db/backend.h"
+#include "db/dialect.h"
+#include "db/error.h"
+#include "db/value.h"
+
+namespace korvell::db {
+
+struct ColumnInfo {
+    std::string name;  // as the result names it (spelling restored on PostgreSQL)
+    Value::Kind kind = Value::Kind::Text;
+    bool spellingFixed = false;  // the backend already restored the created spelling
+};
+
+// The rows of one statement, held client-side, row-major.
+struct ResultSet {
+    std::vector<ColumnInfo> columns;
+    std::vector<Value> cells;
+    std::int64_t affected = 0;  // rows changed by an INSERT/UPDATE/DELETE
+    bool hasColumns() const { return !columns.empty(); }
+    std::size_t rowCount() const { return columns.empty() ? 0 : cells.size() / columns.size(); }
+    const Value& at(std::size_t row, std::size_t col) const { return cells[row * columns.size() + col]; }
+};
+
+// What the dataset needs to know of a table or view it writes to.
+struct TableInfo {
+    enum class Kind { Missing, Table, View };
+    Kind kind = Kind::Missing;
+    std::string name;                  // the stored name
+    std::vector<std::string> columns;  // stored column names, in order
+    std::string keyColumn;             // declared primary key (one column); for a view, "id"
+};
+
+// One open database. Statements come in the server dialect the screens write (see dialect.h)
+// and are translated, cached per text, before they run.
+class Connection {
+public:
+    virtual ~Connection();
+
+    // Creates the file when it does not exist.
+    static std::unique_ptr<Connection> openSqlite(const std::string& path);
+    // conninfo is a libpq keyword/value string; compose it with postgresConnInfo().
+    static std::unique_ptr<Connection> openPostgres(const std::string& conninfo);
+
+    virtual Backend backend() const = 0;
+
+    // Runs a statement (or batch) of the server dialect. The result is that of the last
+    // statement of the batch that returns columns; DbError on failure.
+    ResultSet exec(std::string_view sql);
+
+    // Runs one statement in the backend's own dialect. Parameters bind to placeholder(1..n).
+    virtual ResultSet execNative(std::string_view sql, std::span<const Value> params = {}) = 0;
+    virtual std::string placeholder(int index) const = 0;
+
+    // The translated form of a server-dialect statement, cached per text.
+    const Translation& translate(std::string_view sql);
+
+    // Table or view by name as a statement writes it (letter case ignored), cached until the
+    // next statement that changes the schema.
+    const TableInfo& tableInfo(std::string_view name);
+
+    // Transactions nest: the outermost begins and commits, inner levels use savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return txDepth_; }
+
+protected:
+    Connection() = default;
+    virtual TableInfo describeTable(std::string_view name) = 0;
+    // Called after a statement that changed the schema.
+    virtual void schemaChanged() {}
+    void forgetTables() { tables_.clear(); }
+
+private:
+    std::unordered_map<std::string, Translation> translations_;
+    std::unordered_map<std::string, TableInfo> tables_;
+    int txDepth_ = 0;
+};
+
+// A libpq conninfo for the program's database on a server given as "host" or "host:port".
+// Every value is quoted, so a password or host name cannot add options of its own.
+std::string postgresConnInfo(std::string_view server, std::string_view password,
+                             std::string_view database = "wqdata", std::string_view user = "wq");
+
+// Runs a group of statements as one unit: rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn) : conn_(conn) { conn_.begin(); }
+    ~Transaction() {
+        if (!done_) {
+            try {
+                conn_.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() {
+        conn_.commit();
+        done_ = true;
+    }
+
+private:
+    Connection& conn_;
+    bool done_ = false;
+};
+
+}  // namespace korvell::db
