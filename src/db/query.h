@@ -56,10 +56,12 @@ public:
     bool active() const { return state_ != State::Inactive; }
     State state() const { return state_; }
 
-    // Cursor.
-    int recordCount() const;
-    int recNo() const { return row_; }  // 0-based; equals recordCount() past the end
-    bool eof() const;
+    // Cursor, as the original platform moved it: eof() turns true when next() is called on
+    // the last row (the cursor stays there) and right after last(); bof() after first() and
+    // when prior() is called on the first row.
+    int recordCount() const { return rows_; }
+    int recNo() const { return row_; }  // 0-based
+    bool eof() const { return eof_; }
     bool bof() const { return bof_; }
     bool isEmpty() const { return recordCount() == 0; }
     void first();
@@ -109,6 +111,7 @@ private:
     int rows_ = 0;
     int row_ = 0;
     bool bof_ = true;
+    bool eof_ = true;
 
     // Write target.
     bool targetResolved_ = false;

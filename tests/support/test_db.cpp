@@ -30,6 +30,27 @@ std::string backendName(const ::testing::TestParamInfo<db::Backend>& info) {
 
 std::string lastSqlitePath() { return g_lastSqlite; }
 
+std::string pgSchemaName() { return "kt_" + std::to_string(::getpid()); }
+
+void dropTestDatabase(std::unique_ptr<db::Connection>& conn, db::Backend backend) {
+    if (!conn) return;
+    if (backend == db::Backend::PostgreSQL) {
+        try {
+            while (conn->transactionDepth() > 0) conn->rollback();
+            conn->execNative("SET search_path TO public");
+            conn->execNative("DROP SCHEMA IF EXISTS " + pgSchemaName() + " CASCADE");
+        } catch (const db::DbError&) {
+        }
+        conn.reset();
+    } else {
+        conn.reset();
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code ec;
+            std::filesystem::remove(g_lastSqlite + suffix, ec);
+        }
+    }
+}
+
 std::unique_ptr<db::Connection> openFresh(db::Backend backend, bool withSchema) {
     std::unique_ptr<db::Connection> conn;
     if (backend == db::Backend::SQLite) {
@@ -41,13 +62,19 @@ std::unique_ptr<db::Connection> openFresh(db::Backend backend, bool withSchema) 
         g_lastSqlite = path.string();
         conn = db::Connection::openSqlite(path.string());
     } else {
+        // A schema of this process's own, so that test processes may run side by side.
         conn = db::Connection::openPostgres(pgConnInfo());
-        schema::dropSchema(*conn);
+        std::string name = pgSchemaName();
+        conn->execNative("DROP SCHEMA IF EXISTS " + name + " CASCADE");
+        conn->execNative("CREATE SCHEMA " + name);
+        conn->execNative("SET search_path TO " + name);
     }
     if (withSchema) schema::createSchema(*conn);
     return conn;
 }
 
 void DbTest::SetUp() { conn_ = openFresh(GetParam()); }
+
+void DbTest::TearDown() { dropTestDatabase(conn_, GetParam()); }
 
 }  // namespace korvell::test

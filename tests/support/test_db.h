@@ -18,18 +18,25 @@ namespace korvell::test {
 std::vector<db::Backend> backends();
 std::string backendName(const ::testing::TestParamInfo<db::Backend>& info);
 
-// A new empty database on the backend: a temporary SQLite file, or the PostgreSQL test
-// database with everything of an earlier test dropped. With withSchema the program's schema
+// A new empty database on the backend: a temporary SQLite file, or a fresh schema of this
+// process in the PostgreSQL test database (search_path points at it). With withSchema the program's schema
 // and seed rows are created in it.
 std::unique_ptr<db::Connection> openFresh(db::Backend backend, bool withSchema = true);
 
 // The SQLite file path of the last openFresh(SQLite) (for tests of the admin tool).
 std::string lastSqlitePath();
 
+// The PostgreSQL schema this test process works in (search_path of openFresh connections).
+std::string pgSchemaName();
+
+// Closes the connection and removes what openFresh made (the file, or the schema).
+void dropTestDatabase(std::unique_ptr<db::Connection>& conn, db::Backend backend);
+
 // Fixture: conn() is a fresh database with the schema, on the parameter's backend.
 class DbTest : public ::testing::TestWithParam<db::Backend> {
 protected:
     void SetUp() override;
+    void TearDown() override;
     db::Connection& conn() { return *conn_; }
     db::Backend backend() const { return GetParam(); }
 

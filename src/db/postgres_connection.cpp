@@ -1,0 +1,504 @@
+// The PostgreSQL backend (libpq).
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/fold.h"
+
+namespace korvell::db {
+
+namespace {
+
+// Type OIDs of pg_type that map to kinds other than Text.
+constexpr Oid kBoolOid = 16;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kInt2Oid = 21;
+constexpr Oid kInt4Oid = 23;
+constexpr Oid kFloat4Oid = 700;
+constexpr Oid kFloat8Oid = 701;
+constexpr Oid kDateOid = 1082;
+constexpr Oid kTimestampOid = 1114;
+constexpr Oid kTimestampTzOid = 1184;
+constexpr Oid kNumericOid = 1700;
+
+// Prepared statements kept per connection; the oldest is dropped beyond this.
+constexpr std::size_t kPreparedLimit = 200;
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::string connectionMessage(PGconn* conn) {
+    std::string msg = trimmed(conn ? PQerrorMessage(conn) : "");
+    return msg.empty() ? "out of memory" : msg;
+}
+
+std::string sqlState(const PGresult* r) {
+    const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? s : "";
+}
+
+// The server's own text: the primary message, and the detail line when there is one.
+std::string errorText(PGconn* conn, const PGresult* r) {
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (!primary) {
+        // Client-side failures (a lost connection, say) carry no fields.
+        std::string msg = r ? trimmed(PQresultErrorMessage(r)) : std::string();
+        return msg.empty() ? connectionMessage(conn) : msg;
+    }
+    std::string msg = primary;
+    if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL); detail && *detail) {
+        msg += '\n';
+        msg += detail;
+    }
+    return msg;
+}
+
+bool succeeded(const PGresult* r) {
+    if (!r) return false;
+    switch (PQresultStatus(r)) {
+        case PGRES_COMMAND_OK:
+        case PGRES_TUPLES_OK:
+        case PGRES_EMPTY_QUERY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Value::Kind kindOf(Oid type) {
+    switch (type) {
+        case kInt2Oid:
+        case kInt4Oid:
+        case kInt8Oid:
+        case kBoolOid:
+            return Value::Kind::Int;
+        case kFloat4Oid:
+        case kFloat8Oid:
+        case kNumericOid:
+            return Value::Kind::Float;
+        case kDateOid:
+        case kTimestampOid:
+        case kTimestampTzOid:
+            return Value::Kind::Date;
+        default:
+            return Value::Kind::Text;
+    }
+}
+
+// One cell in the server's text format, as the column's kind.
+Value cellValue(const char* text, int length, Oid type, Value::Kind kind) {
+    std::string_view s(text, static_cast<std::size_t>(length));
+    switch (kind) {
+        case Value::Kind::Int: {
+            if (type == kBoolOid) return Value(std::int64_t{s == "t" ? 1 : 0});
+            std::int64_t v = 0;
+            auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (res.ec == std::errc() && res.ptr == s.data() + s.size()) return Value(v);
+            break;
+        }
+        case Value::Kind::Float: {
+            double v = 0;
+            auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (res.ec == std::errc() && res.ptr == s.data() + s.size()) return Value(v);
+            break;
+        }
+        case Value::Kind::Date: {
+            DateTime d = DateTime::parse(s);
+            if (d.valid()) return Value(d);
+            break;  // "infinity", BC dates: shown as the server writes them
+        }
+        default:
+            break;
+    }
+    return Value(s);
+}
+
+bool isChangeCommand(const char* status) {
+    std::string_view tag(status ? status : "");
+    return tag.starts_with("INSERT") || tag.starts_with("UPDATE") || tag.starts_with("DELETE") ||
+           tag.starts_with("MERGE");
+}
+
+void ignoreNotice(void*, const char*) {}
+
+// libpq conninfo value: single-quoted, with backslash and quote escaped.
+std::string connValue(std::string_view v) {
+    std::string out = "'";
+    for (char c : v) {
+        if (c == '\\' || c == '\'') out += '\\';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+}  // namespace
+
+class PostgresConnection final : public Connection {
+public:
+    explicit PostgresConnection(PGconn* conn) : conn_(conn) {
+        PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
+        try {
+            setUpSession();
+        } catch (...) {
+            PQfinish(conn_);  // the destructor does not run for a half-built object
+            throw;
+        }
+    }
+    ~PostgresConnection() override { PQfinish(conn_); }
+
+    Backend backend() const override { return Backend::PostgreSQL; }
+    std::string placeholder(int index) const override { return "$" + std::to_string(index); }
+    ResultSet execNative(std::string_view sql, std::span<const Value> params = {}) override;
+
+protected:
+    TableInfo describeTable(std::string_view name) override;
+    void schemaChanged() override;
+
+private:
+    struct Attribute {
+        std::string name;
+        std::string comment;  // the created spelling, when it differs from the folded name
+    };
+    using Attributes = std::unordered_map<int, Attribute>;
+
+    struct Prepared {
+        std::string name;
+        std::list<std::string>::iterator age;  // position in lru_
+    };
+
+    void setUpSession();
+    void reconnectIfIdle();
+    void flushDeallocations();
+    PgResult runPrepared(const std::string& sql, const std::vector<const char*>& values);
+    const std::string& prepare(const std::string& sql, int paramCount);
+    void forgetPrepared(const std::string& sql);
+    void dropAllPrepared();
+    PgResult runInternal(const char* sql, std::vector<const char*> values);
+    ResultSet toResultSet(PGresult* r);
+    const Attribute* attribute(Oid table, int column);
+    const Attributes& loadAttributes(Oid table);
+
+    PGconn* conn_;
+    // Prepared statements by statement text, least recently used first in lru_.
+    std::unordered_map<std::string, Prepared> prepared_;
+    std::list<std::string> lru_;
+    std::uint64_t preparedCounter_ = 0;
+    // Server-side statements still to drop once the transaction is usable again.
+    std::vector<std::string> staleNames_;
+    bool deallocateAll_ = false;
+    // Column names and created spellings per table, for result columns.
+    std::unordered_map<Oid, Attributes> attributes_;
+};
+
+std::unique_ptr<Connection> Connection::openPostgres(const std::string& conninfo) {
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        std::string msg = connectionMessage(conn);
+        PQfinish(conn);
+        throw DbError(msg);
+    }
+    return std::make_unique<PostgresConnection>(conn);
+}
+
+std::string postgresConnInfo(std::string_view server, std::string_view password,
+                             std::string_view database, std::string_view user) {
+    std::string s = trimmed(server);
+    std::string_view host = s, port;
+    if (!s.empty() && s.front() == '[') {
+        // "[::1]" or "[::1]:5432"
+        std::size_t close = s.find(']');
+        if (close != std::string::npos) {
+            host = std::string_view(s).substr(1, close - 1);
+            std::string_view rest = std::string_view(s).substr(close + 1);
+            if (rest.starts_with(':')) port = rest.substr(1);
+        }
+    } else if (std::size_t colon = s.find(':');
+               colon != std::string::npos && s.find(':', colon + 1) == std::string::npos) {
+        host = std::string_view(s).substr(0, colon);
+        port = std::string_view(s).substr(colon + 1);
+    }
+    std::string out;
+    if (!host.empty()) out += "host=" + connValue(host) + ' ';
+    if (!port.empty()) out += "port=" + connValue(port) + ' ';
+    out += "dbname=" + connValue(database);
+    out += " user=" + connValue(user);
+    if (!password.empty()) out += " password=" + connValue(password);
+    out += " connect_timeout='10' application_name='korvell'";
+    return out;
+}
+
+void PostgresConnection::setUpSession() {
+    // Quiet notices ("... does not exist, skipping") and fix the formats the result reader
+    // expects: UTF-8 text, ISO dates, backslash as an ordinary character in literals.
+    PgResult r(PQexec(conn_,
+                      "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+                      "SET standard_conforming_strings = on; SET client_min_messages = warning"));
+    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
+}
+
+// A server restart or a dropped network link leaves the handle dead. Outside a transaction
+// nothing is lost by connecting again; inside one the statements keep failing until the
+// caller rolls back.
+void PostgresConnection::reconnectIfIdle() {
+    if (PQstatus(conn_) == CONNECTION_OK || transactionDepth() > 0) return;
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) throw DbError(connectionMessage(conn_));
+    prepared_.clear();
+    lru_.clear();
+    staleNames_.clear();
+    deallocateAll_ = false;
+    attributes_.clear();
+    setUpSession();
+}
+
+// Drops server-side statements whose drop had to wait for an aborted transaction to end.
+void PostgresConnection::flushDeallocations() {
+    if (!deallocateAll_ && staleNames_.empty()) return;
+    if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
+    if (deallocateAll_) {
+        PgResult r(PQexec(conn_, "DEALLOCATE ALL"));
+        if (!succeeded(r.get())) return;
+        deallocateAll_ = false;
+        staleNames_.clear();
+        return;
+    }
+    while (!staleNames_.empty()) {
+        PgResult r(PQexec(conn_, ("DEALLOCATE " + staleNames_.back()).c_str()));
+        if (!succeeded(r.get()) && sqlState(r.get()) != "26000") return;
+        staleNames_.pop_back();
+    }
+}
+
+ResultSet PostgresConnection::execNative(std::string_view sql, std::span<const Value> params) {
+    reconnectIfIdle();
+    flushDeallocations();
+    std::string text(sql);
+    if (params.empty()) {
+        // The simple protocol: no parameters, and a text of several statements is allowed.
+        PgResult r(PQexec(conn_, text.c_str()));
+        return toResultSet(r.get());
+    }
+    std::vector<std::string> texts(params.size());
+    std::vector<const char*> values(params.size(), nullptr);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (params[i].isNull()) continue;
+        texts[i] = params[i].asString();
+        values[i] = texts[i].c_str();
+    }
+    PgResult r = runPrepared(text, values);
+    return toResultSet(r.get());
+}
+
+// Parameters are sent untyped, so the server takes each one's type from where it stands, as it
+// does for a quoted literal in the same place.
+PgResult PostgresConnection::runPrepared(const std::string& sql,
+                                         const std::vector<const char*>& values) {
+    const int n = static_cast<int>(values.size());
+    for (int attempt = 0;; ++attempt) {
+        const std::string& name = prepare(sql, n);
+        PgResult r(PQexecPrepared(conn_, name.c_str(), n, values.data(), nullptr, nullptr, 0));
+        if (succeeded(r.get()) || attempt > 0) return r;
+        // A plan made before another session changed a table may no longer fit it. Prepare
+        // it afresh, once, when no transaction was aborted by the failure.
+        std::string state = sqlState(r.get());
+        bool stalePlan = state == "0A000" || state == "42P01" || state == "26000";
+        if (!stalePlan || PQstatus(conn_) != CONNECTION_OK ||
+            PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            return r;
+        forgetPrepared(sql);
+        flushDeallocations();
+    }
+}
+
+const std::string& PostgresConnection::prepare(const std::string& sql, int paramCount) {
+    if (auto it = prepared_.find(sql); it != prepared_.end()) {
+        lru_.splice(lru_.end(), lru_, it->second.age);
+        return it->second.name;
+    }
+    if (prepared_.size() >= kPreparedLimit) {
+        forgetPrepared(lru_.front());
+        flushDeallocations();
+    }
+    std::string name = "kv_ps" + std::to_string(++preparedCounter_);
+    PgResult r(PQprepare(conn_, name.c_str(), sql.c_str(), paramCount, nullptr));
+    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
+    lru_.push_back(sql);
+    auto [it, inserted] = prepared_.emplace(sql, Prepared{std::move(name), std::prev(lru_.end())});
+    return it->second.name;
+}
+
+void PostgresConnection::forgetPrepared(const std::string& sql) {
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) return;
+    staleNames_.push_back(std::move(it->second.name));
+    lru_.erase(it->second.age);
+    prepared_.erase(it);
+}
+
+void PostgresConnection::dropAllPrepared() {
+    prepared_.clear();
+    lru_.clear();
+    staleNames_.clear();
+    deallocateAll_ = true;
+}
+
+void PostgresConnection::schemaChanged() {
+    // Never throws: it runs on the way out of a failed statement too.
+    dropAllPrepared();
+    attributes_.clear();
+    flushDeallocations();
+}
+
+// A catalog query of this backend's own, run in whatever transaction is open.
+PgResult PostgresConnection::runInternal(const char* sql, std::vector<const char*> values) {
+    reconnectIfIdle();
+    PgResult r(PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                            nullptr, nullptr, 0));
+    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
+    return r;
+}
+
+ResultSet PostgresConnection::toResultSet(PGresult* r) {
+    if (!succeeded(r)) throw DbError(errorText(conn_, r));
+    ResultSet out;
+    if (isChangeCommand(PQcmdStatus(r))) {
+        const char* n = PQcmdTuples(r);
+        std::string_view count(n ? n : "");
+        std::from_chars(count.data(), count.data() + count.size(), out.affected);
+    }
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) return out;
+
+    const int cols = PQnfields(r);
+    const int rows = PQntuples(r);
+    std::vector<Oid> types(cols);
+    out.columns.resize(cols);
+    for (int c = 0; c < cols; ++c) {
+        ColumnInfo& info = out.columns[c];
+        info.name = PQfname(r, c);
+        types[c] = PQftype(r, c);
+        info.kind = kindOf(types[c]);
+        // A column created with capitals is stored folded; the spelling it was created with
+        // is kept as the column's comment.
+        Oid table = PQftable(r, c);
+        int number = PQftablecol(r, c);
+        if (table != InvalidOid && number > 0) {
+            const Attribute* a = attribute(table, number);
+            if (a && !a->comment.empty() && a->name == info.name) {
+                info.name = a->comment;
+                info.spellingFixed = true;
+            }
+        }
+    }
+    out.cells.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < cols; ++c) {
+            if (PQgetisnull(r, row, c)) {
+                out.cells.emplace_back();
+            } else {
+                out.cells.push_back(cellValue(PQgetvalue(r, row, c), PQgetlength(r, row, c),
+                                              types[c], out.columns[c].kind));
+            }
+        }
+    }
+    return out;
+}
+
+const PostgresConnection::Attribute* PostgresConnection::attribute(Oid table, int column) {
+    auto it = attributes_.find(table);
+    if (it == attributes_.end() || !it->second.contains(column)) {
+        // Unknown table, or a column added since the table was read.
+        try {
+            const Attributes& attrs = loadAttributes(table);
+            auto a = attrs.find(column);
+            return a == attrs.end() ? nullptr : &a->second;
+        } catch (const DbError&) {
+            return nullptr;  // the name as the server gives it is still a usable name
+        }
+    }
+    return &it->second.at(column);
+}
+
+const PostgresConnection::Attributes& PostgresConnection::loadAttributes(Oid table) {
+    std::string oid = std::to_string(table);
+    PgResult r = runInternal(
+        "select a.attnum, a.attname, d.description from pg_attribute a "
+        "left join pg_description d on d.objoid = a.attrelid "
+        "and d.classoid = 'pg_class'::regclass and d.objsubid = a.attnum "
+        "where a.attrelid = $1::oid and a.attnum > 0 and not a.attisdropped",
+        {oid.c_str()});
+    Attributes attrs;
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        Attribute a;
+        a.name = PQgetvalue(r.get(), row, 1);
+        if (!PQgetisnull(r.get(), row, 2)) {
+            std::string comment = PQgetvalue(r.get(), row, 2);
+            // Only a spelling of the stored name counts, not a remark someone left there.
+            if (comment != a.name && foldCase(comment) == a.name) a.comment = std::move(comment);
+        }
+        attrs.emplace(std::atoi(PQgetvalue(r.get(), row, 0)), std::move(a));
+    }
+    return attributes_[table] = std::move(attrs);
+}
+
+TableInfo PostgresConnection::describeTable(std::string_view name) {
+    std::string exact(name);
+    std::string folded = foldCase(name);
+    // The folded name is how the dialect layer creates every name; a name created quoted
+    // with capitals by other means is still found by its exact spelling.
+    PgResult r = runInternal(
+        "select c.oid, c.relname, c.relkind from pg_class c "
+        "where c.relname in ($1, $2) and c.relkind in ('r', 'p', 'v', 'm') "
+        "and pg_table_is_visible(c.oid) order by c.relname = $1 desc limit 1",
+        {folded.c_str(), exact.c_str()});
+    TableInfo info;
+    if (PQntuples(r.get()) == 0) return info;
+    std::string oid = PQgetvalue(r.get(), 0, 0);
+    info.name = PQgetvalue(r.get(), 0, 1);
+    char relkind = PQgetvalue(r.get(), 0, 2)[0];
+    info.kind = (relkind == 'v' || relkind == 'm') ? TableInfo::Kind::View : TableInfo::Kind::Table;
+
+    PgResult cols = runInternal(
+        "select a.attname from pg_attribute a where a.attrelid = $1::oid and a.attnum > 0 "
+        "and not a.attisdropped order by a.attnum",
+        {oid.c_str()});
+    for (int row = 0; row < PQntuples(cols.get()); ++row)
+        info.columns.emplace_back(PQgetvalue(cols.get(), row, 0));
+
+    if (info.kind == TableInfo::Kind::Table) {
+        PgResult key = runInternal(
+            "select a.attname from pg_index i join pg_attribute a "
+            "on a.attrelid = i.indrelid and a.attnum = i.indkey[0] "
+            "where i.indrelid = $1::oid and i.indisprimary and i.indnkeyatts = 1",
+            {oid.c_str()});
+        if (PQntuples(key.get()) > 0) info.keyColumn = PQgetvalue(key.get(), 0, 0);
+    } else {
+        for (const std::string& c : info.columns) {
+            if (equalsFolded(c, "id")) {
+                info.keyColumn = c;
+                break;
+            }
+        }
+    }
+    return info;
+}
+
+}  // namespace korvell::db

@@ -1,0 +1,312 @@
+#include "db/query.h"
+
+#include <algorithm>
+
+#include "db/fold.h"
+
+namespace korvell::db {
+
+namespace {
+
+constexpr const char* kHiddenKey = "kv_rowkey";
+
+std::string nativeIdent(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    out += '"';
+    return out;
+}
+
+DbError notFound(std::string_view name) {
+    return DbError("字段 '" + std::string(name) + "' 不存在");
+}
+
+}  // namespace
+
+void Query::close() {
+    state_ = State::Inactive;
+    columns_.clear();
+    index_.clear();
+    cells_.clear();
+    rows_ = row_ = 0;
+    bof_ = eof_ = true;
+    visibleColumns_ = 0;
+    target_.clear();
+    keyColumn_.clear();
+    keyIndex_ = -1;
+    editBuffer_.clear();
+    changed_.clear();
+}
+
+void Query::addSql(std::string_view line) {
+    if (!sql_.empty()) sql_ += '\n';
+    sql_ += line;
+}
+
+void Query::setSql(std::string_view text) { sql_ = text; }
+
+void Query::open() {
+    close();
+    // Find the one table or view the statement reads, so rows can be written back by key.
+    std::string text = sql_;
+    std::optional<SingleSource> source;
+    try {
+        source = parseSingleSource(sql_);
+    } catch (const DbError&) {
+        // Not parsable here; the backend reports what is wrong with it below.
+    }
+    const TableInfo* info = nullptr;
+    bool hiddenKey = false;
+    std::string keyOutput;
+    if (source) {
+        info = &conn_->tableInfo(source->table);
+        if (info->kind == TableInfo::Kind::Missing || info->keyColumn.empty()) {
+            info = nullptr;
+        } else {
+            for (const SelectItem& item : source->items) {
+                if (item.kind == SelectItem::Kind::Star) keyOutput = info->keyColumn;
+                if (item.kind == SelectItem::Kind::Column &&
+                    equalsFolded(item.column, info->keyColumn) && keyOutput.empty())
+                    keyOutput = item.outputName;
+            }
+            if (keyOutput.empty()) {
+                std::string qualifier = source->alias.empty() ? std::string() : source->alias + ".";
+                text = addSelectColumn(sql_, qualifier + "[" + info->keyColumn + "]", kHiddenKey);
+                keyOutput = kHiddenKey;
+                hiddenKey = true;
+            }
+        }
+    }
+
+    ResultSet r = conn_->exec(text);
+    const int ncol = static_cast<int>(r.columns.size());
+    columns_.reserve(ncol);
+    for (int i = 0; i < ncol; ++i) {
+        columns_.push_back({std::move(r.columns[i].name), r.columns[i].kind, {}});
+        index_.emplace(foldCase(columns_.back().name), i);
+    }
+    visibleColumns_ = hiddenKey ? ncol - 1 : ncol;
+    cells_ = std::move(r.cells);
+    rows_ = ncol ? static_cast<int>(cells_.size() / ncol) : 0;
+
+    if (info && ncol > 0) {
+        target_ = info->name;
+        keyColumn_ = info->keyColumn;
+        if (auto k = findColumn(keyOutput)) keyIndex_ = *k;
+        // Map every result column to the target column it writes.
+        for (Column& col : columns_) {
+            std::string base;
+            bool matched = false;
+            for (const SelectItem& item : source->items) {
+                if (item.kind == SelectItem::Kind::Star) continue;
+                if (equalsFolded(item.outputName, col.name)) {
+                    matched = true;
+                    if (item.kind == SelectItem::Kind::Column) base = item.column;
+                    break;
+                }
+            }
+            if (!matched) base = col.name;  // from "*"
+            if (!base.empty()) {
+                auto it = std::find_if(info->columns.begin(), info->columns.end(),
+                                       [&](const std::string& c) { return equalsFolded(c, base); });
+                col.baseColumn = it != info->columns.end() ? *it : std::string();
+            }
+        }
+        if (keyIndex_ < 0) target_.clear();
+    }
+    state_ = State::Browse;
+    first();
+}
+
+std::int64_t Query::execSql() {
+    close();
+    return conn_->exec(sql_).affected;
+}
+
+void Query::requireOpen() const {
+    if (state_ == State::Inactive) throw DbError("数据集未打开");
+}
+
+void Query::first() {
+    row_ = 0;
+    bof_ = true;
+    eof_ = rows_ == 0;
+}
+
+void Query::next() {
+    if (row_ + 1 < rows_) {
+        ++row_;
+        bof_ = false;
+        eof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void Query::prior() {
+    if (row_ > 0) {
+        --row_;
+        bof_ = false;
+        eof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void Query::last() {
+    row_ = rows_ > 0 ? rows_ - 1 : 0;
+    eof_ = true;
+    bof_ = rows_ == 0;
+}
+
+void Query::moveTo(int row) {
+    row_ = std::clamp(row, 0, rows_ > 0 ? rows_ - 1 : 0);
+    bof_ = eof_ = rows_ == 0;
+}
+
+std::optional<int> Query::findColumn(std::string_view name) const {
+    auto it = index_.find(foldCase(name));
+    if (it == index_.end()) return std::nullopt;
+    return it->second;
+}
+
+const Value* Query::currentCell(int column) const {
+    if (state_ == State::Edit || state_ == State::Insert) return &editBuffer_[column];
+    if (rows_ == 0) return nullptr;
+    return &cells_[static_cast<std::size_t>(row_) * columns_.size() + column];
+}
+
+Field Query::field(std::string_view name) const {
+    requireOpen();
+    auto idx = findColumn(name);
+    if (!idx) throw notFound(name);
+    return Field(currentCell(*idx), columns_[*idx].name);
+}
+
+Field Query::field(int index) const {
+    requireOpen();
+    if (index < 0 || index >= static_cast<int>(columns_.size()))
+        throw DbError("字段序号 " + std::to_string(index) + " 超出范围");
+    return Field(currentCell(index), columns_[index].name);
+}
+
+const Value& Query::cell(int row, int column) const {
+    return cells_.at(static_cast<std::size_t>(row) * columns_.size() + column);
+}
+
+void Query::edit() {
+    requireOpen();
+    if (state_ != State::Browse) return;
+    if (rows_ == 0) throw DbError("数据集为空，不能修改");
+    auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row_) * columns_.size();
+    editBuffer_.assign(begin, begin + static_cast<std::ptrdiff_t>(columns_.size()));
+    changed_.assign(columns_.size(), false);
+    state_ = State::Edit;
+}
+
+void Query::append() {
+    requireOpen();
+    if (state_ != State::Browse) post();
+    editBuffer_.assign(columns_.size(), Value{});
+    changed_.assign(columns_.size(), false);
+    state_ = State::Insert;
+}
+
+void Query::setField(std::string_view name, Value value) {
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw DbError("数据集不在编辑或插入状态");
+    auto idx = findColumn(name);
+    if (!idx) throw notFound(name);
+    editBuffer_[*idx] = std::move(value);
+    changed_[*idx] = true;
+}
+
+void Query::cancel() {
+    if (state_ == State::Edit || state_ == State::Insert) state_ = State::Browse;
+    editBuffer_.clear();
+    changed_.clear();
+}
+
+void Query::post() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    if (target_.empty()) throw DbError("此数据集不能更新：语句不是读取单个表或视图");
+
+    std::vector<Value> params;
+    std::string cols;
+    std::string assigns;
+    std::string marks;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (!changed_[i]) continue;
+        const std::string& base = columns_[i].baseColumn;
+        if (base.empty()) throw DbError("字段 '" + columns_[i].name + "' 不能修改");
+        params.push_back(editBuffer_[i]);
+        std::string mark = conn_->placeholder(static_cast<int>(params.size()));
+        if (!cols.empty()) {
+            cols += ", ";
+            assigns += ", ";
+            marks += ", ";
+        }
+        cols += nativeIdent(base);
+        assigns += nativeIdent(base) + " = " + mark;
+        marks += mark;
+    }
+
+    const std::size_t ncol = columns_.size();
+    if (state_ == State::Edit) {
+        if (!params.empty()) {
+            params.push_back(cells_[static_cast<std::size_t>(row_) * ncol + keyIndex_]);
+            std::string sql = "UPDATE " + nativeIdent(target_) + " SET " + assigns + " WHERE " +
+                              nativeIdent(keyColumn_) + " = " +
+                              conn_->placeholder(static_cast<int>(params.size()));
+            ResultSet r = conn_->execNative(sql, params);
+            const TableInfo& info = conn_->tableInfo(target_);
+            if (r.affected == 0 && info.kind == TableInfo::Kind::Table)
+                throw DbError("找不到要更新的记录：它可能已被其他用户修改或删除");
+            std::copy(editBuffer_.begin(), editBuffer_.end(),
+                      cells_.begin() + static_cast<std::ptrdiff_t>(row_ * ncol));
+        }
+    } else {
+        const TableInfo& info = conn_->tableInfo(target_);
+        // SQLite does not report keys through RETURNING for views with INSTEAD OF triggers.
+        bool returning = !(conn_->backend() == Backend::SQLite && info.kind == TableInfo::Kind::View);
+        std::string sql = "INSERT INTO " + nativeIdent(target_) +
+                          (params.empty() ? std::string(" DEFAULT VALUES")
+                                          : " (" + cols + ") VALUES (" + marks + ")");
+        if (returning) sql += " RETURNING " + nativeIdent(keyColumn_);
+        ResultSet r = conn_->execNative(sql, params);
+        if (returning && r.rowCount() == 1 && !changed_[keyIndex_]) editBuffer_[keyIndex_] = r.at(0, 0);
+        cells_.insert(cells_.end(), editBuffer_.begin(), editBuffer_.end());
+        ++rows_;
+        row_ = rows_ - 1;
+        bof_ = eof_ = false;
+    }
+    state_ = State::Browse;
+    editBuffer_.clear();
+    changed_.clear();
+}
+
+void Query::deleteCurrent() {
+    requireOpen();
+    if (state_ == State::Insert) {
+        cancel();  // the row was never written
+        return;
+    }
+    if (state_ == State::Edit) cancel();
+    if (rows_ == 0) throw DbError("数据集为空，不能删除");
+    if (target_.empty()) throw DbError("此数据集不能删除：语句不是读取单个表或视图");
+    const std::size_t ncol = columns_.size();
+    std::vector<Value> params{cells_[static_cast<std::size_t>(row_) * ncol + keyIndex_]};
+    conn_->execNative("DELETE FROM " + nativeIdent(target_) + " WHERE " + nativeIdent(keyColumn_) +
+                          " = " + conn_->placeholder(1),
+                      params);
+    auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row_ * ncol);
+    cells_.erase(begin, begin + static_cast<std::ptrdiff_t>(ncol));
+    --rows_;
+    if (row_ >= rows_) row_ = rows_ > 0 ? rows_ - 1 : 0;
+    eof_ = bof_ = rows_ == 0;
+}
+
+}  // namespace korvell::db

@@ -1,0 +1,265 @@
+// The embedded backend: one SQLite file.
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <list>
+#include <unordered_map>
+
+#include "db/connection.h"
+#include "db/fold.h"
+
+namespace korvell::db {
+
+namespace {
+
+constexpr std::size_t kStatementCacheLimit = 128;
+
+Value::Kind kindOfDecl(const char* decl) {
+    if (!decl) return Value::Kind::Null;  // an expression: decided by its values
+    std::string d = foldCase(decl);
+    if (d.find("int") != std::string::npos) return Value::Kind::Int;
+    if (d.find("date") != std::string::npos || d.find("time") != std::string::npos)
+        return Value::Kind::Date;
+    if (d.find("real") != std::string::npos || d.find("floa") != std::string::npos ||
+        d.find("doub") != std::string::npos || d.find("num") != std::string::npos ||
+        d.find("dec") != std::string::npos)
+        return Value::Kind::Float;
+    return Value::Kind::Text;
+}
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const std::string& path) {
+        int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw DbError(msg + ": " + path);
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        // Several copies of the program on one computer may share the file.
+        sqlite3_busy_timeout(db_, 10000);
+        registerSqliteFunctions(db_);
+        try {
+            execNative("PRAGMA journal_mode=WAL");
+            execNative("PRAGMA synchronous=NORMAL");
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    ~SqliteConnection() override { close(); }
+
+    Backend backend() const override { return Backend::SQLite; }
+
+    std::string placeholder(int index) const override { return "?" + std::to_string(index); }
+
+    ResultSet execNative(std::string_view sql, std::span<const Value> params) override {
+        if (!db_) throw DbError("数据库连接已关闭");
+        sqlite3_stmt* stmt = cached(sql);
+        if (stmt) return run(stmt, params, true);
+
+        // Not cached: prepare, and run every statement the text holds.
+        ResultSet last;
+        const char* p = sql.data();
+        const char* end = sql.data() + sql.size();
+        bool first = true;
+        while (p < end) {
+            const char* tail = nullptr;
+            sqlite3_stmt* s = nullptr;
+            int rc = sqlite3_prepare_v3(db_, p, static_cast<int>(end - p), 0, &s, &tail);
+            if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
+            if (!s) break;  // only blanks or comments left
+            bool single = first && isBlank(tail, end);
+            if (single && cache_.size() < kStatementCacheLimit * 2) {
+                // Keep it for the next run of the same text.
+                remember(std::string(sql), s);
+                return run(s, params, true);
+            }
+            ResultSet r = run(s, first ? params : std::span<const Value>{}, false);
+            if (r.hasColumns() || !last.hasColumns()) last = std::move(r);
+            first = false;
+            p = tail;
+        }
+        return last;
+    }
+
+protected:
+    TableInfo describeTable(std::string_view name) override {
+        TableInfo info;
+        std::string folded = foldCase(name);
+        ResultSet r = execNative(
+            "SELECT type, name FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = "
+            "?1",
+            std::vector<Value>{Value(folded)});
+        if (r.rowCount() == 0) return info;
+        info.kind = r.at(0, 0).asString() == "view" ? TableInfo::Kind::View : TableInfo::Kind::Table;
+        info.name = r.at(0, 1).asString();
+        std::string quoted = "\"";
+        for (char c : info.name) {
+            quoted += c;
+            if (c == '"') quoted += '"';
+        }
+        quoted += '"';
+        ResultSet cols = execNative("PRAGMA table_info(" + quoted + ")", {});
+        int pkCount = 0;
+        std::string pk;
+        for (std::size_t i = 0; i < cols.rowCount(); ++i) {
+            std::string col = cols.at(i, 1).asString();
+            info.columns.push_back(col);
+            if (cols.at(i, 5).asInt() > 0) {
+                ++pkCount;
+                pk = col;
+            }
+        }
+        if (info.kind == TableInfo::Kind::Table && pkCount == 1) info.keyColumn = pk;
+        if (info.kind == TableInfo::Kind::View) {
+            for (const auto& c : info.columns)
+                if (equalsFolded(c, "id")) info.keyColumn = c;
+        }
+        return info;
+    }
+
+    void schemaChanged() override { clearCache(); }
+
+private:
+    static bool isBlank(const char* p, const char* end) {
+        for (; p && p < end; ++p)
+            if (static_cast<unsigned char>(*p) > ' ' && *p != ';') return false;
+        return true;
+    }
+
+    sqlite3_stmt* cached(std::string_view sql) {
+        auto it = cache_.find(std::string(sql));
+        return it == cache_.end() ? nullptr : it->second;
+    }
+
+    void remember(std::string sql, sqlite3_stmt* s) {
+        if (cache_.size() >= kStatementCacheLimit) clearCache();
+        cache_.emplace(std::move(sql), s);
+    }
+
+    void clearCache() {
+        for (auto& [text, s] : cache_) sqlite3_finalize(s);
+        cache_.clear();
+    }
+
+    void close() {
+        clearCache();
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+    void bind(sqlite3_stmt* s, std::span<const Value> params) {
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            int idx = static_cast<int>(i + 1);
+            const Value& v = params[i];
+            int rc = SQLITE_OK;
+            switch (v.kind()) {
+                case Value::Kind::Null:
+                    rc = sqlite3_bind_null(s, idx);
+                    break;
+                case Value::Kind::Int:
+                    rc = sqlite3_bind_int64(s, idx, v.asInt());
+                    break;
+                case Value::Kind::Float:
+                    rc = sqlite3_bind_double(s, idx, v.asDouble());
+                    break;
+                case Value::Kind::Text: {
+                    const std::string* t = v.textIf();
+                    rc = sqlite3_bind_text(s, idx, t->data(), static_cast<int>(t->size()),
+                                           SQLITE_TRANSIENT);
+                    break;
+                }
+                case Value::Kind::Date: {
+                    std::string t = v.asString();
+                    rc = sqlite3_bind_text(s, idx, t.data(), static_cast<int>(t.size()),
+                                           SQLITE_TRANSIENT);
+                    break;
+                }
+            }
+            if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
+        }
+    }
+
+    // Steps the statement to the end; a cached statement is reset, any other finalized.
+    ResultSet run(sqlite3_stmt* s, std::span<const Value> params, bool keep) {
+        struct Finish {
+            sqlite3_stmt* s;
+            bool keep;
+            ~Finish() {
+                if (keep) {
+                    sqlite3_reset(s);
+                    sqlite3_clear_bindings(s);
+                } else {
+                    sqlite3_finalize(s);
+                }
+            }
+        } finish{s, keep};
+
+        bind(s, params);
+        ResultSet r;
+        const int ncol = sqlite3_column_count(s);
+        std::vector<Value::Kind> declared(ncol);
+        r.columns.resize(ncol);
+        for (int i = 0; i < ncol; ++i) {
+            r.columns[i].name = sqlite3_column_name(s, i);
+            declared[i] = kindOfDecl(sqlite3_column_decltype(s, i));
+            r.columns[i].kind = declared[i] == Value::Kind::Null ? Value::Kind::Text : declared[i];
+        }
+        std::vector<bool> kindSeen(ncol, false);
+        for (;;) {
+            int rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) throw DbError(sqlite3_errmsg(db_));
+            for (int i = 0; i < ncol; ++i) {
+                switch (sqlite3_column_type(s, i)) {
+                    case SQLITE_INTEGER:
+                        r.cells.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+                        break;
+                    case SQLITE_FLOAT:
+                        r.cells.emplace_back(sqlite3_column_double(s, i));
+                        break;
+                    case SQLITE_NULL:
+                        r.cells.emplace_back();
+                        break;
+                    default: {
+                        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                        std::string_view text(t ? t : "",
+                                              static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+                        if (declared[i] == Value::Kind::Date) {
+                            DateTime d = DateTime::parse(text);
+                            if (d.valid()) {
+                                r.cells.emplace_back(d);
+                                break;
+                            }
+                        }
+                        r.cells.emplace_back(std::string(text));
+                    }
+                }
+                if (declared[i] == Value::Kind::Null && !kindSeen[i] && !r.cells.back().isNull()) {
+                    kindSeen[i] = true;
+                    r.columns[i].kind = r.cells.back().kind();
+                }
+            }
+        }
+        r.affected = ncol == 0 ? sqlite3_changes64(db_) : 0;
+        return r;
+    }
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::openSqlite(const std::string& path) {
+    return std::make_unique<SqliteConnection>(path);
+}
+
+}  // namespace korvell::db

@@ -1,0 +1,67 @@
+#include "shell/data_module.h"
+
+#include "db/error.h"
+
+namespace korvell::shell {
+
+DataModule::DataModule() = default;
+
+DataModule::~DataModule() { close(); }
+
+void DataModule::open(std::unique_ptr<db::Connection> conn) {
+    close();
+    conn_ = std::move(conn);
+}
+
+void DataModule::close() {
+    // Queries first: they point at the connection.
+    qRead_.reset();
+    qRead1_.reset();
+    qTree_.reset();
+    conn_.reset();
+}
+
+db::Connection& DataModule::conn() {
+    if (!conn_) throw db::DbError(kNotConnectedMessage);
+    return *conn_;
+}
+
+db::Query& DataModule::query(std::unique_ptr<db::Query>& q) {
+    db::Connection& c = conn();
+    if (!q) q = std::make_unique<db::Query>(c);
+    return *q;
+}
+
+db::Query& DataModule::QRead() { return query(qRead_); }
+db::Query& DataModule::QRead1() { return query(qRead1_); }
+db::Query& DataModule::QTree() { return query(qTree_); }
+
+bool namesSqliteFile(std::string_view server) {
+    if (server.find('/') != std::string_view::npos) return true;
+    if (server.find('\\') != std::string_view::npos) return true;
+    // ".DB" too: the name may come from a Windows machine.
+    if (server.size() < 3) return false;
+    std::string_view tail = server.substr(server.size() - 3);
+    return tail[0] == '.' && (tail[1] == 'd' || tail[1] == 'D') && (tail[2] == 'b' || tail[2] == 'B');
+}
+
+std::filesystem::path sqliteFilePath(std::string_view server,
+                                     const std::filesystem::path& baseDir) {
+    std::string text(server);
+    for (char& c : text) {
+        if (c == '\\') c = '/';
+    }
+    std::filesystem::path p(text);
+    if (p.is_relative()) p = baseDir / p;
+    return p.lexically_normal();
+}
+
+std::unique_ptr<db::Connection> openDatabase(std::string_view server, std::string_view password,
+                                             const std::filesystem::path& baseDir) {
+    if (namesSqliteFile(server)) {
+        return db::Connection::openSqlite(sqliteFilePath(server, baseDir).string());
+    }
+    return db::Connection::openPostgres(db::postgresConnInfo(server, password));
+}
+
+}  // namespace korvell::shell

@@ -1,0 +1,220 @@
+#include "db/query.h"
+
+#include <gtest/gtest.h>
+
+#include "db/quoting.h"
+#include "support/test_db.h"
+
+namespace korvell {
+namespace {
+
+using db::DbError;
+using db::Query;
+using db::Value;
+
+class QueryTest : public test::DbTest {
+protected:
+    void exec(const std::string& sql) { conn().exec(sql); }
+    std::string scalar(const std::string& sql) {
+        db::ResultSet r = conn().exec(sql);
+        return r.rowCount() ? r.at(0, 0).asString() : std::string("<none>");
+    }
+    void addCustomer(const std::string& code, const std::string& name) {
+        exec("insert into khda(khbm,khmc,sfty) values(" + db::quoteLiteral(code) + "," +
+             db::quoteLiteral(name) + ",0)");
+    }
+};
+
+TEST_P(QueryTest, CursorMovesAsTheOriginalPlatformDid) {
+    Query q(conn());
+    q.setSql("select 1 as n union all select 2 union all select 3 order by 1");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3);
+    EXPECT_TRUE(q.bof());
+    EXPECT_FALSE(q.eof());
+    std::string seen;
+    while (!q.eof()) {
+        seen += q.field("N").asString();
+        q.next();
+    }
+    EXPECT_EQ(seen, "123");
+    EXPECT_EQ(q.field("n").asInt(), 3) << "past the end the cursor stays on the last row";
+    q.prior();
+    EXPECT_EQ(q.field("n").asInt(), 2);
+    q.first();
+    EXPECT_TRUE(q.bof());
+    q.prior();
+    EXPECT_TRUE(q.bof());
+    q.last();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.field("n").asInt(), 3);
+}
+
+TEST_P(QueryTest, EmptyResultReadsAsEmptyZeroAndFalse_MissingFieldIsAnError) {
+    Query q(conn());
+    q.addSql("select * from khda");
+    q.addSql("where khbm='none'");
+    q.open();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_EQ(q.field("khmc").asString(), "");
+    EXPECT_EQ(q.field("KHMC").asDouble(), 0.0);
+    EXPECT_FALSE(q.field("sfty").asBool());
+    EXPECT_THROW(q.field("no_such_column"), DbError);
+}
+
+TEST_P(QueryTest, EditThroughAliasWritesExactlyThatRow) {
+    // Two operators share a name and a password: only the key tells them apart.
+    exec("insert into yhb(yhbm,yhxm,yhmm) values('u1','张三','')");
+    exec("insert into yhb(yhbm,yhxm,yhmm) values('u2','张三','')");
+    Query q(conn());
+    q.addSql("SELECT yhbm AS 用户编码, yhxm AS 用户姓名,yhmm");
+    q.addSql("FROM yhb");
+    q.addSql("where yhxm='张三' order by yhbm");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.fieldCount(), 3) << "the key fetched for writing stays hidden";
+    q.next();
+    ASSERT_EQ(q.field("用户编码").asString(), "u2");
+    q.edit();
+    q.setField("用户姓名", Value("李四"));
+    q.post();
+    EXPECT_EQ(q.field("用户姓名").asString(), "李四");
+    EXPECT_EQ(scalar("select yhxm from yhb where yhbm='u1'"), "张三");
+    EXPECT_EQ(scalar("select yhxm from yhb where yhbm='u2'"), "李四");
+}
+
+TEST_P(QueryTest, AppendAndDeleteHitTheIntendedRow) {
+    addCustomer("K1", "same");
+    addCustomer("K2", "same");
+    Query q(conn());
+    q.setSql("select * from khda where 1=0");
+    q.open();
+    q.append();
+    q.setField("khbm", Value("K3"));
+    q.setField("khmc", Value("same"));
+    q.setField("sfty", Value(true));
+    q.post();
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_FALSE(q.field("id").isNull()) << "the server-assigned key comes back";
+    EXPECT_EQ(scalar("select count(*) from khda where khmc='same'"), "3");
+
+    Query d(conn());
+    d.setSql("select khmc from khda where khmc='same' order by khbm");
+    d.open();
+    d.next();  // K2
+    d.deleteCurrent();
+    EXPECT_EQ(d.recordCount(), 2);
+    EXPECT_EQ(scalar("select count(*) from khda where khbm='K2'"), "0");
+    EXPECT_EQ(scalar("select count(*) from khda where khbm in ('K1','K3')"), "2");
+}
+
+TEST_P(QueryTest, RightsAreWrittenThroughTheRightsView) {
+    Query q(conn());
+    q.setSql(
+        "select qxid as 编号,qxm as 权限名称,sfqx as 查看 from v_yhqx where yhid='admin' order by "
+        "qxid");
+    q.open();
+    ASSERT_GT(q.recordCount(), 10);
+    q.moveTo(3);
+    std::string qxid = q.field("编号").asString();
+    q.edit();
+    q.setField("查看", Value(0));
+    q.post();
+    EXPECT_EQ(scalar("select sfqx from yhqx where yhid='admin' and qxid=" + db::quoteLiteral(qxid)),
+              "0");
+    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx=0"), "1");
+}
+
+TEST_P(QueryTest, AwkwardValuesComeBackUnchanged) {
+    const std::vector<std::string> values = {
+        "O'Neil",      "'; drop table yhb; --", "[a]]b]",  "say \"hi\"",     "C:\\dir\\x",
+        "  blanks  ", "😀 emoji",              "𠀀 (not in GBK)", "",               "%_ wild"};
+    Query q(conn());
+    q.setSql("select * from khda where 1=0");
+    q.open();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        q.append();
+        q.setField("khbm", Value("k" + std::to_string(i)));
+        q.setField("khmc", Value(values[i]));
+        q.post();
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Query r(conn());
+        r.setSql("select * from khda where khmc=" + db::quoteLiteral(values[i]));
+        r.open();
+        ASSERT_EQ(r.recordCount(), 1) << values[i];
+        EXPECT_EQ(r.field("khmc").asString(), values[i]);
+        EXPECT_EQ(r.field("khbm").asString(), "k" + std::to_string(i));
+    }
+    EXPECT_EQ(scalar("select count(*) from yhb"), "1");
+}
+
+TEST_P(QueryTest, ComputedColumnsAreReadOnlyAndJoinsCannotBeWritten) {
+    addCustomer("K1", "x");
+    Query q(conn());
+    q.setSql("select *, khbm+'/'+khmc as 显示 from khda");
+    q.open();
+    EXPECT_EQ(q.field("显示").asString(), "K1/x");
+    q.edit();
+    q.setField("显示", Value("y"));
+    EXPECT_THROW(q.post(), DbError);
+    q.cancel();
+
+    Query j(conn());
+    j.setSql("select a.khbm from khda a, khda b where a.id=b.id");
+    j.open();
+    j.edit();
+    j.setField("khbm", Value("K9"));
+    EXPECT_THROW(j.post(), DbError);
+}
+
+TEST_P(QueryTest, FailingStatementCarriesTheBackendMessageAndLeavesTheConnectionUsable) {
+    Query q(conn());
+    q.setSql("select * from no_such_table");
+    try {
+        q.open();
+        FAIL() << "expected an error";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("no_such_table"), std::string::npos) << e.what();
+    }
+    q.setSql("select count(*) as n from yhb");
+    q.open();
+    EXPECT_EQ(q.field("n").asInt(), 1);
+}
+
+TEST_P(QueryTest, TransactionRollsBackEveryStatementOnFailure) {
+    try {
+        db::Transaction tx(conn());
+        addCustomer("T1", "first");
+        {
+            db::Transaction inner(conn());
+            addCustomer("T2", "second");
+            inner.commit();
+        }
+        exec("insert into no_such_table values(1)");
+        tx.commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(scalar("select count(*) from khda"), "0");
+    EXPECT_EQ(conn().transactionDepth(), 0);
+
+    {
+        db::Transaction tx(conn());
+        addCustomer("T3", "kept");
+        try {
+            db::Transaction inner(conn());
+            addCustomer("T4", "dropped");
+            exec("insert into no_such_table values(1)");
+            inner.commit();
+        } catch (const DbError&) {
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(scalar("select khbm from khda"), "T3");
+}
+
+KORVELL_ON_EACH_BACKEND(QueryTest);
+
+}  // namespace
+}  // namespace korvell
