@@ -5,9 +5,11 @@ what=${1:-run}
 sudo=()
 [ "$(id -u)" = 0 ] || sudo=(sudo)
 
-packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev libpq-dev libsodium-dev)
+packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev libpq-dev libsodium-dev
+          libxlsxwriter-dev qt6-base-dev fonts-noto-cjk)
 if [ "$what" = test ]; then
-  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev postgresql clang-format)
+  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev postgresql libfreexl-dev
+             xvfb xauth unzip)
 fi
 
 missing=()

@@ -1,2 +1,339 @@
-// korvell-admin: placeholder while the tool is being written.
-int main() { return 0; }
+// korvell-admin: prepares what the Korvell program needs before its first start. It writes
+// path.ini, creates the schema and seed rows in the database path.ini names, runs single
+// statements against that database through the program's own data layer, and sets operator
+// passwords.
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/error.h"
+#include "db/quoting.h"
+#include "schema/schema.h"
+#include "shell/data_module.h"
+#include "shell/passwords.h"
+#include "shell/settings.h"
+
+namespace fs = std::filesystem;
+using namespace korvell;
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kMainHelp =
+    "usage: korvell-admin COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  config   write path.ini (database, scrambled password, last operator)\n"
+    "  init     create the tables, views and seed rows in the configured database\n"
+    "  sql      run one statement against the configured database and print the result\n"
+    "  passwd   set an operator's password\n"
+    "\n"
+    "FILE (--ini) defaults to path.ini in the folder of this program.\n"
+    "Run 'korvell-admin COMMAND --help' for the options of a command.\n";
+
+constexpr const char* kConfigHelp =
+    "usage: korvell-admin config [--ini FILE] --server VALUE [--password TEXT] [--user TEXT]\n"
+    "\n"
+    "Writes section [软件] of path.ini (GBK encoded), keeping every other section and key.\n"
+    "  --server VALUE   \"路径\": an SQLite file (a value ending in .db or holding a path\n"
+    "                   separator; a relative path is taken from the folder of path.ini), or\n"
+    "                   a PostgreSQL server written host or host:port (database wqdata,\n"
+    "                   role wq)\n"
+    "  --password TEXT  the database password of role wq, stored scrambled as \"sa\"\n"
+    "  --user TEXT      \"用户\": the operator code the login screen shows first\n"
+    "An option left out keeps the value the file already has (empty when it has none).\n";
+
+constexpr const char* kInitHelp =
+    "usage: korvell-admin init [--ini FILE] [--force]\n"
+    "\n"
+    "Creates every table, view and seed row in the database path.ini names (an SQLite file\n"
+    "is created when missing). A database that already holds tables is refused unless\n"
+    "--force is given, which drops the program's tables and views and creates them again\n"
+    "(all data is lost).\n";
+
+constexpr const char* kSqlHelp =
+    "usage: korvell-admin sql [--ini FILE] STATEMENT\n"
+    "\n"
+    "Runs one statement (it may span lines; several arguments are joined with blanks; none\n"
+    "reads it from standard input) in the program's own dialect against the database\n"
+    "path.ini names. A result is printed as tab-separated lines under a line of column\n"
+    "names, NULL as empty text. A statement without a result prints nothing on standard\n"
+    "output and \"N rows affected\" on standard error. On failure the database's message\n"
+    "goes to standard error and the exit status is 1.\n";
+
+constexpr const char* kPasswdHelp =
+    "usage: korvell-admin passwd [--ini FILE] USER [PASSWORD]\n"
+    "\n"
+    "Sets the password of the operator whose code is USER (stored as a salted hash). Without\n"
+    "PASSWORD it is asked for twice on the terminal without echo (or read as one line from\n"
+    "standard input when that is not a terminal). An empty password means no password.\n";
+
+struct Options {
+    bool help = false;
+    std::optional<std::string> ini;
+    std::optional<std::string> server;
+    std::optional<std::string> password;
+    std::optional<std::string> user;
+    bool force = false;
+    std::vector<std::string> positional;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// Parses args[first..] for one command; allowed lists the options with a value it takes.
+Options parseOptions(const std::vector<std::string>& args, std::size_t first,
+                     std::initializer_list<std::string_view> allowed, bool allowForce) {
+    Options o;
+    auto takes = [&](std::string_view name) {
+        for (std::string_view a : allowed) {
+            if (a == name) return true;
+        }
+        return false;
+    };
+    bool onlyPositional = false;
+    for (std::size_t i = first; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (onlyPositional || a.size() < 2 || a[0] != '-') {
+            o.positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            onlyPositional = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (a == "--force" && allowForce) {
+            o.force = true;
+            continue;
+        }
+        std::string name = a;
+        std::optional<std::string> value;
+        if (auto eq = a.find('='); eq != std::string::npos) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+        }
+        if (!takes(name)) throw UsageError{"unknown option " + name};
+        if (!value) {
+            if (i + 1 >= args.size()) throw UsageError{"option " + name + " needs a value"};
+            value = args[++i];
+        }
+        if (name == "--ini") o.ini = *value;
+        if (name == "--server") o.server = *value;
+        if (name == "--password") o.password = *value;
+        if (name == "--user") o.user = *value;
+    }
+    return o;
+}
+
+fs::path iniPath(const Options& o) {
+    return o.ini ? fs::absolute(fs::path(*o.ini)).lexically_normal() : shell::defaultIniPath();
+}
+
+// The database path.ini names. A relative SQLite path is taken from the folder of path.ini,
+// which is the program's folder when path.ini sits where the program reads it.
+std::unique_ptr<db::Connection> openConfigured(const fs::path& ini) {
+    shell::ConnectionSettings s = shell::readConnectionSettings(ini);
+    if (s.server.empty()) {
+        throw std::runtime_error(ini.string() +
+                                 " names no database (key 路径 of section 软件); run "
+                                 "'korvell-admin config --server VALUE' first");
+    }
+    return shell::openDatabase(s.server, shell::UnscramblePassword(s.scrambledPassword),
+                               ini.parent_path());
+}
+
+int cmdConfig(const Options& o) {
+    if (o.help) {
+        std::cout << kConfigHelp;
+        return kOk;
+    }
+    if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional.front()};
+    if (!o.server || o.server->empty()) throw UsageError{"config needs --server VALUE"};
+    const fs::path ini = iniPath(o);
+    shell::ConnectionSettings s = shell::readConnectionSettings(ini);
+    s.server = *o.server;
+    if (o.password) s.scrambledPassword = shell::ScramblePassword(*o.password);
+    if (o.user) s.user = *o.user;
+    shell::writeConnectionSettings(ini, s);
+    std::cout << "wrote " << ini.string() << "\n";
+    return kOk;
+}
+
+int cmdInit(const Options& o) {
+    if (o.help) {
+        std::cout << kInitHelp;
+        return kOk;
+    }
+    if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional.front()};
+    const fs::path ini = iniPath(o);
+    auto conn = openConfigured(ini);
+    if (schema::hasTables(*conn)) {
+        if (!o.force) {
+            std::cerr << "korvell-admin: the database already has tables; nothing was changed.\n"
+                         "Use 'korvell-admin init --force' to drop everything and create it "
+                         "again (all data is lost).\n";
+            return kFailed;
+        }
+        schema::dropSchema(*conn);
+    }
+    schema::createSchema(*conn);
+    std::cout << "created the schema (version " << schema::kDatabaseVersion << ")\n";
+    return kOk;
+}
+
+int cmdSql(const Options& o) {
+    if (o.help) {
+        std::cout << kSqlHelp;
+        return kOk;
+    }
+    std::string statement;
+    if (o.positional.empty()) {
+        statement.assign(std::istreambuf_iterator<char>(std::cin), {});
+    } else {
+        for (const std::string& p : o.positional) {
+            if (!statement.empty()) statement += ' ';
+            statement += p;
+        }
+    }
+    if (statement.find_first_not_of(" \t\r\n") == std::string::npos) {
+        throw UsageError{"sql needs a STATEMENT"};
+    }
+    const fs::path ini = iniPath(o);
+    auto conn = openConfigured(ini);
+    db::ResultSet rs;
+    try {
+        rs = conn->exec(statement);
+    } catch (const db::DbError& e) {
+        // The database's own message, nothing added: scripts may match on it.
+        std::cerr << e.what() << "\n";
+        return kFailed;
+    }
+    if (!rs.hasColumns()) {
+        std::cerr << rs.affected << (rs.affected == 1 ? " row" : " rows") << " affected\n";
+        return kOk;
+    }
+    std::string out;
+    for (std::size_t c = 0; c < rs.columns.size(); ++c) {
+        if (c) out += '\t';
+        out += rs.columns[c].name;
+    }
+    out += '\n';
+    for (std::size_t r = 0; r < rs.rowCount(); ++r) {
+        for (std::size_t c = 0; c < rs.columns.size(); ++c) {
+            if (c) out += '\t';
+            out += rs.at(r, c).asString();
+        }
+        out += '\n';
+    }
+    std::cout << out;
+    return kOk;
+}
+
+// One line from the terminal with echo off.
+std::string readHidden(const char* prompt) {
+    std::cerr << prompt << std::flush;
+    termios old{};
+    const bool tty = ::tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        std::cerr << "\n";
+    }
+    return line;
+}
+
+std::string askPassword(const std::string& user) {
+    if (!::isatty(STDIN_FILENO)) {
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+    std::string first = readHidden(("New password for " + user + ": ").c_str());
+    std::string second = readHidden("Type it again: ");
+    if (first != second) throw std::runtime_error("the two passwords differ; nothing was changed");
+    return first;
+}
+
+int cmdPasswd(const Options& o) {
+    if (o.help) {
+        std::cout << kPasswdHelp;
+        return kOk;
+    }
+    if (o.positional.empty() || o.positional.size() > 2) {
+        throw UsageError{"passwd needs USER and at most one PASSWORD"};
+    }
+    const std::string& user = o.positional[0];
+    const fs::path ini = iniPath(o);
+    auto conn = openConfigured(ini);
+    db::ResultSet found = conn->exec("select yhbm from yhb where yhbm=" + db::quoteLiteral(user));
+    if (found.rowCount() == 0) {
+        std::cerr << "korvell-admin: there is no operator with the code '" << user << "'\n";
+        return kFailed;
+    }
+    const std::string password = o.positional.size() == 2 ? o.positional[1] : askPassword(user);
+    conn->exec("update yhb set yhmm=" + db::quoteLiteral(shell::HashPassword(password)) +
+               " where yhbm=" + db::quoteLiteral(user));
+    std::cout << (password.empty() ? "cleared the password of " : "set the password of ") << user
+              << "\n";
+    return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    if (args.size() < 2) {
+        std::cerr << kMainHelp;
+        return kUsage;
+    }
+    const std::string& command = args[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kMainHelp;
+        return kOk;
+    }
+    try {
+        if (command == "config") {
+            return cmdConfig(
+                parseOptions(args, 2, {"--ini", "--server", "--password", "--user"}, false));
+        }
+        if (command == "init") return cmdInit(parseOptions(args, 2, {"--ini"}, true));
+        if (command == "sql") return cmdSql(parseOptions(args, 2, {"--ini"}, false));
+        if (command == "passwd") return cmdPasswd(parseOptions(args, 2, {"--ini"}, false));
+        std::cerr << "korvell-admin: unknown command '" << command << "'\n\n" << kMainHelp;
+        return kUsage;
+    } catch (const UsageError& e) {
+        std::cerr << "korvell-admin " << command << ": " << e.message << "\n(see 'korvell-admin "
+                  << command << " --help')\n";
+        return kUsage;
+    } catch (const std::exception& e) {
+        std::cerr << "korvell-admin: " << e.what() << "\n";
+        return kFailed;
+    }
+}

@@ -1,5 +1,8 @@
 #include "db/connection.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "db/fold.h"
 
 namespace korvell::db {
@@ -60,6 +63,106 @@ ResultSet Connection::exec(std::string_view sql) {
         }
     }
     return result;
+}
+
+namespace {
+
+class MaterializedStream final : public RowStream {
+public:
+    explicit MaterializedStream(ResultSet r) : r_(std::move(r)) { columns_ = r_.columns; }
+    bool fetch(std::vector<Value>& cells, std::size_t maxRows) override {
+        if (r_.columns.empty()) return false;
+        std::size_t width = r_.columns.size();
+        std::size_t available = (r_.cells.size() - pos_) / width;
+        std::size_t n = std::min(available, maxRows) * width;
+        if (pos_ == 0 && n == r_.cells.size() && cells.empty()) {
+            cells = std::move(r_.cells);
+            r_.cells.clear();
+            pos_ = 0;
+            return false;
+        }
+        cells.insert(cells.end(), std::make_move_iterator(r_.cells.begin() + pos_),
+                     std::make_move_iterator(r_.cells.begin() + pos_ + n));
+        pos_ += n;
+        return pos_ < r_.cells.size();
+    }
+    bool done() const override { return pos_ >= r_.cells.size(); }
+
+private:
+    ResultSet r_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<RowStream> Connection::streamNative(std::string_view sql) {
+    return std::make_unique<MaterializedStream>(execNative(sql));
+}
+
+std::unique_ptr<RowStream> Connection::stream(std::string_view sql) {
+    const Translation& t = translate(sql);
+    if (t.statements.size() != 1 || t.changesSchema)
+        return std::make_unique<MaterializedStream>(exec(sql));
+    drainStreams();
+    auto spellings = t.spellings;  // the cache may be emptied before we use it
+    std::unique_ptr<RowStream> s = streamNative(t.statements.front());
+    if (!spellings.empty()) {
+        for (ColumnInfo& c : s->columns()) {
+            if (c.spellingFixed) continue;
+            auto it = spellings.find(foldCase(c.name));
+            if (it != spellings.end()) c.name = it->second;
+        }
+    }
+    return s;
+}
+
+void Connection::drainStreams() {
+    // Draining removes nothing from the list; streams leave it when destroyed.
+    for (LiveStream* s : liveStreams_) s->drain();
+}
+
+void Connection::detachStreams() {
+    for (LiveStream* s : liveStreams_) {
+        try {
+            s->drain();
+        } catch (const DbError&) {
+            s->release();
+        }
+        s->conn_ = nullptr;
+    }
+    liveStreams_.clear();
+}
+
+void LiveStream::drain() {
+    if (finished_) return;
+    finished_ = true;
+    try {
+        while (readRows(buffer_, 1024)) {
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+bool LiveStream::fetch(std::vector<Value>& cells, std::size_t maxRows) {
+    std::size_t width = columns_.size();
+    if (width == 0) return false;
+    if (bufferPos_ < buffer_.size()) {
+        std::size_t n = std::min((buffer_.size() - bufferPos_) / width, maxRows) * width;
+        cells.insert(cells.end(), std::make_move_iterator(buffer_.begin() + bufferPos_),
+                     std::make_move_iterator(buffer_.begin() + bufferPos_ + n));
+        bufferPos_ += n;
+        if (bufferPos_ >= buffer_.size()) {
+            buffer_.clear();
+            bufferPos_ = 0;
+            return !finished_;
+        }
+        return true;
+    }
+    if (finished_) return false;
+    if (!readRows(cells, maxRows)) finished_ = true;
+    return !finished_;
 }
 
 const TableInfo& Connection::tableInfo(std::string_view name) {

@@ -32,6 +32,20 @@ struct ResultSet {
     const Value& at(std::size_t row, std::size_t col) const { return cells[row * columns.size() + col]; }
 };
 
+// Rows of a result read as they are needed, so a long list shows at once.
+class RowStream {
+public:
+    virtual ~RowStream() = default;
+    const std::vector<ColumnInfo>& columns() const { return columns_; }
+    std::vector<ColumnInfo>& columns() { return columns_; }
+    // Appends up to maxRows rows (row-major) to cells; false once no row is left.
+    virtual bool fetch(std::vector<Value>& cells, std::size_t maxRows) = 0;
+    virtual bool done() const = 0;
+
+protected:
+    std::vector<ColumnInfo> columns_;
+};
+
 // What the dataset needs to know of a table or view it writes to.
 struct TableInfo {
     enum class Kind { Missing, Table, View };
@@ -58,6 +72,11 @@ public:
     // statement of the batch that returns columns; DbError on failure.
     ResultSet exec(std::string_view sql);
 
+    // Runs a statement of the server dialect and returns its rows as a stream. Any other
+    // statement on the connection first reads the rest of every open stream into memory, so
+    // streams never hold up writes or schema changes.
+    std::unique_ptr<RowStream> stream(std::string_view sql);
+
     // Runs one statement in the backend's own dialect. Parameters bind to placeholder(1..n).
     virtual ResultSet execNative(std::string_view sql, std::span<const Value> params = {}) = 0;
     virtual std::string placeholder(int index) const = 0;
@@ -78,6 +97,15 @@ public:
 protected:
     Connection() = default;
     virtual TableInfo describeTable(std::string_view name) = 0;
+    // A stream over one native statement; the default reads every row at once.
+    virtual std::unique_ptr<RowStream> streamNative(std::string_view sql);
+    // Backends that stream for real call this before running anything else, and
+    // detachStreams() before they close.
+    void drainStreams();
+    void detachStreams();
+    friend class LiveStream;
+    void streamOpened(class LiveStream* s) { liveStreams_.push_back(s); }
+    void streamClosed(class LiveStream* s) { liveStreams_.remove(s); }
     // Called after a statement that changed the schema.
     virtual void schemaChanged() {}
     void forgetTables() { tables_.clear(); }
@@ -86,6 +114,34 @@ private:
     std::unordered_map<std::string, Translation> translations_;
     std::unordered_map<std::string, TableInfo> tables_;
     int txDepth_ = 0;
+    std::list<class LiveStream*> liveStreams_;
+};
+
+// A stream that still holds a statement open on its connection. It registers itself, and the
+// connection makes it read its remaining rows into memory before another statement runs.
+class LiveStream : public RowStream {
+public:
+    explicit LiveStream(Connection& conn) : conn_(&conn) { conn_->streamOpened(this); }
+    ~LiveStream() override {
+        if (conn_) conn_->streamClosed(this);
+    }
+    bool fetch(std::vector<Value>& cells, std::size_t maxRows) final;
+    bool done() const final { return finished_ && bufferPos_ >= buffer_.size(); }
+    // Reads every row left into the buffer and lets go of the statement.
+    void drain();
+
+protected:
+    // Reads up to maxRows rows from the statement; false when it is exhausted (and released).
+    virtual bool readRows(std::vector<Value>& cells, std::size_t maxRows) = 0;
+    // Releases the statement early.
+    virtual void release() = 0;
+
+private:
+    friend class Connection;
+    Connection* conn_;
+    bool finished_ = false;
+    std::vector<Value> buffer_;  // rows drained ahead of the reader
+    std::size_t bufferPos_ = 0;
 };
 
 // A libpq conninfo for the program's database on a server given as "host" or "host:port".

@@ -139,6 +139,15 @@ bool isChangeCommand(const char* status) {
 
 void ignoreNotice(void*, const char*) {}
 
+// Only a spelling of the stored name counts as one, not a remark someone left on the column.
+// The server cuts names at 63 bytes, so a long name is stored as the start of its spelling.
+bool isSpellingOf(const std::string& comment, const std::string& stored) {
+    if (comment == stored) return false;
+    std::string folded = foldCase(comment);
+    constexpr std::size_t kCutNames = 61;  // 63 bytes, less a partly cut multibyte character
+    return folded == stored || (stored.size() >= kCutNames && folded.starts_with(stored));
+}
+
 // libpq conninfo value: single-quoted, with backslash and quote escaped.
 std::string connValue(std::string_view v) {
     std::string out = "'";
@@ -150,10 +159,8 @@ std::string connValue(std::string_view v) {
     return out;
 }
 
-}  // namespace
-
 class PostgresConnection final : public Connection {
-public:
+  public:
     explicit PostgresConnection(PGconn* conn) : conn_(conn) {
         PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
         try {
@@ -169,11 +176,11 @@ public:
     std::string placeholder(int index) const override { return "$" + std::to_string(index); }
     ResultSet execNative(std::string_view sql, std::span<const Value> params = {}) override;
 
-protected:
+  protected:
     TableInfo describeTable(std::string_view name) override;
     void schemaChanged() override;
 
-private:
+  private:
     struct Attribute {
         std::string name;
         std::string comment;  // the created spelling, when it differs from the folded name
@@ -208,6 +215,8 @@ private:
     // Column names and created spellings per table, for result columns.
     std::unordered_map<Oid, Attributes> attributes_;
 };
+
+}  // namespace
 
 std::unique_ptr<Connection> Connection::openPostgres(const std::string& conninfo) {
     PGconn* conn = PQconnectdb(conninfo.c_str());
@@ -451,8 +460,7 @@ const PostgresConnection::Attributes& PostgresConnection::loadAttributes(Oid tab
         a.name = PQgetvalue(r.get(), row, 1);
         if (!PQgetisnull(r.get(), row, 2)) {
             std::string comment = PQgetvalue(r.get(), row, 2);
-            // Only a spelling of the stored name counts, not a remark someone left there.
-            if (comment != a.name && foldCase(comment) == a.name) a.comment = std::move(comment);
+            if (isSpellingOf(comment, a.name)) a.comment = std::move(comment);
         }
         attrs.emplace(std::atoi(PQgetvalue(r.get(), row, 0)), std::move(a));
     }

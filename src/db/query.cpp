@@ -9,6 +9,8 @@ namespace korvell::db {
 namespace {
 
 constexpr const char* kHiddenKey = "kv_rowkey";
+// Rows read when a dataset opens: enough for the first screenful of any grid.
+constexpr int kFirstChunk = 256;
 
 std::string nativeIdent(std::string_view name) {
     std::string out = "\"";
@@ -30,6 +32,7 @@ void Query::close() {
     state_ = State::Inactive;
     columns_.clear();
     index_.clear();
+    stream_.reset();
     cells_.clear();
     rows_ = row_ = 0;
     bof_ = eof_ = true;
@@ -81,16 +84,21 @@ void Query::open() {
         }
     }
 
-    ResultSet r = conn_->exec(text);
-    const int ncol = static_cast<int>(r.columns.size());
+    std::unique_ptr<RowStream> stream = conn_->stream(text);
+    const int ncol = static_cast<int>(stream->columns().size());
     columns_.reserve(ncol);
     for (int i = 0; i < ncol; ++i) {
-        columns_.push_back({std::move(r.columns[i].name), r.columns[i].kind, {}});
+        columns_.push_back({stream->columns()[i].name, stream->columns()[i].kind, {}});
         index_.emplace(foldCase(columns_.back().name), i);
     }
     visibleColumns_ = hiddenKey ? ncol - 1 : ncol;
-    cells_ = std::move(r.cells);
-    rows_ = ncol ? static_cast<int>(cells_.size() / ncol) : 0;
+    if (ncol > 0) {
+        stream_ = std::move(stream);
+        fetchMore(kFirstChunk);
+        // Kinds of expression columns are known once rows were seen.
+        if (stream_)
+            for (int i = 0; i < ncol; ++i) columns_[i].kind = stream_->columns()[i].kind;
+    }
 
     if (info && ncol > 0) {
         target_ = info->name;
@@ -126,6 +134,28 @@ std::int64_t Query::execSql() {
     return conn_->exec(sql_).affected;
 }
 
+void Query::fetchMore(int rows) const {
+    if (!stream_ || rows <= 0) return;
+    const std::size_t ncol = columns_.size();
+    bool more = stream_->fetch(cells_, static_cast<std::size_t>(rows));
+    rows_ = static_cast<int>(cells_.size() / ncol);
+    if (!more) stream_.reset();
+}
+
+bool Query::fetchUpTo(int row) const {
+    while (row >= rows_ && stream_) fetchMore(std::max(kFirstChunk, row + 1 - rows_));
+    return row < rows_;
+}
+
+void Query::fetchAll() const {
+    while (stream_) fetchMore(1 << 16);
+}
+
+int Query::recordCount() const {
+    fetchAll();
+    return rows_;
+}
+
 void Query::requireOpen() const {
     if (state_ == State::Inactive) throw DbError("数据集未打开");
 }
@@ -137,7 +167,7 @@ void Query::first() {
 }
 
 void Query::next() {
-    if (row_ + 1 < rows_) {
+    if (fetchUpTo(row_ + 1)) {
         ++row_;
         bof_ = false;
         eof_ = false;
@@ -157,12 +187,14 @@ void Query::prior() {
 }
 
 void Query::last() {
+    fetchAll();
     row_ = rows_ > 0 ? rows_ - 1 : 0;
     eof_ = true;
     bof_ = rows_ == 0;
 }
 
 void Query::moveTo(int row) {
+    fetchUpTo(row);
     row_ = std::clamp(row, 0, rows_ > 0 ? rows_ - 1 : 0);
     bof_ = eof_ = rows_ == 0;
 }
@@ -194,6 +226,7 @@ Field Query::field(int index) const {
 }
 
 const Value& Query::cell(int row, int column) const {
+    fetchUpTo(row);
     return cells_.at(static_cast<std::size_t>(row) * columns_.size() + column);
 }
 
@@ -269,6 +302,7 @@ void Query::post() {
                       cells_.begin() + static_cast<std::ptrdiff_t>(row_ * ncol));
         }
     } else {
+        fetchAll();  // a new row goes after every row of the result
         const TableInfo& info = conn_->tableInfo(target_);
         // SQLite does not report keys through RETURNING for views with INSTEAD OF triggers.
         bool returning = !(conn_->backend() == Backend::SQLite && info.kind == TableInfo::Kind::View);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +60,7 @@ public:
     // Cursor, as the original platform moved it: eof() turns true when next() is called on
     // the last row (the cursor stays there) and right after last(); bof() after first() and
     // when prior() is called on the first row.
-    int recordCount() const { return rows_; }
+    int recordCount() const;  // reads every row still to come
     int recNo() const { return row_; }  // 0-based
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
@@ -81,6 +82,11 @@ public:
     // Direct cell access for grids: row and column 0-based.
     const Value& cell(int row, int column) const;
 
+    // Rows arrive as they are needed: a grid shows the first ones while the rest wait.
+    int fetchedCount() const { return rows_; }
+    bool allFetched() const { return !stream_; }
+    void fetchMore(int rows) const;
+
     // Writing through the dataset.
     void edit();
     void append();
@@ -97,6 +103,8 @@ private:
     };
 
     std::optional<int> findColumn(std::string_view name) const;
+    bool fetchUpTo(int row) const;  // true when the row exists
+    void fetchAll() const;
     void requireOpen() const;
     void resolveTarget();
     const Value* currentCell(int column) const;
@@ -107,8 +115,9 @@ private:
     std::vector<Column> columns_;
     int visibleColumns_ = 0;
     std::unordered_map<std::string, int> index_;  // folded name -> column
-    std::vector<Value> cells_;
-    int rows_ = 0;
+    mutable std::vector<Value> cells_;
+    mutable int rows_ = 0;
+    mutable std::unique_ptr<RowStream> stream_;
     int row_ = 0;
     bool bof_ = true;
     bool eof_ = true;

@@ -28,6 +28,94 @@ Value::Kind kindOfDecl(const char* decl) {
     return Value::Kind::Text;
 }
 
+// Reads the current row of a stepped statement into cells; the first non-null value of an
+// expression column (no declared type) decides that column's kind.
+void readRow(sqlite3_stmt* s, const std::vector<Value::Kind>& declared,
+             std::vector<ColumnInfo>& columns, std::vector<bool>& kindSeen,
+             std::vector<Value>& cells) {
+    const int ncol = static_cast<int>(declared.size());
+    for (int i = 0; i < ncol; ++i) {
+        switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER:
+                cells.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+                break;
+            case SQLITE_FLOAT:
+                cells.emplace_back(sqlite3_column_double(s, i));
+                break;
+            case SQLITE_NULL:
+                cells.emplace_back();
+                break;
+            default: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                std::string_view text(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+                if (declared[i] == Value::Kind::Date) {
+                    DateTime d = DateTime::parse(text);
+                    if (d.valid()) {
+                        cells.emplace_back(d);
+                        break;
+                    }
+                }
+                cells.emplace_back(std::string(text));
+            }
+        }
+        if (declared[i] == Value::Kind::Null && !kindSeen[i] && !cells.back().isNull()) {
+            kindSeen[i] = true;
+            columns[i].kind = cells.back().kind();
+        }
+    }
+}
+
+void describeColumns(sqlite3_stmt* s, std::vector<Value::Kind>& declared,
+                     std::vector<ColumnInfo>& columns) {
+    const int ncol = sqlite3_column_count(s);
+    declared.resize(ncol);
+    columns.resize(ncol);
+    for (int i = 0; i < ncol; ++i) {
+        columns[i].name = sqlite3_column_name(s, i);
+        declared[i] = kindOfDecl(sqlite3_column_decltype(s, i));
+        columns[i].kind = declared[i] == Value::Kind::Null ? Value::Kind::Text : declared[i];
+    }
+}
+
+// A SELECT stepped as the reader asks for rows.
+class SqliteStream final : public LiveStream {
+public:
+    SqliteStream(Connection& conn, sqlite3* db, sqlite3_stmt* s) : LiveStream(conn), db_(db), s_(s) {
+        describeColumns(s_, declared_, columns_);
+        kindSeen_.assign(declared_.size(), false);
+    }
+    ~SqliteStream() override { release(); }
+
+protected:
+    bool readRows(std::vector<Value>& cells, std::size_t maxRows) override {
+        if (!s_) return false;
+        for (std::size_t n = 0; n < maxRows; ++n) {
+            int rc = sqlite3_step(s_);
+            if (rc == SQLITE_DONE) {
+                release();
+                return false;
+            }
+            if (rc != SQLITE_ROW) {
+                std::string msg = sqlite3_errmsg(db_);
+                release();
+                throw DbError(msg);
+            }
+            readRow(s_, declared_, columns_, kindSeen_, cells);
+        }
+        return true;
+    }
+    void release() override {
+        if (s_) sqlite3_finalize(s_);
+        s_ = nullptr;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* s_;
+    std::vector<Value::Kind> declared_;
+    std::vector<bool> kindSeen_;
+};
+
 class SqliteConnection final : public Connection {
 public:
     explicit SqliteConnection(const std::string& path) {
@@ -41,6 +129,9 @@ public:
             throw DbError(msg + ": " + path);
         }
         sqlite3_extended_result_codes(db_, 1);
+        // A misspelt column in double quotes must be an error, not a text value.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         // Several copies of the program on one computer may share the file.
         sqlite3_busy_timeout(db_, 10000);
         registerSqliteFunctions(db_);
@@ -53,14 +144,18 @@ public:
         }
     }
 
-    ~SqliteConnection() override { close(); }
+    ~SqliteConnection() override {
+        detachStreams();
+        close();
+    }
 
     Backend backend() const override { return Backend::SQLite; }
 
     std::string placeholder(int index) const override { return "?" + std::to_string(index); }
 
-    ResultSet execNative(std::string_view sql, std::span<const Value> params) override {
+    ResultSet execNative(std::string_view sql, std::span<const Value> params = {}) override {
         if (!db_) throw DbError("数据库连接已关闭");
+        drainStreams();
         sqlite3_stmt* stmt = cached(sql);
         if (stmt) return run(stmt, params, true);
 
@@ -90,6 +185,21 @@ public:
     }
 
 protected:
+    std::unique_ptr<RowStream> streamNative(std::string_view sql) override {
+        if (!db_) throw DbError("数据库连接已关闭");
+        sqlite3_stmt* s = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), 0, &s, &tail);
+        if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
+        // Only a plain read is streamed; anything that writes runs to its end at once.
+        if (!s || !sqlite3_stmt_readonly(s) || sqlite3_column_count(s) == 0 ||
+            !isBlank(tail, sql.data() + sql.size())) {
+            if (s) sqlite3_finalize(s);
+            return Connection::streamNative(sql);
+        }
+        return std::make_unique<SqliteStream>(*this, db_, s);
+    }
+
     TableInfo describeTable(std::string_view name) override {
         TableInfo info;
         std::string folded = foldCase(name);
@@ -204,49 +314,15 @@ private:
 
         bind(s, params);
         ResultSet r;
-        const int ncol = sqlite3_column_count(s);
-        std::vector<Value::Kind> declared(ncol);
-        r.columns.resize(ncol);
-        for (int i = 0; i < ncol; ++i) {
-            r.columns[i].name = sqlite3_column_name(s, i);
-            declared[i] = kindOfDecl(sqlite3_column_decltype(s, i));
-            r.columns[i].kind = declared[i] == Value::Kind::Null ? Value::Kind::Text : declared[i];
-        }
+        std::vector<Value::Kind> declared;
+        describeColumns(s, declared, r.columns);
+        const int ncol = static_cast<int>(declared.size());
         std::vector<bool> kindSeen(ncol, false);
         for (;;) {
             int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) throw DbError(sqlite3_errmsg(db_));
-            for (int i = 0; i < ncol; ++i) {
-                switch (sqlite3_column_type(s, i)) {
-                    case SQLITE_INTEGER:
-                        r.cells.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
-                        break;
-                    case SQLITE_FLOAT:
-                        r.cells.emplace_back(sqlite3_column_double(s, i));
-                        break;
-                    case SQLITE_NULL:
-                        r.cells.emplace_back();
-                        break;
-                    default: {
-                        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                        std::string_view text(t ? t : "",
-                                              static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
-                        if (declared[i] == Value::Kind::Date) {
-                            DateTime d = DateTime::parse(text);
-                            if (d.valid()) {
-                                r.cells.emplace_back(d);
-                                break;
-                            }
-                        }
-                        r.cells.emplace_back(std::string(text));
-                    }
-                }
-                if (declared[i] == Value::Kind::Null && !kindSeen[i] && !r.cells.back().isNull()) {
-                    kindSeen[i] = true;
-                    r.columns[i].kind = r.cells.back().kind();
-                }
-            }
+            readRow(s, declared, r.columns, kindSeen, r.cells);
         }
         r.affected = ncol == 0 ? sqlite3_changes64(db_) : 0;
         return r;

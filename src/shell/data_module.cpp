@@ -6,7 +6,9 @@ namespace korvell::shell {
 
 DataModule::DataModule() = default;
 
-DataModule::~DataModule() { close(); }
+DataModule::~DataModule() {
+    close();
+}
 
 void DataModule::open(std::unique_ptr<db::Connection> conn) {
     close();
@@ -14,11 +16,15 @@ void DataModule::open(std::unique_ptr<db::Connection> conn) {
 }
 
 void DataModule::close() {
+    release().reset();
+}
+
+std::unique_ptr<db::Connection> DataModule::release() {
     // Queries first: they point at the connection.
     qRead_.reset();
     qRead1_.reset();
     qTree_.reset();
-    conn_.reset();
+    return std::move(conn_);
 }
 
 db::Connection& DataModule::conn() {
@@ -32,9 +38,15 @@ db::Query& DataModule::query(std::unique_ptr<db::Query>& q) {
     return *q;
 }
 
-db::Query& DataModule::QRead() { return query(qRead_); }
-db::Query& DataModule::QRead1() { return query(qRead1_); }
-db::Query& DataModule::QTree() { return query(qTree_); }
+db::Query& DataModule::QRead() {
+    return query(qRead_);
+}
+db::Query& DataModule::QRead1() {
+    return query(qRead1_);
+}
+db::Query& DataModule::QTree() {
+    return query(qTree_);
+}
 
 bool namesSqliteFile(std::string_view server) {
     if (server.find('/') != std::string_view::npos) return true;
@@ -42,7 +54,8 @@ bool namesSqliteFile(std::string_view server) {
     // ".DB" too: the name may come from a Windows machine.
     if (server.size() < 3) return false;
     std::string_view tail = server.substr(server.size() - 3);
-    return tail[0] == '.' && (tail[1] == 'd' || tail[1] == 'D') && (tail[2] == 'b' || tail[2] == 'B');
+    return tail[0] == '.' && (tail[1] == 'd' || tail[1] == 'D') &&
+           (tail[2] == 'b' || tail[2] == 'B');
 }
 
 std::filesystem::path sqliteFilePath(std::string_view server,

@@ -19,7 +19,7 @@ inline constexpr const char* kNotConnectedMessage = "数据库连接未打开，
 // each time it opens, so callers take QRead() etc. anew instead of keeping a reference across
 // a close/open.
 class DataModule {
-public:
+  public:
     DataModule();
     ~DataModule();
     DataModule(const DataModule&) = delete;
@@ -30,6 +30,8 @@ public:
     // Drops the connection and the queries bound to it. Harmless when already closed.
     void close();
     bool isOpen() const { return conn_ != nullptr; }
+    // Hands the connection back to the caller and leaves the module closed.
+    std::unique_ptr<db::Connection> release();
 
     // DbError(kNotConnectedMessage) while closed.
     db::Connection& conn();
@@ -37,7 +39,7 @@ public:
     db::Query& QRead1();
     db::Query& QTree();
 
-private:
+  private:
     db::Query& query(std::unique_ptr<db::Query>& q);
 
     std::unique_ptr<db::Connection> conn_;

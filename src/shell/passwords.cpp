@@ -30,7 +30,9 @@ bool fastHashing() {
 
 }  // namespace
 
-void useFastPasswordHashing(bool fast) { g_fast.store(fast ? 1 : 0); }
+void useFastPasswordHashing(bool fast) {
+    g_fast.store(fast ? 1 : 0);
+}
 
 std::string HashPassword(std::string_view plain) {
     if (plain.empty()) return {};

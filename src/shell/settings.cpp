@@ -18,7 +18,9 @@ int hexDigit(char c) {
     return -1;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -60,8 +62,10 @@ std::string convert(std::string_view in, const char* to, const char* from, const
         int err = errno;
         ::iconv_close(cd);
         std::size_t at = in.size() - inLeft;
-        throw SettingsError(std::string(what) + (err == EILSEQ ? " holds a character that " : " ends in an incomplete character for ") +
-                            to + " cannot represent (at byte " + std::to_string(at) + ")");
+        throw SettingsError(
+            std::string(what) +
+            (err == EILSEQ ? " holds a character that " : " ends in an incomplete character for ") +
+            to + " cannot represent (at byte " + std::to_string(at) + ")");
     }
     ::iconv_close(cd);
     out.resize(done);
@@ -107,9 +111,13 @@ std::filesystem::path programDirectory() {
     return exe.parent_path();
 }
 
-std::filesystem::path defaultIniPath() { return programDirectory() / "path.ini"; }
+std::filesystem::path defaultIniPath() {
+    return programDirectory() / "path.ini";
+}
 
-std::string gbkToUtf8(std::string_view gbk) { return convert(gbk, "UTF-8", "GBK", "path.ini"); }
+std::string gbkToUtf8(std::string_view gbk) {
+    return convert(gbk, "UTF-8", "GBK", "path.ini");
+}
 
 std::string utf8ToGbk(std::string_view utf8) {
     return convert(utf8, "GBK", "UTF-8", "The text for path.ini");
@@ -131,7 +139,8 @@ IniFile IniFile::fromUtf8(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t nl = text.find('\n', pos);
-        std::string_view raw = text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos);
+        std::string_view raw =
+            text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 

@@ -19,7 +19,7 @@ inline constexpr std::array<std::uint8_t, 8> PasswordKeyTable{0x4B, 0x6F, 0x72, 
 // Raised for a path.ini that cannot be read or written (bad encoding, unwritable file) and
 // for a scrambled password that is not made of hexadecimal digit pairs.
 class SettingsError : public std::runtime_error {
-public:
+  public:
     explicit SettingsError(const std::string& message) : std::runtime_error(message) {}
 };
 
@@ -41,7 +41,7 @@ std::filesystem::path defaultIniPath();
 // are neither a section nor a key (comments, blank lines) are kept as they are when the file
 // is written back. Text in and out of this class is UTF-8.
 class IniFile {
-public:
+  public:
     // A missing file gives an empty one; SettingsError for a file that is not valid GBK.
     static IniFile load(const std::filesystem::path& path);
     static IniFile fromUtf8(std::string_view text);
@@ -57,7 +57,7 @@ public:
     // SettingsError for text that GBK cannot encode or a file that cannot be written.
     void save(const std::filesystem::path& path) const;
 
-private:
+  private:
     struct Line {
         std::string text;     // the line as read (for lines kept verbatim)
         std::string section;  // a section header's name

@@ -1,0 +1,106 @@
+// Time until a list screen shows its first rows, for lists of growing length: the list query is
+// opened (the list's show step), the list window is built and shown, and the clock stops when
+// the grid has painted its rows. Prints one line per size.
+//
+//   korvell_grid_bench [rows ...]      (default: 1000 10000 100000)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "db/query.h"
+#include "framework/base_windows_window.h"
+#include "framework/data_grid_window.h"
+#include "framework/qt_dialogs_window.h"
+#include "shell/data_module.h"
+#include "shell/shared_state.h"
+
+using namespace korvell;
+
+namespace {
+
+// A list over the benchmark table, as a derived list opens its view in its show step.
+class BenchList : public framework::TFBaseEditlb {
+public:
+    using TFBaseEditlb::TFBaseEditlb;
+    std::string screenClass() const override { return "TFbenchEditlb"; }
+    void FormShow() override {
+        db::Query& q = QEdit();
+        q.close();
+        q.clearSql();
+        q.addSql("select * from bench_rows");
+        q.open();
+        FormShowBase();
+    }
+};
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+void fill(db::Connection& conn, int rows) {
+    conn.execNative("DROP TABLE IF EXISTS bench_rows");
+    conn.execNative(
+        "CREATE TABLE bench_rows (id INTEGER PRIMARY KEY, code TEXT, name TEXT, colour TEXT, "
+        "size TEXT, qty REAL, price REAL, amount REAL, made TEXT, note TEXT)");
+    conn.execNative(
+        "INSERT INTO bench_rows (code, name, colour, size, qty, price, amount, made, note) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(rows) +
+        ") SELECT printf('M%06d', i), '材料' || i, '红', 'XL', i % 97, 12.5, (i % 97) * 12.5, "
+        "'2024-05-01', 'note ' || i FROM n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1000, 10000, 100000};
+
+    QTemporaryDir dir;
+    const std::string file = (dir.path() + "/bench.db").toStdString();
+    shell::SharedState state;
+    shell::DataModule dm;
+    dm.open(shell::openDatabase(file, "", dir.path().toStdString()));
+    framework::QtDialogs dialogs;
+    framework::AppContext ctx{state, dm, dialogs};
+
+    std::printf("%8s %10s %10s %10s %10s\n", "rows", "open ms", "window ms", "paint ms",
+                "total ms");
+    for (int rows : sizes) {
+        fill(dm.conn(), rows);
+        BenchList list(ctx);
+        QElapsedTimer clock;
+        clock.start();
+        list.FormShow();
+        const qint64 opened = clock.elapsed();
+        framework::ListWindow window(list);
+        window.resize(1000, 700);
+        const qint64 built = clock.elapsed();
+        PaintWatch watch;
+        window.grid()->view()->viewport()->installEventFilter(&watch);
+        window.show();
+        while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 painted = clock.elapsed();
+        std::printf("%8d %10lld %10lld %10lld %10lld\n", rows, static_cast<long long>(opened),
+                    static_cast<long long>(built - opened), static_cast<long long>(painted - built),
+                    static_cast<long long>(painted));
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,257 @@
+#include "framework/base_screens.h"
+
+#include "framework/lookup_field.h"
+#include "framework/workbook.h"
+
+namespace korvell::framework {
+
+namespace {
+
+// A query bound to the data module's connection, made when first needed.
+db::Query& lazyQuery(std::unique_ptr<db::Query>& q, shell::DataModule& dm) {
+    if (!q) q = std::make_unique<db::Query>(dm.conn());
+    return *q;
+}
+
+WorkbookCell toCell(const db::Value& v) {
+    switch (v.kind()) {
+        case db::Value::Kind::Null:
+            return std::monostate{};
+        case db::Value::Kind::Int:
+        case db::Value::Kind::Float:
+            return v.asDouble();
+        default:
+            return v.asString();
+    }
+}
+
+// Ends the progress display however the export ends.
+class ProgressGuard {
+  public:
+    ProgressGuard(Dialogs& dialogs, std::size_t total, bool show) : dialogs_(dialogs) {
+        if (show) progress_ = dialogs_.beginProgress("正在输出…", total);
+    }
+    ~ProgressGuard() {
+        if (progress_) dialogs_.endProgress();
+    }
+    ProgressGuard(const ProgressGuard&) = delete;
+    ProgressGuard& operator=(const ProgressGuard&) = delete;
+    Progress* get() const { return progress_; }
+
+  private:
+    Dialogs& dialogs_;
+    Progress* progress_ = nullptr;
+};
+
+}  // namespace
+
+// ---- TFBase ----
+
+std::string TFBase::LookupField(std::string_view table, std::string_view keyValue,
+                                std::string_view keyField, std::string_view resultField) {
+    return framework::LookupField(DM(), table, keyValue, keyField, resultField);
+}
+
+ToolButton* TFBase::findButton(std::string_view name) {
+    for (ToolButton& b : toolButtons)
+        if (!b.separator() && b.name == name) return &b;
+    return nullptr;
+}
+
+bool TFBase::ToolButtonClick(const std::string&) {
+    return false;
+}
+
+// ---- TFBaseEditlb ----
+
+TFBaseEditlb::TFBaseEditlb(AppContext& ctx) : TFBase(ctx) {
+    toolButtons = {
+        {kAdd, "增加", 0},
+        {kModify, "修改", 1},
+        {kDelete, "删除", 2},
+        {},
+        {kRefresh, "刷新", 4},
+        {kExport, "输出", 6},
+        {},
+        {kExit, "退出", 5},
+    };
+}
+
+db::Query& TFBaseEditlb::QEdit() {
+    return lazyQuery(qEdit_, DM());
+}
+db::Query& TFBaseEditlb::ADOQuery1() {
+    return lazyQuery(adoQuery1_, DM());
+}
+
+void TFBaseEditlb::FormShow() {
+    FormShowBase();
+}
+
+void TFBaseEditlb::FormShowBase() {
+    grid = GridSpec{};
+    grid.multiSelect = true;
+    grid.fitToContents = true;
+    if (qEdit_ && qEdit_->active()) grid = ListGridColumns(*qEdit_);
+}
+
+void TFBaseEditlb::RefreshClick() {
+    db::Query& q = QEdit();
+    q.close();
+    q.open();
+}
+
+void TFBaseEditlb::ExportClick() {
+    ExportListToWorkbook();
+}
+
+void TFBaseEditlb::ExitClick() {
+    Close();
+}
+
+bool TFBaseEditlb::ToolButtonClick(const std::string& name) {
+    if (name == kAdd) {
+        AddClick();
+    } else if (name == kModify) {
+        ModifyClick();
+    } else if (name == kDelete) {
+        DeleteClick();
+    } else if (name == kRefresh) {
+        RefreshClick();
+    } else if (name == kExport) {
+        ExportClick();
+    } else if (name == kExit) {
+        ExitClick();
+    } else {
+        return TFBase::ToolButtonClick(name);
+    }
+    return true;
+}
+
+void TFBaseEditlb::ExportListToWorkbook() {
+    const std::vector<FileFilter> filters = {
+        {std::string(kXlsFilterCaption), std::string(WorkbookExtension(WorkbookFormat::Xls))},
+        {std::string(kXlsxFilterCaption), std::string(WorkbookExtension(WorkbookFormat::Xlsx))},
+    };
+    int chosen = 0;
+    std::optional<std::string> typed = dialogs().saveFileName(filters, &chosen);
+    if (!typed || typed->empty()) return;
+    const WorkbookFormat format = chosen == 1 ? WorkbookFormat::Xlsx : WorkbookFormat::Xls;
+    const std::string path = ExportFileName(*typed, WorkbookExtension(format));
+
+    // The grid's visible columns, in grid order, by their dataset column.
+    std::vector<WorkbookColumn> columns;
+    std::vector<int> sourceColumns;
+    const bool open = qEdit_ && qEdit_->active();
+    for (const GridColumn& c : grid.columns) {
+        if (c.hidden) continue;
+        int source = -1;
+        if (open) {
+            for (int i = 0; i < qEdit_->fieldCount(); ++i)
+                if (qEdit_->fieldName(i) == c.field) source = i;
+        }
+        columns.push_back({c.caption});
+        sourceColumns.push_back(source);
+    }
+
+    const std::size_t rowCount = open ? static_cast<std::size_t>(qEdit_->recordCount()) : 0;
+    db::Query* q = open ? qEdit_.get() : nullptr;
+    WorkbookRowsFromFunction rows(rowCount, [&](std::size_t row, std::vector<WorkbookCell>& cells) {
+        for (std::size_t c = 0; c < sourceColumns.size(); ++c) {
+            if (sourceColumns[c] < 0) continue;
+            cells[c] = toCell(q->cell(static_cast<int>(row), sourceColumns[c]));
+        }
+    });
+
+    ProgressGuard guard(dialogs(), rowCount, rowCount > kProgressThreshold);
+    WorkbookProgress progress;
+    if (Progress* p = guard.get())
+        progress = [p](std::size_t done, std::size_t total) { return p->step(done, total); };
+    if (WriteWorkbook(format, path, columns, rows, progress)) lastExportFile_ = path;
+}
+
+// ---- TFBaseEdit ----
+
+db::Query& TFBaseEdit::ADOQuery1() {
+    return lazyQuery(adoQuery1_, DM());
+}
+
+std::string TFBaseEdit::LookupField(std::string_view table, std::string_view keyValue,
+                                    std::string_view keyField, std::string_view resultField) {
+    return framework::LookupField(DM(), table, keyValue, keyField, resultField);
+}
+
+void TFBaseEdit::BtnCancelClick() {
+    Close(false);
+}
+
+// ---- TFBaseOperation ----
+
+TFBaseOperation::TFBaseOperation(AppContext& ctx) : TFBase(ctx) {
+    // The picture shown while a button is disabled is the next index.
+    toolButtons = {
+        {"BtnPrint", "打印", 34},
+        {"BtnPrintPreview", "预览", 36},
+        {},
+        {"BtnInsertRecord", "新单", 38},
+        {"BtnDelete", "删除", 48},
+        {"BtnEdit", "修改", 42},
+        {"BtnSave", "保存", 44},
+        {"BtnUndo", "放弃", 46},
+        {"BtnDeleteRecord", "删行", 40},
+        {},
+        {"BtnFirstRecord", "首张", 50},
+        {"BtnPreviousRecord", "上张", 52},
+        {"BtnNextRecord", "下张", 54},
+        {"BtnLastRecord", "末张", 56},
+        {},
+        {"BtnExit", "退出", 58},
+    };
+}
+
+db::Query& TFBaseOperation::Qdj() {
+    return lazyQuery(qdj_, DM());
+}
+
+void TFBaseOperation::BtnDeleteRecordClick() {
+    if (dialogs().ask("是否真要删除此行？", "", Icon::Warning, Buttons::YesCancel) != Answer::Yes)
+        return;
+    try {
+        Qdj().deleteCurrent();
+    } catch (const std::exception&) {
+        // The one place of the document screen that catches: its own text instead of the
+        // database's.
+        dialogs().message("删除此行时出错！", "", Icon::Error);
+    }
+}
+
+void TFBaseOperation::BtnExitClick() {
+    Close();
+}
+
+bool TFBaseOperation::ToolButtonClick(const std::string& name) {
+    static const std::vector<std::pair<const char*, void (TFBaseOperation::*)()>> handlers = {
+        {"BtnPrint", &TFBaseOperation::BtnPrintClick},
+        {"BtnPrintPreview", &TFBaseOperation::BtnPrintPreviewClick},
+        {"BtnInsertRecord", &TFBaseOperation::BtnInsertRecordClick},
+        {"BtnDelete", &TFBaseOperation::BtnDeleteClick},
+        {"BtnEdit", &TFBaseOperation::BtnEditClick},
+        {"BtnSave", &TFBaseOperation::BtnSaveClick},
+        {"BtnUndo", &TFBaseOperation::BtnUndoClick},
+        {"BtnDeleteRecord", &TFBaseOperation::BtnDeleteRecordClick},
+        {"BtnFirstRecord", &TFBaseOperation::BtnFirstRecordClick},
+        {"BtnPreviousRecord", &TFBaseOperation::BtnPreviousRecordClick},
+        {"BtnNextRecord", &TFBaseOperation::BtnNextRecordClick},
+        {"BtnLastRecord", &TFBaseOperation::BtnLastRecordClick},
+        {"BtnExit", &TFBaseOperation::BtnExitClick},
+    };
+    for (const auto& [n, fn] : handlers) {
+        if (name == n) {
+            (this->*fn)();
+            return true;
+        }
+    }
+    return TFBase::ToolButtonClick(name);
+}
+
+}  // namespace korvell::framework

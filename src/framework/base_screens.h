@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/query.h"
+#include "framework/grid_spec.h"
+#include "framework/screen.h"
+
+namespace korvell::framework {
+
+// One button of a screen's tool bar, in tool-bar order. The window builds the bar from the
+// list and forwards a click to ToolButtonClick(name); a derived screen hides, disables or adds
+// buttons by changing the list.
+struct ToolButton {
+    std::string name;     // the control's name, e.g. "BtnSave"; empty for a separator
+    std::string caption;  // "保存"
+    int picture = -1;     // index into the screen's picture list; -1: none
+    bool visible = true;
+    bool enabled = true;
+    bool separator() const { return name.empty(); }
+};
+
+// TFBase, the child screen: a window inside the main frame, opened by ShowScreen, freed when
+// closed. Enter is passed to the focused control.
+class TFBase : public ScreenModel {
+  public:
+    using ScreenModel::ScreenModel;
+
+    // The field lookup on DM.QRead (see framework/lookup_field.h).
+    std::string LookupField(std::string_view table, std::string_view keyValue,
+                            std::string_view keyField, std::string_view resultField);
+
+    std::vector<ToolButton> toolButtons;
+    ToolButton* findButton(std::string_view name);
+    // A click on the tool button of that name; false when the screen has no such button.
+    // A derived screen overrides this to bind buttons it added, calling the base for the rest.
+    virtual bool ToolButtonClick(const std::string& name);
+};
+
+// TFBaseEditlb, the list screen: a tool bar over a read-only grid of QEdit.
+// A derived list sets QEdit's statement and opens it in its FormShow, then calls FormShowBase().
+class TFBaseEditlb : public TFBase {
+  public:
+    explicit TFBaseEditlb(AppContext& ctx);
+
+    // The list query and a second query for the derived list's own statements. Both are bound
+    // to the data module's connection when first asked for.
+    db::Query& QEdit();
+    db::Query& ADOQuery1();
+
+    // The grid's columns: rebuilt by FormShowBase, kept by RefreshClick.
+    GridSpec grid;
+
+    // Without an override: FormShowBase() on whatever QEdit holds.
+    void FormShow() override;
+    // One column per field of QEdit titled with its name, fitted to contents, "id" hidden
+    // (exactly that spelling). No columns when QEdit is not open.
+    void FormShowBase();
+
+    // Tool bar. 增加/修改/删除 have no base operation; a derived list overrides them.
+    virtual void AddClick() {}
+    virtual void ModifyClick() {}
+    virtual void DeleteClick() {}
+    // 刷新: close QEdit and open it again with the same statement; columns stay.
+    virtual void RefreshClick();
+    // 输出: ExportListToWorkbook.
+    virtual void ExportClick();
+    // 退出: closes the screen.
+    virtual void ExitClick();
+    bool ToolButtonClick(const std::string& name) override;
+
+    // Asks for a file name (.xls, or .xlsx when that type is picked); nothing on cancel.
+    // Writes every row of QEdit in the grid's visible columns, a header row of their captions
+    // first. The extension is added unless the name already ends with it (letter case
+    // ignored). A file that cannot be written raises (the error box shows the reason).
+    void ExportListToWorkbook();
+    // The file the last export wrote (empty before any).
+    const std::string& lastExportFile() const { return lastExportFile_; }
+
+    // Exports of more rows than this show progress.
+    static constexpr std::size_t kProgressThreshold = 2000;
+
+    // Names of the base tool buttons.
+    static constexpr const char* kAdd = "BtnAdd";
+    static constexpr const char* kModify = "BtnModify";
+    static constexpr const char* kDelete = "BtnDelete";
+    static constexpr const char* kRefresh = "BtnRefresh";
+    static constexpr const char* kExport = "BtnExport";
+    static constexpr const char* kExit = "BtnExit";
+
+  private:
+    std::unique_ptr<db::Query> qEdit_;
+    std::unique_ptr<db::Query> adoQuery1_;
+    std::string lastExportFile_;
+};
+
+// TFBaseEdit, the editor: a modal dialog with the page "基本信息" and the buttons 保存/取消.
+// Enter moves to the next field, Esc presses 取消 (the window's part).
+class TFBaseEdit : public ScreenModel {
+  public:
+    using ScreenModel::ScreenModel;
+
+    db::Query& ADOQuery1();
+    std::string LookupField(std::string_view table, std::string_view keyValue,
+                            std::string_view keyField, std::string_view resultField);
+
+    // 保存: no base operation; each editor binds its own.
+    virtual void BtnSaveClick() {}
+    // 取消: closes without OK, saving nothing.
+    virtual void BtnCancelClick();
+
+  private:
+    std::unique_ptr<db::Query> adoQuery1_;
+};
+
+// TFBaseSel, the picker: a fixed-size modal dialog with nothing of its own.
+class TFBaseSel : public ScreenModel {
+  public:
+    using ScreenModel::ScreenModel;
+};
+
+// TFBaseOperation, the document screen: a child screen with a two-row tool bar, a header with
+// the document number (Edit1) and date (Date), and the document query Qdj.
+class TFBaseOperation : public TFBase {
+  public:
+    explicit TFBaseOperation(AppContext& ctx);
+
+    db::Query& Qdj();
+
+    std::string Edit1;  // 单据号
+    db::DateTime Date;  // 日  期
+
+    // 删行: asks "是否真要删除此行？" (Yes/Cancel); on Yes deletes the current row of Qdj. A
+    // refused delete shows "删除此行时出错！" instead of the database message; the row stays.
+    virtual void BtnDeleteRecordClick();
+    // 退出: closes the screen without asking.
+    virtual void BtnExitClick();
+    // The other commands do nothing here; the document screen binds its own.
+    virtual void BtnPrintClick() {}
+    virtual void BtnPrintPreviewClick() {}
+    virtual void BtnInsertRecordClick() {}
+    virtual void BtnDeleteClick() {}
+    virtual void BtnEditClick() {}
+    virtual void BtnSaveClick() {}
+    virtual void BtnUndoClick() {}
+    virtual void BtnFirstRecordClick() {}
+    virtual void BtnPreviousRecordClick() {}
+    virtual void BtnNextRecordClick() {}
+    virtual void BtnLastRecordClick() {}
+    bool ToolButtonClick(const std::string& name) override;
+
+  private:
+    std::unique_ptr<db::Query> qdj_;
+};
+
+}  // namespace korvell::framework

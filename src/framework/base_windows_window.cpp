@@ -1,0 +1,400 @@
+#include "framework/base_windows_window.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "framework/data_grid_window.h"
+#include "framework/handler_window.h"
+
+namespace korvell::framework {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+bool sameShape(const std::vector<ToolButton>& a, const std::vector<ToolButton>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].caption != b[i].caption || a[i].picture != b[i].picture)
+            return false;
+    return true;
+}
+
+bool sameColumns(const GridSpec& a, const GridSpec& b) {
+    if (a.columns.size() != b.columns.size()) return false;
+    for (std::size_t i = 0; i < a.columns.size(); ++i) {
+        const GridColumn& x = a.columns[i];
+        const GridColumn& y = b.columns[i];
+        if (x.field != y.field || x.caption != y.caption || x.hidden != y.hidden ||
+            x.width != y.width || x.displayFormat != y.displayFormat ||
+            x.footerSum != y.footerSum || x.checkBox != y.checkBox || x.readOnly != y.readOnly)
+            return false;
+    }
+    return a.multiSelect == b.multiSelect;
+}
+
+QDate toQDate(const db::DateTime& d) {
+    return d.valid() ? QDate(d.year, d.month, d.day) : QDate::currentDate();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// EnterAsTab
+
+EnterAsTab::EnterAsTab(QWidget* window, std::function<void()> onEnter)
+    : QObject(window), window_(window), onEnter_(std::move(onEnter)) {
+    // Key events reach the focused control first; only an application-wide filter sees them
+    // before a line edit or a default button acts on Enter.
+    qApp->installEventFilter(this);
+}
+
+EnterAsTab::~EnterAsTab() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+QWidget* EnterAsTab::nextInTabOrder(QWidget* from) {
+    QWidget* window = from->window();
+    QWidget* w = from->nextInFocusChain();
+    while (w && w != from) {
+        if (w->window() == window && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) &&
+            w->isEnabled() && !w->focusProxy())
+            return w;
+        w = w->nextInFocusChain();
+    }
+    return from;
+}
+
+bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window_ || QApplication::activePopupWidget()) return false;
+    if (onEnter_) {
+        onEnter_();
+    } else {
+        QWidget* focus = window_->focusWidget();
+        if (focus)
+            nextInTabOrder(focus)->setFocus(Qt::TabFocusReason);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ToolButtonBar
+
+ToolButtonBar::ToolButtonBar(PictureList pictures, int rows, QWidget* parent)
+    : QWidget(parent), pictures_(pictures) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < rows; ++i) {
+        auto* bar = new QToolBar(this);
+        bar->setIconSize(QSize(20, 20));
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setFloatable(false);
+        bar->setMovable(false);
+        bar->setFixedHeight(42);
+        bar->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(bar);
+        rows_.push_back(bar);
+    }
+    setFixedHeight(rows == 1 ? 44 : 42 * rows);
+}
+
+void ToolButtonBar::build(const std::vector<ToolButton>& buttons) {
+    for (QToolBar* bar : rows_) bar->clear();
+    buttons_.clear();
+    std::size_t row = 0;
+    int separators = 0;
+    for (const ToolButton& b : buttons) {
+        if (b.separator()) {
+            ++separators;
+            // Two rows: the second begins after the second separator.
+            if (rows_.size() > 1 && separators == 2 && row + 1 < rows_.size()) {
+                ++row;
+                continue;
+            }
+            rows_[row]->addSeparator();
+            continue;
+        }
+        auto* button = new QToolButton(rows_[row]);
+        button->setObjectName(qs(b.name));
+        button->setText(qs(b.caption));
+        button->setAccessibleName(qs(b.caption));
+        button->setIcon(ToolPicture(pictures_, b.picture));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setFixedSize(60, 40);
+        button->setFocusPolicy(Qt::NoFocus);
+        const std::string name = b.name;
+        connect(button, &QToolButton::clicked, this, [this, name] {
+            if (clicked) clicked(name);
+        });
+        QAction* action = rows_[row]->addWidget(button);
+        buttons_.push_back({b.name, button, action});
+    }
+    shape_ = buttons;
+}
+
+void ToolButtonBar::setButtons(const std::vector<ToolButton>& buttons) {
+    if (!sameShape(buttons, shape_)) build(buttons);
+    for (const ToolButton& b : buttons) {
+        if (b.separator()) continue;
+        for (const Entry& e : buttons_) {
+            if (e.name != b.name) continue;
+            // A widget inside a tool bar is shown and hidden through its action.
+            e.action->setVisible(b.visible);
+            e.button->setEnabled(b.enabled);
+        }
+    }
+}
+
+QToolButton* ToolButtonBar::button(const std::string& name) const {
+    for (const Entry& e : buttons_)
+        if (e.name == name) return e.button;
+    return nullptr;
+}
+
+void ToolButtonBar::addWidget(QWidget* widget) {
+    rows_.back()->addWidget(widget);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ChildWindow
+
+ChildWindow::ChildWindow(TFBase& model, QWidget* parent) : QWidget(parent), model_(&model) {
+    setWindowTitle(qs(model.caption()));
+    setAccessibleName(qs(model.caption()));
+    resize(688, 453);
+    model.changed = [this] { refreshFromModel(); };
+}
+
+ChildWindow::~ChildWindow() {
+    if (model_) model_->changed = nullptr;
+}
+
+void ChildWindow::detach() {
+    if (!model_) return;
+    model_->changed = nullptr;
+    for (DataGrid* grid : findChildren<DataGrid*>()) grid->setQuery(nullptr);
+    model_ = nullptr;
+    hide();
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    (frame ? frame : static_cast<QWidget*>(this))->deleteLater();
+}
+
+void ChildWindow::call(const std::function<void()>& handler) {
+    if (!model_) return;
+    CallHandler(
+        model_->dialogs(),
+        [&] {
+            collectFields();
+            handler();
+        },
+        [this] { refreshFromModel(); });
+}
+
+void ChildWindow::refreshFromModel() {
+    if (!model_) return;
+    if (model_->closed()) {
+        // Closing frees the screen: the frame drops the model once the window is gone.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->close();
+        else
+            close();
+        return;
+    }
+    setWindowTitle(qs(model_->caption()));
+    showModel();
+}
+
+// ---------------------------------------------------------------------------------------------
+// ListWindow
+
+ListWindow::ListWindow(TFBaseEditlb& model, QWidget* parent)
+    : ChildWindow(model, parent), list_(&model) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolBar_ = new ToolButtonBar(PictureList::List, 1, this);
+    toolBar_->clicked = [this](const std::string& name) {
+        call([this, name] { list_->ToolButtonClick(name); });
+    };
+    layout->addWidget(toolBar_);
+    grid_ = new DataGrid(this);
+    grid_->setDialogs(&model.dialogs());
+    grid_->view()->setAccessibleName(qs(model.caption()));
+    layout->addWidget(grid_, 1);
+
+    toolBar_->setButtons(model.toolButtons);
+    // The show step ran before the window was made: its columns are in model.grid.
+    grid_->setQuery(&model.QEdit());
+    grid_->rebuild(model.grid);
+}
+
+ListWindow::~ListWindow() = default;
+
+void ListWindow::detach() {
+    ChildWindow::detach();
+    list_ = nullptr;
+}
+
+void ListWindow::showModel() {
+    toolBar_->setButtons(list_->toolButtons);
+    if (!sameColumns(grid_->spec(), list_->grid))
+        grid_->rebuild(list_->grid);
+    else
+        grid_->refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// DocumentWindow
+
+DocumentWindow::DocumentWindow(TFBaseOperation& model, QWidget* parent)
+    : ChildWindow(model, parent), document_(&model) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolBar_ = new ToolButtonBar(PictureList::Document, 2, this);
+    toolBar_->clicked = [this](const std::string& name) {
+        call([this, name] { document_->ToolButtonClick(name); });
+    };
+    layout->addWidget(toolBar_);
+
+    header_ = new QWidget(this);
+    header_->setFixedHeight(41);
+    auto* numberLabel = new QLabel(QStringLiteral("单据号"), header_);
+    numberLabel->setGeometry(8, 12, 44, 18);
+    edit1_ = new QLineEdit(header_);
+    edit1_->setObjectName("Edit1");
+    edit1_->setGeometry(56, 9, 121, 23);
+    edit1_->setAccessibleName(QStringLiteral("单据号"));
+    numberLabel->setBuddy(edit1_);
+    auto* dateLabel = new QLabel(QStringLiteral("日  期"), header_);
+    dateLabel->setGeometry(400, 12, 44, 18);
+    date_ = new QDateEdit(header_);
+    date_->setObjectName("Date");
+    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_->setCalendarPopup(true);
+    date_->setGeometry(448, 9, 121, 23);
+    date_->setAccessibleName(QStringLiteral("日  期"));
+    dateLabel->setBuddy(date_);
+    layout->addWidget(header_);
+
+    body_ = new QWidget(this);
+    body_->setObjectName("body");
+    layout->addWidget(body_, 1);
+
+    showModel();
+}
+
+void DocumentWindow::collectFields() {
+    document_->Edit1 = edit1_->text().toStdString();
+    QDate d = date_->date();
+    document_->Date = db::DateTime{d.year(), d.month(), d.day()};
+}
+
+void DocumentWindow::showModel() {
+    toolBar_->setButtons(document_->toolButtons);
+    edit1_->setText(qs(document_->Edit1));
+    date_->setDate(toQDate(document_->Date));
+}
+
+// ---------------------------------------------------------------------------------------------
+// ScreenDialog, EditorDialog, PickerDialog
+
+ScreenDialog::ScreenDialog(ScreenModel& model, QWidget* parent) : QDialog(parent), model_(model) {
+    setWindowTitle(qs(model.caption()));
+    setAccessibleName(qs(model.caption()));
+    model.changed = [this] { refreshFromModel(); };
+}
+
+ScreenDialog::~ScreenDialog() {
+    model_.changed = nullptr;
+}
+
+void ScreenDialog::call(const std::function<void()>& handler) {
+    CallHandler(
+        model_.dialogs(),
+        [&] {
+            collectFields();
+            handler();
+        },
+        [this] { refreshFromModel(); });
+}
+
+void ScreenDialog::refreshFromModel() {
+    if (model_.closed()) {
+        done(model_.modalOk() ? QDialog::Accepted : QDialog::Rejected);
+        return;
+    }
+    setWindowTitle(qs(model_.caption()));
+    showModel();
+}
+
+void ScreenDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        CentreOnScreen(this);
+    }
+}
+
+EditorDialog::EditorDialog(TFBaseEdit& model, QWidget* parent)
+    : ScreenDialog(model, parent), editor_(model) {
+    setFixedSize(627, 480);
+    tabs_ = new QTabWidget(this);
+    tabs_->setGeometry(0, 0, 627, 385);
+    page_ = new QWidget(tabs_);
+    page_->setObjectName("TabSheet1");
+    tabs_->addTab(page_, QStringLiteral("基本信息"));
+
+    auto* panel = new QWidget(this);
+    panel->setGeometry(0, 385, 627, 95);
+    save_ = new QPushButton(QStringLiteral("保存"), panel);
+    save_->setObjectName("BtnSave");
+    save_->setAccessibleName(QStringLiteral("保存"));
+    save_->setGeometry(376, 24, 75, 25);
+    save_->setAutoDefault(false);
+    cancel_ = new QPushButton(QStringLiteral("取消"), panel);
+    cancel_->setObjectName("BtnCancel");
+    cancel_->setAccessibleName(QStringLiteral("取消"));
+    cancel_->setGeometry(496, 24, 75, 25);
+    cancel_->setAutoDefault(false);
+    connect(save_, &QPushButton::clicked, this,
+            [this] { call([this] { editor_.BtnSaveClick(); }); });
+    connect(cancel_, &QPushButton::clicked, this,
+            [this] { call([this] { editor_.BtnCancelClick(); }); });
+    new EnterAsTab(this);
+}
+
+void EditorDialog::reject() {
+    call([this] { editor_.BtnCancelClick(); });
+    // A 取消 that did not close (a derived editor asked and was told no) keeps the dialog.
+}
+
+PickerDialog::PickerDialog(TFBaseSel& model, QWidget* parent)
+    : ScreenDialog(model, parent), picker_(model) {
+    setFixedSize(678, 417);
+}
+
+void PickerDialog::reject() {
+    picker_.Close(false);
+    refreshFromModel();
+}
+
+}  // namespace korvell::framework

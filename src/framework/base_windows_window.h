@@ -1,0 +1,221 @@
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/base_screens.h"
+#include "framework/qt_dialogs_window.h"
+#include "framework/tool_icons_window.h"
+
+class QAction;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace korvell::framework {
+
+class DataGrid;
+
+// Enter in any control of `window` is swallowed and moves the focus to the next control in tab
+// order, as Tab does (editors, the login, TFCpass). With onEnter set, that is called instead.
+class EnterAsTab : public QObject {
+public:
+    explicit EnterAsTab(QWidget* window, std::function<void()> onEnter = {});
+    ~EnterAsTab() override;
+    // The next control after `from` in tab order within its window.
+    static QWidget* nextInTabOrder(QWidget* from);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+    std::function<void()> onEnter_;
+};
+
+// The tool bar of a child screen, built from the model's list of buttons: 60 × 40 buttons with
+// the picture above the caption, separators where the list has them. With two rows the second
+// starts at the second separator. A click calls back with the button's name.
+class ToolButtonBar : public QWidget {
+    Q_OBJECT
+
+public:
+    ToolButtonBar(PictureList pictures, int rows, QWidget* parent = nullptr);
+
+    // Rebuilds the bar when the buttons changed in order, names or captions; applies visible
+    // and enabled either way.
+    void setButtons(const std::vector<ToolButton>& buttons);
+    QToolButton* button(const std::string& name) const;
+    // Any widget a derived window wants after the buttons (in the last row).
+    void addWidget(QWidget* widget);
+
+    std::function<void(const std::string& name)> clicked;
+
+private:
+    void build(const std::vector<ToolButton>& buttons);
+
+    PictureList pictures_;
+    std::vector<QToolBar*> rows_;
+    std::vector<ToolButton> shape_;
+    struct Entry {
+        std::string name;
+        QToolButton* button;
+        QAction* action;
+    };
+    std::vector<Entry> buttons_;
+};
+
+// TFBase's window: a child window in the main frame, 688 × 453 before it is maximised. Enter is
+// left to the focused control.
+class ChildWindow : public QWidget, public ScreenWindow {
+    Q_OBJECT
+
+public:
+    explicit ChildWindow(TFBase& model, QWidget* parent = nullptr);
+    ~ChildWindow() override;
+
+    ScreenModel& screenModel() override { return *model_; }
+    TFBase& model() { return *model_; }
+    void refreshFromModel() override;
+
+    // Calls a handler of the model through the one wrapper (fields collected first), then shows
+    // the model's state.
+    void call(const std::function<void()>& handler);
+
+    // The frame frees the model right after this: nothing of it is touched again, and the
+    // window goes as soon as control returns to the event loop.
+    virtual void detach();
+    bool detached() const { return model_ == nullptr; }
+
+    QSize sizeHint() const override { return {688, 453}; }
+
+protected:
+    // Copies what the person typed into the model's fields (before every handler).
+    virtual void collectFields() {}
+    // Shows the model's state (after every handler).
+    virtual void showModel() {}
+
+private:
+    TFBase* model_;
+};
+
+// TFBaseEditlb's window: the tool bar (44 pixels) over the read-only, multi-select grid of QEdit.
+class ListWindow : public ChildWindow {
+    Q_OBJECT
+
+public:
+    explicit ListWindow(TFBaseEditlb& model, QWidget* parent = nullptr);
+    ~ListWindow() override;
+
+    TFBaseEditlb& listModel() { return *list_; }
+    DataGrid* grid() const { return grid_; }
+    ToolButtonBar* toolBar() const { return toolBar_; }
+    void detach() override;
+
+protected:
+    void showModel() override;
+
+private:
+    TFBaseEditlb* list_;
+    ToolButtonBar* toolBar_;
+    DataGrid* grid_;
+};
+
+// TFBaseOperation's window: the two-row tool bar (84 pixels), the header (41 pixels) with 单据号
+// and 日  期, and the body panel in which the document screen places its lines.
+class DocumentWindow : public ChildWindow {
+    Q_OBJECT
+
+public:
+    explicit DocumentWindow(TFBaseOperation& model, QWidget* parent = nullptr);
+
+    TFBaseOperation& documentModel() { return *document_; }
+    ToolButtonBar* toolBar() const { return toolBar_; }
+    QWidget* header() const { return header_; }
+    QWidget* body() const { return body_; }
+    QLineEdit* numberEdit() const { return edit1_; }
+    QDateEdit* dateEdit() const { return date_; }
+
+protected:
+    void collectFields() override;
+    void showModel() override;
+
+private:
+    TFBaseOperation* document_;
+    ToolButtonBar* toolBar_;
+    QWidget* header_;
+    QWidget* body_;
+    QLineEdit* edit1_;
+    QDateEdit* date_;
+};
+
+// Common part of the modal screens' dialogs: the handler wrapper and the end of the dialog when
+// the model closes.
+class ScreenDialog : public QDialog, public ScreenWindow {
+    Q_OBJECT
+
+public:
+    ScreenDialog(ScreenModel& model, QWidget* parent);
+    ~ScreenDialog() override;
+
+    ScreenModel& screenModel() override { return model_; }
+    void refreshFromModel() override;
+    void call(const std::function<void()>& handler);
+
+protected:
+    virtual void collectFields() {}
+    virtual void showModel() {}
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ScreenModel& model_;
+    bool centred_ = false;
+};
+
+// TFBaseEdit's window: 627 × 480, centred; the tab page "基本信息" (385 pixels high) for the
+// fields, and 保存 (left 376) and 取消 (left 496) below. Enter moves like Tab; Esc presses 取消.
+class EditorDialog : public ScreenDialog {
+    Q_OBJECT
+
+public:
+    explicit EditorDialog(TFBaseEdit& model, QWidget* parent = nullptr);
+
+    TFBaseEdit& editorModel() { return editor_; }
+    QTabWidget* tabs() const { return tabs_; }
+    // The page "基本信息": derived editors place their fields on it.
+    QWidget* page() const { return page_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+    // Esc and the close box press 取消.
+    void reject() override;
+
+private:
+    TFBaseEdit& editor_;
+    QTabWidget* tabs_;
+    QWidget* page_;
+    QPushButton* save_;
+    QPushButton* cancel_;
+};
+
+// TFBaseSel's window: a fixed 678 × 417 dialog, centred, with nothing of its own.
+class PickerDialog : public ScreenDialog {
+    Q_OBJECT
+
+public:
+    explicit PickerDialog(TFBaseSel& model, QWidget* parent = nullptr);
+    // Esc and the close box end the picker without a choice.
+    void reject() override;
+
+private:
+    TFBaseSel& picker_;
+};
+
+}  // namespace korvell::framework

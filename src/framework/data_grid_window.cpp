@@ -1,0 +1,580 @@
+#include "framework/data_grid_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "framework/handler_window.h"
+
+namespace korvell::framework {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool isNumber(const db::Value& v) {
+    return v.kind() == db::Value::Kind::Int || v.kind() == db::Value::Kind::Float;
+}
+
+Qt::Alignment toQt(Align a) {
+    switch (a) {
+        case Align::Center:
+            return Qt::AlignCenter;
+        case Align::Right:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case Align::Left:
+            break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// The value typed into a cell, as the field's kind wants it.
+db::Value typedValue(const QVariant& input, db::Value::Kind kind) {
+    QString text = input.toString().trimmed();
+    if (text.isEmpty()) return {};
+    switch (kind) {
+        case db::Value::Kind::Int: {
+            bool ok = false;
+            qlonglong n = text.toLongLong(&ok);
+            if (ok) return db::Value(static_cast<std::int64_t>(n));
+            double d = text.toDouble(&ok);
+            if (ok) return db::Value(d);
+            break;
+        }
+        case db::Value::Kind::Float: {
+            bool ok = false;
+            double d = QString(text).remove(',').toDouble(&ok);
+            if (ok) return db::Value(d);
+            break;
+        }
+        case db::Value::Kind::Date: {
+            db::DateTime dt = db::DateTime::parse(text.toStdString());
+            if (dt.valid()) return db::Value(dt);
+            break;
+        }
+        default:
+            break;
+    }
+    return db::Value(text.toStdString());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// GridTableModel
+
+GridTableModel::GridTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int GridTableModel::datasetRows() const {
+    return query_ && query_->active() ? query_->fetchedCount() : 0;
+}
+
+// Has the dataset read at least upTo rows (or all it has); the rows now available, at most upTo.
+int GridTableModel::obtain(int upTo) const {
+    if (!query_ || !query_->active()) return 0;
+    while (query_->fetchedCount() < upTo && !query_->allFetched())
+        query_->fetchMore(upTo - query_->fetchedCount());
+    return std::min(upTo, query_->fetchedCount());
+}
+
+void GridTableModel::setSpec(const GridSpec& spec) {
+    beginResetModel();
+    spec_ = spec;
+    fields_.clear();
+    fetched_ = 0;
+    endResetModel();
+    reload();
+}
+
+void GridTableModel::reload() {
+    beginResetModel();
+    fields_.assign(spec_.columns.size(), -1);
+    if (query_ && query_->active()) {
+        for (std::size_t c = 0; c < spec_.columns.size(); ++c)
+            for (int f = 0; f < query_->fieldCount(); ++f)
+                if (sameName(query_->fieldName(f), spec_.columns[c].field)) {
+                    fields_[c] = f;
+                    break;
+                }
+    }
+    fetched_ = obtain(kChunk);
+    endResetModel();
+}
+
+void GridTableModel::ensureFetched(int row) {
+    if (row < fetched_) return;
+    int upTo = obtain((row / kChunk + 1) * kChunk);
+    if (upTo <= fetched_) return;
+    beginInsertRows({}, fetched_, upTo - 1);
+    fetched_ = upTo;
+    endInsertRows();
+}
+
+int GridTableModel::fieldIndex(int column) const {
+    if (column < 0 || column >= static_cast<int>(fields_.size())) return -1;
+    return fields_[column];
+}
+
+bool GridTableModel::columnEditable(int column) const {
+    if (column < 0 || column >= static_cast<int>(spec_.columns.size())) return false;
+    return !spec_.columns[column].readOnly && fieldIndex(column) >= 0;
+}
+
+bool GridTableModel::anyEditable() const {
+    for (int c = 0; c < static_cast<int>(spec_.columns.size()); ++c)
+        if (columnEditable(c)) return true;
+    return false;
+}
+
+int GridTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::min(fetched_, datasetRows());
+}
+
+int GridTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(spec_.columns.size());
+}
+
+bool GridTableModel::canFetchMore(const QModelIndex& parent) const {
+    if (parent.isValid() || !query_ || !query_->active()) return false;
+    return fetched_ < query_->fetchedCount() || !query_->allFetched();
+}
+
+void GridTableModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid()) return;
+    int upTo = obtain(fetched_ + kChunk);
+    if (upTo <= fetched_) return;
+    beginInsertRows({}, fetched_, upTo - 1);
+    fetched_ = upTo;
+    endInsertRows();
+}
+
+const db::Value* GridTableModel::valueAt(int row, int column) const {
+    int f = fieldIndex(column);
+    if (f < 0 || row < 0 || row >= datasetRows()) return nullptr;
+    return &query_->cell(row, f);
+}
+
+QString GridTableModel::displayText(int row, int column) const {
+    int f = fieldIndex(column);
+    if (f < 0 || row < 0 || row >= datasetRows()) return {};
+    const GridColumn& col = spec_.columns[column];
+    // The row being edited shows the values typed so far.
+    bool editing = (query_->state() == db::Query::State::Edit) && query_->recNo() == row;
+    db::Value v = editing ? query_->field(f).value() : query_->cell(row, f);
+    switch (v.kind()) {
+        case db::Value::Kind::Null:
+            return {};
+        case db::Value::Kind::Int:
+        case db::Value::Kind::Float:
+            return qs(col.displayFormat.empty() ? v.asString()
+                                                : FormatNumber(v.asDouble(), col.displayFormat));
+        case db::Value::Kind::Date:
+            return qs(v.asDate().toString());
+        case db::Value::Kind::Text:
+            break;
+    }
+    return qs(v.asString());
+}
+
+QVariant GridTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int row = index.row();
+    const int column = index.column();
+    if (column >= static_cast<int>(spec_.columns.size())) return {};
+    const GridColumn& col = spec_.columns[column];
+    switch (role) {
+        case Qt::DisplayRole:
+            if (col.checkBox) return {};
+            return displayText(row, column);
+        case Qt::EditRole: {
+            const db::Value* v = valueAt(row, column);
+            if (!v) return {};
+            if (v->kind() == db::Value::Kind::Date) return qs(v->asDate().toString());
+            return qs(v->asString());
+        }
+        case Qt::CheckStateRole: {
+            if (!col.checkBox) return {};
+            int f = fieldIndex(column);
+            if (f < 0 || row >= datasetRows()) return Qt::Unchecked;
+            bool editing = query_->state() == db::Query::State::Edit && query_->recNo() == row;
+            bool on = editing ? query_->field(f).asBool() : query_->cell(row, f).asBool();
+            return on ? Qt::Checked : Qt::Unchecked;
+        }
+        case Qt::TextAlignmentRole: {
+            if (col.checkBox) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+            const db::Value* v = valueAt(row, column);
+            if (v && isNumber(*v))
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        }
+        case Qt::BackgroundRole:
+            if (spec_.cellColour) {
+                if (auto rgb = spec_.cellColour(row, column)) return QColor(QRgb(*rgb));
+            }
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole) return section + 1;
+        return {};
+    }
+    if (section < 0 || section >= static_cast<int>(spec_.columns.size())) return {};
+    const GridColumn& col = spec_.columns[section];
+    if (role == Qt::DisplayRole) return qs(col.caption);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(toQt(col.headerAlign));
+    return {};
+}
+
+Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (columnEditable(index.column())) {
+        if (spec_.columns[index.column()].checkBox)
+            f |= Qt::ItemIsUserCheckable;
+        else
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || !columnEditable(index.column())) return false;
+    const GridColumn& col = spec_.columns[index.column()];
+    if (col.checkBox != (role == Qt::CheckStateRole)) return false;
+    if (!col.checkBox && role != Qt::EditRole) return false;
+    const int row = index.row();
+    const int f = fieldIndex(index.column());
+    bool written = false;
+    auto write = [&] {
+        db::Query& q = *query_;
+        bool busy = q.state() == db::Query::State::Edit || q.state() == db::Query::State::Insert;
+        if (busy && q.recNo() != row) q.post();
+        q.moveTo(row);
+        q.edit();
+        db::Value v = col.checkBox ? db::Value(value.toInt() == Qt::Checked ? 1 : 0)
+                                   : typedValue(value, q.fieldKind(f));
+        q.setField(q.fieldName(f), std::move(v));
+        written = true;
+    };
+    if (guard)
+        guard(write);
+    else
+        write();
+    emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+    if (written && afterWrite) afterWrite(row);
+    return written;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GridFooter: the sums under the columns, painted at the header sections' positions so that
+// they follow resizing and horizontal scrolling.
+
+class GridFooter : public QWidget {
+  public:
+    GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) {
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Button);
+    }
+
+    QSize sizeHint() const override {
+        return {100, grid_->view()->verticalHeader()->defaultSectionSize() + 2};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(palette().color(QPalette::ButtonText));
+        QHeaderView* h = grid_->view()->horizontalHeader();
+        const int offset =
+            grid_->view()->frameWidth() + (grid_->view()->verticalHeader()->isVisible()
+                                               ? grid_->view()->verticalHeader()->width()
+                                               : 0);
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c)) continue;
+            QString text = grid_->footerText(c);
+            if (text.isEmpty()) continue;
+            QRect r(offset + h->sectionViewportPosition(c), 1, h->sectionSize(c), height() - 1);
+            p.drawText(r.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+        }
+    }
+
+  private:
+    DataGrid* grid_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// DataGrid
+
+DataGrid::DataGrid(QWidget* parent)
+    : QWidget(parent), view_(new QTableView(this)), model_(new GridTableModel(this)) {
+    footer_ = new GridFooter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(footer_);
+    footer_->hide();
+
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setWordWrap(false);
+    view_->setAlternatingRowColors(false);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    view_->horizontalHeader()->setHighlightSections(false);
+    view_->horizontalHeader()->setSectionsMovable(false);
+    view_->installEventFilter(this);
+
+    model_->guard = [this](const std::function<void()>& work) { report(work); };
+    model_->afterWrite = [this](int) {
+        if (hasFooter()) {
+            recomputeSums();
+            footer_->update();
+        }
+    };
+
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &DataGrid::onCurrentChanged);
+    connect(view_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit rowActivated(i.row()); });
+    QHeaderView* h = view_->horizontalHeader();
+    connect(h, &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    connect(h, &QHeaderView::geometriesChanged, footer_, qOverload<>(&QWidget::update));
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_,
+            qOverload<>(&QWidget::update));
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setQuery(db::Query* query) {
+    model_->setQuery(query);
+    model_->reload();
+}
+
+void DataGrid::report(const std::function<void()>& work) {
+    if (dialogs_) {
+        CallHandler(*dialogs_, work);
+        return;
+    }
+    try {
+        work();
+    } catch (...) {
+        QMessageBox::critical(this, QApplication::applicationDisplayName(), qs(CurrentErrorText()));
+    }
+}
+
+void DataGrid::rebuild(const GridSpec& spec) {
+    // Whatever happens below, the cursor and the painting come back.
+    struct Restore {
+        DataGrid* grid;
+        ~Restore() {
+            grid->setUpdatesEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setUpdatesEnabled(false);
+    Restore restore{this};
+    syncing_ = true;
+    model_->setSpec(spec);
+    syncing_ = false;
+    applyColumns();
+    recomputeSums();
+    syncFromDataset();
+}
+
+void DataGrid::rebuild() {
+    rebuild(GridSpec(model_->spec()));
+}
+
+void DataGrid::applyColumns() {
+    const GridSpec& spec = model_->spec();
+    view_->setSelectionMode(spec.multiSelect ? QAbstractItemView::ExtendedSelection
+                                             : QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(model_->anyEditable() ? QAbstractItemView::DoubleClicked |
+                                                       QAbstractItemView::EditKeyPressed |
+                                                       QAbstractItemView::AnyKeyPressed
+                                                 : QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < static_cast<int>(spec.columns.size()); ++c) {
+        const GridColumn& col = spec.columns[c];
+        view_->setColumnHidden(c, col.hidden);
+        if (col.width > 0 && !spec.fitToContents)
+            view_->setColumnWidth(c, col.width);
+        else
+            fitColumn(c);
+    }
+    bool footer = hasFooter();
+    footer_->setVisible(footer);
+}
+
+// Fit to the header and the rows in view (never every row: a list may hold 100,000 of them).
+void DataGrid::fitColumn(int column) {
+    const GridSpec& spec = model_->spec();
+    const QFontMetrics cellFm = view_->fontMetrics();
+    const QFontMetrics headFm = view_->horizontalHeader()->fontMetrics();
+    int width = headFm.horizontalAdvance(qs(spec.columns[column].caption)) + 16;
+    if (spec.columns[column].checkBox) width = std::max(width, 28);
+    int rows = model_->rowCount();
+    int rowHeight = std::max(1, view_->verticalHeader()->defaultSectionSize());
+    int top = std::max(0, view_->rowAt(0));
+    int inView = std::max(view_->viewport()->height() / rowHeight + 1, 40);
+    for (int r = top; r < std::min(rows, top + inView); ++r)
+        width = std::max(width, cellFm.horizontalAdvance(model_->displayText(r, column)) + 12);
+    view_->setColumnWidth(column, std::min(width, 600));
+}
+
+void DataGrid::refresh() {
+    const int n = model_->columnCount();
+    std::vector<int> widths(n);
+    for (int c = 0; c < n; ++c) widths[c] = view_->columnWidth(c);
+    syncing_ = true;
+    model_->reload();
+    syncing_ = false;
+    for (int c = 0; c < n && c < model_->columnCount(); ++c) {
+        view_->setColumnHidden(c, model_->spec().columns[c].hidden);
+        view_->setColumnWidth(c, widths[c]);
+    }
+    recomputeSums();
+    footer_->update();
+    syncFromDataset();
+}
+
+void DataGrid::syncFromDataset() {
+    db::Query* q = query();
+    if (!q || !q->active() || model_->columnCount() == 0) return;
+    int row = q->recNo();
+    // Without reading the whole result: is there a row at all?
+    if (q->fetchedCount() == 0 && !q->allFetched()) q->fetchMore(1);
+    if (q->fetchedCount() == 0) return;
+    model_->ensureFetched(row);
+    int column = std::max(0, view_->currentIndex().column());
+    while (column < model_->columnCount() - 1 && view_->isColumnHidden(column)) ++column;
+    syncing_ = true;
+    view_->selectionModel()->setCurrentIndex(
+        model_->index(row, column),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    syncing_ = false;
+    view_->scrollTo(model_->index(row, column));
+}
+
+void DataGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (syncing_) return;
+    db::Query* q = query();
+    if (!q || !q->active()) return;
+    if (previous.isValid() && current.row() != previous.row() && !postPending()) {
+        // The row could not be written: stay on it, still in edit state.
+        syncing_ = true;
+        view_->selectionModel()->setCurrentIndex(
+            previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        syncing_ = false;
+        return;
+    }
+    if (current.isValid()) {
+        q->moveTo(current.row());
+        emit currentRowChanged(current.row());
+    }
+}
+
+bool DataGrid::postPending() {
+    db::Query* q = query();
+    if (!q || !q->active()) return true;
+    if (q->state() != db::Query::State::Edit && q->state() != db::Query::State::Insert) return true;
+    bool ok = false;
+    report([&] {
+        q->post();
+        ok = true;
+    });
+    if (ok) {
+        int row = q->recNo();
+        if (row < model_->rowCount())
+            emit model_->dataChanged(model_->index(row, 0),
+                                     model_->index(row, model_->columnCount() - 1));
+    }
+    return ok;
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::FocusOut) {
+        auto* fe = static_cast<QFocusEvent*>(event);
+        QWidget* now = QApplication::focusWidget();
+        // Leaving the grid for another control posts the row; a cell editor, a popup or
+        // another window taking the focus for a moment does not.
+        bool inside = now && isAncestorOf(now);
+        if (!inside && fe->reason() != Qt::ActiveWindowFocusReason &&
+            fe->reason() != Qt::PopupFocusReason)
+            postPending();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::recomputeSums() {
+    const GridSpec& spec = model_->spec();
+    sums_.assign(spec.columns.size(), 0.0);
+    db::Query* q = query();
+    if (!q || !q->active()) return;
+    for (std::size_t c = 0; c < spec.columns.size(); ++c)
+        if (spec.columns[c].footerSum) sums_[c] = ColumnSum(*q, spec.columns[c].field);
+}
+
+bool DataGrid::hasFooter() const {
+    for (const GridColumn& c : model_->spec().columns)
+        if (c.footerSum) return true;
+    return false;
+}
+
+QString DataGrid::footerText(int column) const {
+    const GridSpec& spec = model_->spec();
+    if (column < 0 || column >= static_cast<int>(spec.columns.size())) return {};
+    const GridColumn& col = spec.columns[column];
+    if (!col.footerSum || column >= static_cast<int>(sums_.size())) return {};
+    return qs(
+        FormatNumber(sums_[column], col.displayFormat.empty() ? "#,##0.00" : col.displayFormat));
+}
+
+std::vector<int> DataGrid::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : view_->selectionModel()->selectedRows()) rows.push_back(i.row());
+    if (rows.empty() && view_->currentIndex().isValid())
+        rows.push_back(view_->currentIndex().row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int DataGrid::currentRow() const {
+    QModelIndex i = view_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+int DataGrid::columnOf(const std::string& field) const {
+    const GridSpec& spec = model_->spec();
+    for (int c = 0; c < static_cast<int>(spec.columns.size()); ++c)
+        if (sameName(spec.columns[c].field, field)) return c;
+    return -1;
+}
+
+}  // namespace korvell::framework

@@ -1,0 +1,109 @@
+#include "framework/grid_spec.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace korvell::framework {
+
+namespace {
+
+bool isNumeric(db::Value::Kind kind) {
+    return kind == db::Value::Kind::Int || kind == db::Value::Kind::Float;
+}
+
+// Digits with thousands separators.
+std::string groupThousands(const std::string& digits) {
+    std::string out;
+    int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        out += digits[i];
+        int left = n - 1 - i;
+        if (left > 0 && left % 3 == 0) out += ',';
+    }
+    return out;
+}
+
+std::string formatSection(double value, const std::string& section) {
+    std::size_t dot = section.find('.');
+    int decimals = 0;
+    if (dot != std::string::npos)
+        for (std::size_t i = dot + 1;
+             i < section.size() && (section[i] == '0' || section[i] == '#'); ++i)
+            ++decimals;
+    bool grouping = section.find(',') != std::string::npos;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
+    std::string text(buf);
+    std::string intPart = text.substr(0, text.find('.'));
+    std::string frac = text.find('.') == std::string::npos ? "" : text.substr(text.find('.'));
+    if (grouping) intPart = groupThousands(intPart);
+    // Literal characters around the number, such as the parentheses of "(0.00)".
+    std::size_t first = section.find_first_of("#0");
+    std::size_t last = section.find_last_of("#0");
+    std::string prefix = first == std::string::npos ? "" : section.substr(0, first);
+    std::string suffix = last == std::string::npos ? "" : section.substr(last + 1);
+    return prefix + intPart + frac + suffix;
+}
+
+}  // namespace
+
+std::string FormatNumber(double value, const std::string& format) {
+    if (format.empty()) return db::formatNumber(value);
+    std::size_t semi = format.find(';');
+    if (semi != std::string::npos && value < 0) {
+        // The negative section shows the magnitude in its own decoration.
+        return formatSection(value, format.substr(semi + 1));
+    }
+    std::string section = semi == std::string::npos ? format : format.substr(0, semi);
+    std::string text = formatSection(value, section);
+    // Rounding may turn a tiny negative into zero: no sign then, as the original grids showed.
+    bool zero = text.find_first_of("123456789") == std::string::npos;
+    return (value < 0 && !zero) ? "-" + text : text;
+}
+
+GridSpec DetailGridColumns(const db::Query& query) {
+    GridSpec spec;
+    for (int i = 0; i < query.fieldCount(); ++i) {
+        GridColumn c;
+        c.field = c.caption = query.fieldName(i);
+        c.headerAlign = Align::Center;
+        db::Value::Kind kind = query.fieldKind(i);
+        if (isNumeric(kind)) {
+            c.displayFormat = "#,##0.00";
+            c.width = 80;
+            c.footerSum = true;
+        } else if (kind == db::Value::Kind::Text) {
+            c.width = 100;
+        } else {
+            c.width = 80;
+        }
+        spec.columns.push_back(std::move(c));
+    }
+    return spec;
+}
+
+GridSpec ListGridColumns(const db::Query& query) {
+    GridSpec spec;
+    spec.multiSelect = true;
+    spec.fitToContents = true;
+    for (int i = 0; i < query.fieldCount(); ++i) {
+        GridColumn c;
+        c.field = c.caption = query.fieldName(i);
+        c.width = 0;
+        c.hidden = c.caption == "id";
+        spec.columns.push_back(std::move(c));
+    }
+    return spec;
+}
+
+double ColumnSum(const db::Query& query, const std::string& field) {
+    int col = -1;
+    for (int i = 0; i < query.fieldCount(); ++i)
+        if (query.fieldName(i) == field) col = i;
+    if (col < 0) return 0;
+    double sum = 0;
+    for (int r = 0; r < query.recordCount(); ++r) sum += query.cell(r, col).asDouble();
+    return sum;
+}
+
+}  // namespace korvell::framework

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/query.h"
+
+namespace korvell::framework {
+
+enum class Align { Left, Center, Right };
+
+// One column of a grid: which dataset field it shows and how.
+struct GridColumn {
+    std::string field;          // the dataset's column name
+    std::string caption;        // header text
+    std::string displayFormat;  // e.g. "#,##0.00" or "0.00;(0.00)"; empty: as the value reads
+    int width = 80;             // pixels; 0: fit to contents
+    bool footerSum = false;     // a sum of the column under the grid
+    bool checkBox = false;      // a flag shown (and edited) as a check box
+    bool hidden = false;
+    bool readOnly = true;
+    Align headerAlign = Align::Left;
+};
+
+// A grid is a dataset plus its column description. The grid's focused row is the dataset's
+// current row.
+struct GridSpec {
+    std::vector<GridColumn> columns;
+    bool multiSelect = false;
+    bool fitToContents = false;  // size every column to its contents after a rebuild
+    // Optional cell colour as 0xRRGGBB, by dataset row and column.
+    std::function<std::optional<unsigned>(int row, int column)> cellColour;
+};
+
+// The detail grid rule: one column per field of the reopened dataset, in field order; a
+// numeric field gets "#,##0.00", width 80 and a footer sum, a text field width 100, any other
+// width 80; every header centred.
+GridSpec DetailGridColumns(const db::Query& query);
+
+// The list rule: one column per field titled with its name, fitted to contents, the column
+// titled exactly "id" hidden (another letter case stays visible).
+GridSpec ListGridColumns(const db::Query& query);
+
+// A number in a display format of the original grids: "#,##0.00", "0.00", "0.00;(0.00)",
+// "#,##0", "0". An empty format gives the value's plain text.
+std::string FormatNumber(double value, const std::string& format);
+
+// The footer sum of a column over every row of the dataset.
+double ColumnSum(const db::Query& query, const std::string& field);
+
+}  // namespace korvell::framework

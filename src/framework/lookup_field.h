@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/data_module.h"
+
+namespace korvell::framework {
+
+// resultField of the first row of "select <resultField> from <table> where <keyField> = <key>",
+// run on DM.QRead (whatever it held is gone); empty text when no row matches. table and the
+// field names are the program's own and go in as they stand; keyValue is quoted. Database
+// errors are not caught.
+std::string LookupField(shell::DataModule& dm, std::string_view table, std::string_view keyValue,
+                        std::string_view keyField, std::string_view resultField);
+
+}  // namespace korvell::framework

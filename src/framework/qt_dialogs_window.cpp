@@ -1,0 +1,216 @@
+#include "framework/qt_dialogs_window.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QScreen>
+#include <map>
+
+#include "framework/handler_window.h"
+
+namespace korvell::framework {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::map<std::string, WindowFactory>& windowRegistry() {
+    static std::map<std::string, WindowFactory> r;
+    return r;
+}
+
+QMessageBox::Icon toQt(Icon icon) {
+    switch (icon) {
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString captionOrTitle(const std::string& caption) {
+    return caption.empty() ? ApplicationTitle() : qs(caption);
+}
+
+}  // namespace
+
+void RegisterWindow(const std::string& screenClass, WindowFactory factory) {
+    windowRegistry()[screenClass] = std::move(factory);
+}
+
+void UnregisterWindow(const std::string& screenClass) {
+    windowRegistry().erase(screenClass);
+}
+
+bool IsWindowRegistered(const std::string& screenClass) {
+    return windowRegistry().count(screenClass) > 0;
+}
+
+QWidget* CreateScreenWindow(ScreenModel& model, QWidget* parent) {
+    auto it = windowRegistry().find(model.screenClass());
+    if (it == windowRegistry().end()) return nullptr;
+    return it->second(model, parent);
+}
+
+void CentreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect area = screen->availableGeometry();
+    QSize size = window->frameGeometry().size();
+    if (!window->isVisible()) size = window->size();
+    window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+QString ApplicationTitle() {
+    QString title = QGuiApplication::applicationDisplayName();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+QWidget* DialogParent() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) w = QApplication::activeWindow();
+    return w;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class QtDialogs::QtProgress : public Progress {
+  public:
+    QtProgress(const QString& text, std::size_t total)
+        : dialog_(new QProgressDialog(text, QStringLiteral("取消"), 0, kScale, DialogParent())),
+          total_(total) {
+        dialog_->setWindowTitle(ApplicationTitle());
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setMinimumDuration(300);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->setValue(0);
+    }
+    ~QtProgress() override { delete dialog_; }
+
+    bool step(std::size_t done, std::size_t total) override {
+        if (!dialog_) return true;
+        if (total == 0) total = total_;
+        int value = total ? static_cast<int>(static_cast<double>(done) / total * kScale) : 0;
+        dialog_->setValue(std::min(value, kScale));
+        // Keep the windows painted while the work runs on this thread.
+        QCoreApplication::processEvents();
+        return !dialog_->wasCanceled();
+    }
+
+  private:
+    static constexpr int kScale = 1000;
+    QPointer<QProgressDialog> dialog_;
+    std::size_t total_;
+};
+
+QtDialogs::QtDialogs() = default;
+QtDialogs::~QtDialogs() = default;
+
+void QtDialogs::message(const std::string& text, const std::string& caption, Icon icon) {
+    QMessageBox box(toQt(icon), captionOrTitle(caption), qs(text), QMessageBox::Ok, DialogParent());
+    box.exec();
+}
+
+Answer QtDialogs::ask(const std::string& text, const std::string& caption, Icon icon,
+                      Buttons buttons) {
+    QMessageBox::StandardButtons qb;
+    QMessageBox::StandardButton escape = QMessageBox::Cancel;
+    switch (buttons) {
+        case Buttons::Ok:
+            qb = QMessageBox::Ok;
+            escape = QMessageBox::Ok;
+            break;
+        case Buttons::OkCancel:
+            qb = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
+        case Buttons::YesNo:
+            qb = QMessageBox::Yes | QMessageBox::No;
+            escape = QMessageBox::No;
+            break;
+        case Buttons::YesCancel:
+            qb = QMessageBox::Yes | QMessageBox::Cancel;
+            break;
+        case Buttons::YesNoCancel:
+            qb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            break;
+    }
+    QMessageBox box(toQt(icon), captionOrTitle(caption), qs(text), qb, DialogParent());
+    box.setEscapeButton(escape);
+    switch (box.exec()) {
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            break;
+    }
+    return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+}
+
+void QtDialogs::error(const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), qs(text), QMessageBox::Ok,
+                    DialogParent());
+    box.exec();
+}
+
+std::optional<std::string> QtDialogs::saveFileName(const std::vector<FileFilter>& filters,
+                                                   int* chosenFilter) {
+    QStringList list;
+    for (const FileFilter& f : filters) list << qs(f.caption);
+    QString selected = list.isEmpty() ? QString() : list.front();
+    QString name = QFileDialog::getSaveFileName(DialogParent(), QString(), QString(),
+                                                list.join(QStringLiteral(";;")), &selected);
+    if (name.isEmpty()) return std::nullopt;
+    if (chosenFilter) *chosenFilter = std::max(0, static_cast<int>(list.indexOf(selected)));
+    return name.toStdString();
+}
+
+bool QtDialogs::runModal(ScreenModel& screen) {
+    screen.reopen();
+    // The show step first: when it fails the error box reports it and nothing opens.
+    if (!CallHandler(*this, [&] { screen.FormShow(); })) return false;
+    if (screen.closed()) return screen.modalOk();
+
+    std::unique_ptr<QWidget> window(CreateScreenWindow(screen, DialogParent()));
+    if (!window) {
+        error("界面 " + screen.screenClass() + " 不存在");
+        return false;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(window.get())) {
+        dialog->exec();
+    } else {
+        // Not a dialog: run it modally until it closes.
+        window->setAttribute(Qt::WA_ShowModal, true);
+        window->show();
+        while (window->isVisible() && !screen.closed())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    screen.changed = nullptr;
+    return screen.modalOk();
+}
+
+Progress* QtDialogs::beginProgress(const std::string& text, std::size_t total) {
+    progress_ = std::make_unique<QtProgress>(qs(text), total);
+    return progress_.get();
+}
+
+void QtDialogs::endProgress() {
+    progress_.reset();
+}
+
+}  // namespace korvell::framework

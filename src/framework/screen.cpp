@@ -1,0 +1,55 @@
+#include "framework/screen.h"
+
+#include <map>
+
+#include "shell/settings.h"
+
+namespace korvell::framework {
+
+namespace {
+std::map<std::string, ScreenFactory>& registry() {
+    static std::map<std::string, ScreenFactory> r;
+    return r;
+}
+}  // namespace
+
+void RegisterScreen(const std::string& screenClass, ScreenFactory factory) {
+    registry()[screenClass] = std::move(factory);
+}
+
+std::unique_ptr<ScreenModel> CreateScreen(const std::string& screenClass, AppContext& ctx) {
+    auto it = registry().find(screenClass);
+    if (it == registry().end()) return nullptr;
+    return it->second(ctx);
+}
+
+bool IsScreenRegistered(const std::string& screenClass) {
+    return registry().count(screenClass) > 0;
+}
+
+void UnregisterScreen(const std::string& screenClass) {
+    registry().erase(screenClass);
+}
+
+void AppContext::terminate() {
+    if (terminateRequested) return;
+    terminateRequested = true;
+    if (host) host->terminate();
+}
+
+std::filesystem::path AppContext::effectiveIniPath() const {
+    return iniPath.empty() ? shell::defaultIniPath() : iniPath;
+}
+
+std::filesystem::path AppContext::effectiveProgramDir() const {
+    return programDir.empty() ? shell::programDirectory() : programDir;
+}
+
+std::unique_ptr<db::Connection> AppContext::open(std::string_view server,
+                                                 std::string_view password) {
+    std::filesystem::path dir = effectiveProgramDir();
+    if (openDatabase) return openDatabase(server, password, dir);
+    return shell::openDatabase(server, password, dir);
+}
+
+}  // namespace korvell::framework

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "framework/dialogs.h"
+#include "shell/data_module.h"
+#include "shell/shared_state.h"
+
+namespace korvell::framework {
+
+class ScreenModel;
+
+// Opens and closes child screens inside the main frame and ends the program; the Qt main
+// window implements it, tests fake it.
+class ScreenHost {
+public:
+    virtual ~ScreenHost() = default;
+    // ShowScreen: brings the open child screen of that class to the front or creates one.
+    // Errors while creating it are swallowed and the half-made screen is discarded.
+    virtual void showScreen(const std::string& screenClass) = 0;
+    // Closes and frees the open child screen of that class, if any, without asking.
+    virtual void closeScreen(const std::string& screenClass) = 0;
+    // Runs a dialog screen modally; an error in its show step goes to the error box.
+    virtual void showModal(const std::string& screenClass) = 0;
+    // Closes and frees every open child screen without asking (before a re-login).
+    virtual void closeAllScreens() = 0;
+    // Ends the program at once (no exit question).
+    virtual void terminate() = 0;
+};
+
+// Opens the database a "路径" value names (shell::openDatabase unless replaced, e.g. by tests
+// that point the login at a test database).
+using DatabaseOpener = std::function<std::unique_ptr<db::Connection>(
+    std::string_view server, std::string_view password, const std::filesystem::path& baseDir)>;
+
+// What every screen model is handed: the shared state, the data module and the ports.
+struct AppContext {
+    shell::SharedState& state;
+    shell::DataModule& dm;
+    Dialogs& dialogs;
+    ScreenHost* host = nullptr;  // null until the main window exists
+    int loginAttemptCount = 0;   // counts every login press of the run, never reset
+
+    // Where the login reads path.ini and which folder relative SQLite paths start from;
+    // empty: shell::defaultIniPath() and shell::programDirectory().
+    std::filesystem::path iniPath{};
+    std::filesystem::path programDir{};
+    // Empty: shell::openDatabase.
+    DatabaseOpener openDatabase{};
+
+    // Set once something decided that the program ends at once (the third failed login, a
+    // database of another version). Before the main window exists there is no host: the
+    // start-up sequence reads this flag instead.
+    bool terminateRequested = false;
+    // Asks the program to end: sets terminateRequested and tells the host (once), if any.
+    void terminate();
+
+    std::filesystem::path effectiveIniPath() const;
+    std::filesystem::path effectiveProgramDir() const;
+    std::unique_ptr<db::Connection> open(std::string_view server, std::string_view password);
+};
+
+// The base of every screen model: plain C++, no Qt. A window shows its state and forwards
+// each event to the handler of the same name.
+class ScreenModel {
+public:
+    explicit ScreenModel(AppContext& ctx) : ctx_(ctx) {}
+    virtual ~ScreenModel() = default;
+
+    // The class name of the screen (TFMain, TFLogin, TFkhEditlb, ...).
+    virtual std::string screenClass() const = 0;
+    // The window title.
+    virtual std::string caption() const { return screenClass(); }
+
+    // The show step. Whoever opens the screen runs it first (Dialogs::runModal, ShowScreen).
+    virtual void FormShow() {}
+
+    // Closing: a modal screen ends with OK or without it.
+    void Close(bool ok = false) {
+        closed_ = true;
+        modalOk_ = ok;
+    }
+    bool closed() const { return closed_; }
+    bool modalOk() const { return modalOk_; }
+    void reopen() { closed_ = modalOk_ = false; }
+
+    AppContext& ctx() { return ctx_; }
+    shell::SharedState& state() { return ctx_.state; }
+    shell::DataModule& DM() { return ctx_.dm; }
+    Dialogs& dialogs() { return ctx_.dialogs; }
+
+    // Set by the window layer: called after a handler changed state the window shows.
+    std::function<void()> changed;
+    void notifyChanged() {
+        if (changed) changed();
+    }
+
+private:
+    AppContext& ctx_;
+    bool closed_ = false;
+    bool modalOk_ = false;
+};
+
+// Creates the model of a screen class; the registry holds one factory per class.
+using ScreenFactory = std::function<std::unique_ptr<ScreenModel>(AppContext&)>;
+void RegisterScreen(const std::string& screenClass, ScreenFactory factory);
+// Null when no screen of that class is built.
+std::unique_ptr<ScreenModel> CreateScreen(const std::string& screenClass, AppContext& ctx);
+bool IsScreenRegistered(const std::string& screenClass);
+// Removes a factory (tests that register stand-in screens put the registry back this way).
+void UnregisterScreen(const std::string& screenClass);
+
+}  // namespace korvell::framework

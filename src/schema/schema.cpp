@@ -1,0 +1,668 @@
+// The program's database: tables, views, triggers, indexes and seed rows, written in each
+// backend's own SQL. Tables are described once with portable column kinds and rendered per
+// backend; views are shared text except where the dialects differ (dates, text/number keys).
+
+#include "schema/schema.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/dialect.h"
+#include "db/quoting.h"
+
+namespace korvell::schema {
+
+namespace {
+
+using db::Backend;
+
+// Column kinds. Dates are `date`/`timestamp(0)` on PostgreSQL and ISO text on SQLite, declared
+// DATE/DATETIME there so that results read back as dates.
+enum class Kind {
+    Key,      // integer row key assigned by the server
+    TextKey,  // text primary key
+    Text,
+    Flag,  // 0/1
+    Int,
+    Number,
+    Date,
+    DateTime,
+};
+
+struct Column {
+    const char* name;
+    Kind kind;
+};
+
+struct Table {
+    const char* name;
+    std::vector<Column> columns;
+};
+
+constexpr Kind K = Kind::Key;
+constexpr Kind T = Kind::Text;
+constexpr Kind F = Kind::Flag;
+constexpr Kind I = Kind::Int;
+constexpr Kind N = Kind::Number;
+constexpr Kind D = Kind::Date;
+constexpr Kind DT = Kind::DateTime;
+
+const std::vector<Table>& tables() {
+    static const std::vector<Table> list = {
+        // Operators and settings.
+        {"yhb", {{"id", K}, {"yhbm", T}, {"yhxm", T}, {"yhmm", T}}},
+        {"xtsz", {{"id", K}, {"xmm", T}, {"xmz", T}}},
+        // The rights catalogue: groups have zid '-1', fid is the group number.
+        {"qxml", {{"qxid", Kind::TextKey}, {"qxm", T}, {"fid", I}, {"zid", T}}},
+        {"yhqx", {{"id", K}, {"yhid", T}, {"qxid", T}, {"sfqx", F}}},
+        // Master data.
+        {"khda",
+         {{"id", K},
+          {"khbm", T},
+          {"khmc", T},
+          {"khdz", T},
+          {"khdybm", T},
+          {"khdyywy", T},
+          {"sfty", F}}},
+        {"gysda",
+         {{"id", K},
+          {"gysbm", T},
+          {"gysmc", T},
+          {"gysjm", T},
+          {"gysdz", T},
+          {"gyslxr", T},
+          {"gysdh", T},
+          {"sfty", F}}},
+        {"chfl", {{"id", K}, {"flbm", T}, {"flmc", T}, {"ffl", T}, {"lx", T}}},
+        {"inventory", {{"id", K}, {"cinvccode", T}}},
+        {"clda",
+         {{"id", K},
+          {"clbm", T},
+          {"clmc", T},
+          {"dw", T},
+          {"clgg", T},
+          {"clddbm", T},
+          {"dylx", T},
+          {"sfct", F},
+          {"dyms", T},
+          {"msgs", N}}},
+        {"ewbda",
+         {{"id", K}, {"ewbfl", T}, {"ewbda", T}, {"sh", T}, {"yin", T}, {"ri", T}, {"sfys", F}}},
+        {"wxdzb", {{"id", K}, {"mlbm", T}, {"msbm", T}, {"msgs", N}, {"msbl", N}}},
+        {"lcda", {{"id", K}, {"lcda", T}}},
+        // Sales orders.
+        {"xsdd",
+         {{"id", K},
+          {"djh", T},
+          {"rq", D},
+          {"ypkh", T},
+          {"kh", T},
+          {"dhkh", T},
+          {"pm", T},
+          {"jp", F},
+          {"hbtbt", T},
+          {"hbt", T},
+          {"lbt", T},
+          {"zdr", T},
+          {"fc", N},
+          {"rs", N},
+          {"zs", N}}},
+        {"xsdds", {{"id", K}, {"djh", T}, {"hbt", T}, {"lbt", T}, {"sl", N}}},
+        {"spxx",
+         {{"id", K},
+          {"djlx", T},
+          {"djh", T},
+          {"dsrbm", T},
+          {"dsr", T},
+          {"shrbm", T},
+          {"shr", T},
+          {"shsj", DT}}},
+        {"ddlc", {{"id", K}, {"ddh", T}, {"px", I}, {"lc", T}}},
+        // Bills of materials. boms.id is the line number within its order; bid is the key
+        // of a line across all orders.
+        {"bom",
+         {{"id", K},
+          {"ddh", T},
+          {"lc", T},
+          {"fc", N},
+          {"rs", N},
+          {"zs", N},
+          {"zb", N},
+          {"lsdx", N}}},
+        {"boms",
+         {{"id", I},
+          {"ddh", T},
+          {"dylx", T},
+          {"clbm", T},
+          {"mf", T},
+          {"kz", T},
+          {"sl", N},
+          {"mltz", T},
+          {"sfyt", T},
+          {"bw", T},
+          {"ys", T},
+          {"cm", T},
+          {"mc", T},
+          {"dyms", T},
+          {"msmc", T},
+          {"mssl", N},
+          {"bid", K}}},
+        // Production plans and their reports. jhbhb.jhid holds a jhbs.id as text.
+        {"jhb", {{"id", K}, {"ddh", T}, {"jhlx", T}}},
+        {"jhbs",
+         {{"id", K},
+          {"ddh", T},
+          {"jhlx", T},
+          {"bomsid", I},
+          {"mc", T},
+          {"bw", T},
+          {"ys", T},
+          {"cm", T},
+          {"dh", N},
+          {"ddsl", N},
+          {"sl", N}}},
+        {"jhbhb", {{"id", K}, {"rq", D}, {"jhid", T}, {"sl", N}, {"lrr", T}, {"lrsj", DT}}},
+        // Purchase plan, receipts and issues. jhbsid holds an mfljh.id as text.
+        {"mfljh",
+         {{"id", K},
+          {"ddh", T},
+          {"dylx", T},
+          {"clbm", T},
+          {"mf", T},
+          {"kz", T},
+          {"ys", T},
+          {"sl", N},
+          {"dyjd", T},
+          {"gysbm", T},
+          {"msbm", T},
+          {"jhdhrq", D},
+          {"lrrq", D},
+          {"lrr", T}}},
+        {"mflrk",
+         {{"id", K},
+          {"jhbsid", T},
+          {"ddh", T},
+          {"dylx", T},
+          {"clbm", T},
+          {"mf", T},
+          {"kz", T},
+          {"ys", T},
+          {"sl", N},
+          {"rkrq", D},
+          {"lrrq", D},
+          {"lrr", T}}},
+        {"mflly",
+         {{"id", K},
+          {"jhbsid", T},
+          {"ddh", T},
+          {"dylx", T},
+          {"clbm", T},
+          {"mf", T},
+          {"kz", T},
+          {"ys", T},
+          {"sl", N},
+          {"rkrq", D},
+          {"lrrq", D},
+          {"lrr", T}}},
+        // Process reports. cylc.xsddsid holds an xsdds.id as text.
+        {"cylc",
+         {{"id", K},
+          {"xsddsid", T},
+          {"ddh", T},
+          {"kh", T},
+          {"pm", T},
+          {"hbt", T},
+          {"lbt", T},
+          {"dyjd", T},
+          {"sl", N},
+          {"hbrq", D},
+          {"lrrq", D},
+          {"lrr", T}}},
+        {"wxlc",
+         {{"id", K},
+          {"ddh", T},
+          {"dylx", T},
+          {"clbm", T},
+          {"mf", T},
+          {"kz", T},
+          {"ys", T},
+          {"dyjd", T},
+          {"gysbm", T},
+          {"msbm", T},
+          {"sl", N},
+          {"hbrq", D},
+          {"lrrq", D},
+          {"lrr", T}}},
+    };
+    return list;
+}
+
+const char* typeOf(Kind kind, Backend backend) {
+    const bool pg = backend == Backend::PostgreSQL;
+    switch (kind) {
+        case Kind::Key:
+            return pg ? "integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"
+                      // AUTOINCREMENT: a key handed between screens is never reused.
+                      : "INTEGER PRIMARY KEY AUTOINCREMENT";
+        case Kind::TextKey:
+            return pg ? "text PRIMARY KEY" : "TEXT PRIMARY KEY NOT NULL";
+        case Kind::Text:
+            return pg ? "text" : "TEXT";
+        case Kind::Flag:
+            return pg ? "smallint DEFAULT 0" : "INTEGER DEFAULT 0";
+        case Kind::Int:
+            return pg ? "integer" : "INTEGER";
+        case Kind::Number:
+            return pg ? "double precision" : "REAL";
+        case Kind::Date:
+            return pg ? "date" : "DATE";
+        case Kind::DateTime:
+            return pg ? "timestamp(0)" : "DATETIME";
+    }
+    return "";
+}
+
+std::string createTable(const Table& table, Backend backend) {
+    std::string sql = "CREATE TABLE ";
+    sql += table.name;
+    sql += " (";
+    bool first = true;
+    for (const Column& c : table.columns) {
+        if (!first) sql += ", ";
+        first = false;
+        sql += c.name;
+        sql += ' ';
+        sql += typeOf(c.kind, backend);
+    }
+    sql += ")";
+    return sql;
+}
+
+struct Index {
+    const char* name;
+    const char* table;
+    const char* columns;
+    bool unique;
+};
+
+// Unique only where the program never makes duplicates on purpose; ewbda and lcda allow
+// them (renaming may collide), so they get none.
+const std::vector<Index>& indexes() {
+    static const std::vector<Index> list = {
+        {"ux_yhb_yhbm", "yhb", "yhbm", true},
+        {"ux_khda_khbm", "khda", "khbm", true},
+        {"ux_gysda_gysbm", "gysda", "gysbm", true},
+        {"ux_chfl_flbm", "chfl", "flbm", true},
+        {"ux_clda_clbm", "clda", "clbm", true},
+        {"ux_xsdd_djh", "xsdd", "djh", true},
+        {"ux_bom_ddh", "bom", "ddh", true},
+        // Lookups the screens run by order number or parent key.
+        {"ix_yhqx_yhid", "yhqx", "yhid, qxid", false},
+        {"ix_xsdds_djh", "xsdds", "djh", false},
+        {"ix_spxx_djh", "spxx", "djh, djlx", false},
+        {"ix_ddlc_ddh", "ddlc", "ddh, px", false},
+        {"ix_wxdzb_mlbm", "wxdzb", "mlbm", false},
+        {"ix_boms_ddh", "boms", "ddh, id", false},
+        {"ix_boms_clbm", "boms", "clbm", false},
+        {"ix_jhb_ddh", "jhb", "ddh, jhlx", false},
+        {"ix_jhbs_ddh", "jhbs", "ddh, jhlx", false},
+        {"ix_jhbhb_jhid", "jhbhb", "jhid", false},
+        {"ix_mfljh_ddh", "mfljh", "ddh", false},
+        {"ix_mfljh_gysbm", "mfljh", "gysbm", false},
+        {"ix_mflrk_jhbsid", "mflrk", "jhbsid", false},
+        {"ix_mflly_jhbsid", "mflly", "jhbsid", false},
+        {"ix_cylc_ddh", "cylc", "ddh, hbt, lbt", false},
+        {"ix_wxlc_ddh", "wxlc", "ddh, clbm", false},
+    };
+    return list;
+}
+
+std::string createIndex(const Index& ix) {
+    return std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix.name + " ON " +
+           ix.table + " (" + ix.columns + ")";
+}
+
+// An integer key matched with a key stored as text (jhbhb.jhid, mflrk.jhbsid ...) when the
+// integer side is looked up. SQLite applies numeric affinity to the text and can use the key;
+// PostgreSQL compares texts.
+std::string intKeyEqualsText(std::string_view intKey, std::string_view text, Backend backend) {
+    if (backend == Backend::SQLite) return std::string(intKey) + " = " + std::string(text);
+    return "CAST(" + std::string(intKey) + " AS text) = " + std::string(text);
+}
+
+// Reviewed: the order's review row carries a reviewer name.
+constexpr const char* kReviewed =
+    "EXISTS (SELECT 1 FROM spxx s WHERE s.djlx = '订单审核' AND s.djh = x.djh "
+    "AND COALESCE(s.shr, '') <> '')";
+
+std::string purchasePlanView(const char* name) {
+    return std::string("CREATE VIEW ") + name +
+           " AS SELECT m.id, m.ddh AS \"订单号\", m.dylx AS \"对应类型\", m.dyjd AS \"对应阶段\", "
+           "m.clbm AS \"材料编码\", c.clmc AS \"材料名称\", m.mf AS \"门幅\", m.kz AS \"克重\", "
+           "m.ys AS \"颜色\", m.gysbm AS \"供应商编码\", g.gysmc AS \"供应商\", "
+           "m.msbm AS \"棉纱编码\", y.clmc AS \"棉纱名称\", m.sl AS \"数量\", "
+           "m.jhdhrq AS \"计划到货日期\", "
+           "COALESCE((SELECT SUM(r.sl) FROM mflrk r WHERE r.jhbsid = CAST(m.id AS TEXT)), 0) "
+           "AS \"已入库\", "
+           "COALESCE((SELECT SUM(l.sl) FROM mflly l WHERE l.jhbsid = CAST(m.id AS TEXT)), 0) "
+           "AS \"已领用\", "
+           "m.lrrq AS \"录入日期\", m.lrr AS \"录入人\" "
+           "FROM mfljh m LEFT JOIN clda c ON c.clbm = m.clbm "
+           "LEFT JOIN gysda g ON g.gysbm = m.gysbm LEFT JOIN clda y ON y.clbm = m.msbm";
+}
+
+std::string stockMovementView(const char* name, const char* table, const char* dateCaption,
+                              Backend backend) {
+    return std::string("CREATE VIEW ") + name +
+           " AS SELECT r.id, r.jhbsid, r.ddh AS \"订单号\", r.dylx AS \"对应类型\", "
+           "c.clmc AS \"材料名称\", r.rkrq AS \"" +
+           dateCaption + "\", r.sl AS \"数量\", r.lrrq AS \"录入日期\", r.lrr AS \"录入人\" FROM " +
+           table + " r LEFT JOIN mfljh m ON " + intKeyEqualsText("m.id", "r.jhbsid", backend) +
+           " LEFT JOIN clda c ON c.clbm = m.clbm";
+}
+
+std::vector<std::string> views(Backend backend) {
+    const bool pg = backend == Backend::PostgreSQL;
+    std::vector<std::string> v;
+
+    // Rights per operator, in identifier order: the navigation walks them without ordering.
+    v.push_back(
+        "CREATE VIEW v_yhqx AS SELECT y.yhid, y.qxid, q.qxm, y.sfqx, q.fid, q.zid, y.id "
+        "FROM yhqx y JOIN qxml q ON q.qxid = y.qxid ORDER BY y.qxid, y.yhid, y.id");
+
+    v.push_back(
+        "CREATE VIEW v_khda AS SELECT id, khbm AS \"客户编码\", khmc AS \"客户名称\", "
+        "khdz AS \"客户地址\", khdybm AS \"客户对应部门\", khdyywy AS \"客户对应业务员\", "
+        "sfty AS \"是否停用\" FROM khda");
+    v.push_back(
+        "CREATE VIEW v_gysda AS SELECT id, gysbm AS \"供应商编码\", gysmc AS \"供应商名称\", "
+        "gysjm AS \"供应商简码\", gysdz AS \"供应商地址\", gyslxr AS \"供应商联系人\", "
+        "gysdh AS \"供应商电话\", sfty AS \"是否停用\" FROM gysda");
+    v.push_back(
+        "CREATE VIEW v_clda AS SELECT c.id, c.clbm AS \"材料编码\", c.clmc AS \"材料名称\", "
+        "c.dw AS \"单位\", c.clgg AS \"材料规格\", c.clddbm AS \"大类编码\", "
+        "f.flmc AS \"大类名称\", c.dylx AS \"对应类型\", c.sfct AS \"是否彩条\", "
+        "c.dyms AS \"对应棉纱\", c.msgs AS \"棉纱公式\" "
+        "FROM clda c LEFT JOIN chfl f ON f.flbm = c.clddbm");
+    v.push_back(
+        "CREATE VIEW v_ewbda AS SELECT id, ewbfl AS \"二维表分类\", ewbda AS \"二维表档案\", "
+        "sh AS \"色号\", yin AS \"英文\", ri AS \"日文\", sfys AS \"是否颜色\" FROM ewbda");
+    v.push_back(
+        "CREATE VIEW v_wxdzb AS SELECT w.id, w.mlbm AS \"面料编码\", m.clmc AS \"面料名称\", "
+        "m.clgg AS \"面料规格\", w.msbm AS \"棉纱编码\", y.clmc AS \"棉纱名称\", "
+        "w.msgs AS \"棉纱公式\", w.msbl AS \"棉纱比例\" "
+        "FROM wxdzb w LEFT JOIN clda m ON m.clbm = w.mlbm LEFT JOIN clda y ON y.clbm = w.msbm");
+    v.push_back("CREATE VIEW v_lcda AS SELECT id, lcda AS \"流程名称\" FROM lcda");
+
+    // Every order; the customer by name (its code when the customer is gone).
+    v.push_back(
+        std::string("CREATE VIEW v_xsddsel AS SELECT x.djh AS \"单据号\", x.rq AS \"日期\", "
+                    "COALESCE(k.khmc, x.kh) AS \"客户\", x.dhkh AS \"大货款号\", "
+                    "x.pm AS \"品名\", x.ypkh AS \"样品款号\", CASE WHEN ") +
+        kReviewed +
+        " THEN '已审核' ELSE '未审核' END AS \"审核状态\" "
+        "FROM xsdd x LEFT JOIN khda k ON k.khbm = x.kh");
+
+    v.push_back(
+        "CREATE VIEW v_bom AS SELECT b.ddh AS \"订单号\", x.dhkh AS \"大货款号\", "
+        "x.pm AS \"品名\", b.lc AS \"流程\", b.fc AS \"负次\", b.rs AS \"染损\", "
+        "b.zs AS \"织损\", b.zb AS \"织比\", b.lsdx AS \"落水定型\" "
+        "FROM bom b LEFT JOIN xsdd x ON x.djh = b.ddh");
+
+    v.push_back(
+        "CREATE VIEW v_jhb AS SELECT j.jhlx AS \"类型\", j.ddh AS \"订单号\", "
+        "x.dhkh AS \"大货款号\", x.pm AS \"品名\", "
+        "(SELECT CAST(COUNT(*) AS INTEGER) FROM jhbs s WHERE s.ddh = j.ddh AND s.jhlx = j.jhlx) "
+        "AS \"行数\" FROM jhb j LEFT JOIN xsdd x ON x.djh = j.ddh");
+    v.push_back(
+        "CREATE VIEW v_jhsel AS SELECT s.id, s.jhlx AS \"类型\", s.ddh AS \"订单号\", "
+        "x.dhkh AS \"大货款号\", s.mc AS \"名称\", s.bw AS \"部位\", s.ys AS \"颜色\", "
+        "s.cm AS \"尺码\", s.dh AS \"单耗\", s.ddsl AS \"订单数量\", s.sl AS \"数量\", "
+        "COALESCE((SELECT SUM(h.sl) FROM jhbhb h WHERE h.jhid = CAST(s.id AS TEXT)), 0) "
+        "AS \"已汇报\" FROM jhbs s LEFT JOIN xsdd x ON x.djh = s.ddh");
+    v.push_back(
+        "CREATE VIEW v_jhbhb AS SELECT h.id, s.jhlx AS \"类型\", s.ddh AS \"订单号\", "
+        "s.mc AS \"名称\", s.ys AS \"颜色\", s.cm AS \"尺码\", h.rq AS \"汇报日期\", "
+        "h.sl AS \"数量\", h.lrr AS \"录入人\", h.lrsj AS \"录入时间\" "
+        "FROM jhbhb h LEFT JOIN jhbs s ON " +
+        intKeyEqualsText("s.id", "h.jhid", backend));
+
+    // One row per bill-of-materials line; id is the line's key across all orders.
+    v.push_back(
+        "CREATE VIEW v_ddbommx AS SELECT b.bid AS id, b.ddh AS \"订单号\", "
+        "b.dylx AS \"对应类型\", b.clbm AS \"材料编码\", c.clmc AS \"材料名称\", "
+        "c.clgg AS \"材料规格\", b.mf AS \"门幅\", b.kz AS \"克重\", b.ys AS \"颜色\", "
+        "b.cm AS \"尺寸\", b.bw AS \"部位\", b.sl AS \"单耗\", b.dyms AS \"对应棉纱\", "
+        "b.msmc AS \"棉纱名称\", b.mssl AS \"棉纱数量\" "
+        "FROM boms b LEFT JOIN clda c ON c.clbm = b.clbm");
+
+    v.push_back(purchasePlanView("v_mfljh"));
+    v.push_back(purchasePlanView("v_mfljh_yt"));
+    v.push_back(stockMovementView("v_mflrk", "mflrk", "入库日期", backend));
+    v.push_back(stockMovementView("v_mflly", "mflly", "出库日期", backend));
+
+    v.push_back(
+        "CREATE VIEW v_xsdds AS SELECT d.id, d.djh AS \"订单号\", x.dhkh AS \"款号\", "
+        "x.pm AS \"品名\", d.hbt AS \"行标题\", d.lbt AS \"列标题\", d.sl AS \"数量\" "
+        "FROM xsdds d LEFT JOIN xsdd x ON x.djh = d.djh");
+    v.push_back(
+        "CREATE VIEW v_cylc AS SELECT id, ddh AS \"订单号\", kh AS \"款号\", pm AS \"品名\", "
+        "hbt AS \"行标题\", lbt AS \"列标题\", dyjd AS \"对应阶段\", sl AS \"数量\", "
+        "hbrq AS \"汇报日期\", lrrq AS \"录入日期\", lrr AS \"录入人\" FROM cylc");
+    v.push_back(
+        "CREATE VIEW v_wxlc AS SELECT id, ddh AS \"订单号\", dylx AS \"对应类型\", "
+        "clbm AS \"材料编码\", mf AS \"门幅\", kz AS \"克重\", ys AS \"颜色\", "
+        "dyjd AS \"对应阶段\", gysbm AS \"供应商编码\", msbm AS \"棉纱编码\", sl AS \"数量\", "
+        "hbrq AS \"汇报日期\", lrrq AS \"录入日期\", lrr AS \"录入人\" FROM wxlc");
+
+    // Main-window panels. "This month" and "today" are the client's local calendar.
+    auto inThisMonth = [pg](const std::string& col) {
+        if (pg)
+            return col + " >= date_trunc('month', current_date) AND " + col +
+                   " < date_trunc('month', current_date) + interval '1 month'";
+        return "strftime('%Y-%m', " + col + ") = strftime('%Y-%m', 'now', 'localtime')";
+    };
+    const std::string num = pg ? "double precision" : "REAL";
+    const std::string beforeToday =
+        pg ? "m.jhdhrq < current_date" : "date(m.jhdhrq) < date('now', 'localtime')";
+
+    v.push_back(
+        "CREATE VIEW zjmtj AS SELECT \"项目\", \"金额\" FROM ("
+        "SELECT 1 AS xh, '本月订单数' AS \"项目\", CAST(COUNT(*) AS " +
+        num + ") AS \"金额\" FROM xsdd x WHERE " + inThisMonth("x.rq") +
+        " UNION ALL SELECT 2, '本月订单数量', CAST(COALESCE(SUM(d.sl), 0) AS " + num +
+        ") FROM xsdds d JOIN xsdd x ON x.djh = d.djh WHERE " + inThisMonth("x.rq") +
+        " UNION ALL SELECT 3, '未审核订单', CAST(COUNT(*) AS " + num + ") FROM xsdd x WHERE NOT " +
+        kReviewed + " UNION ALL SELECT 4, '本月入库数量', CAST(COALESCE(SUM(r.sl), 0) AS " + num +
+        ") FROM mflrk r WHERE " + inThisMonth("r.rkrq") +
+        " UNION ALL SELECT 5, '本月领用数量', CAST(COALESCE(SUM(l.sl), 0) AS " + num +
+        ") FROM mflly l WHERE " + inThisMonth("l.rkrq") + ") t ORDER BY xh");
+
+    v.push_back(
+        "CREATE VIEW zjmyjxx AS SELECT \"预警项\", \"预警数\" FROM ("
+        "SELECT 1 AS xh, '待审核订单' AS \"预警项\", CAST(COUNT(*) AS INTEGER) AS \"预警数\" "
+        "FROM xsdd x WHERE EXISTS (SELECT 1 FROM spxx s WHERE s.djlx = '订单审核' "
+        "AND s.djh = x.djh AND COALESCE(s.shr, '') = '') AND NOT " +
+        std::string(kReviewed) +
+        " UNION ALL SELECT 2, '已审核未录BOM', CAST(COUNT(*) AS INTEGER) FROM xsdd x WHERE " +
+        kReviewed +
+        " AND NOT EXISTS (SELECT 1 FROM bom b WHERE b.ddh = x.djh)"
+        " UNION ALL SELECT 3, 'BOM未下面料计划', CAST(COUNT(*) AS INTEGER) FROM xsdd x "
+        "WHERE EXISTS (SELECT 1 FROM bom b WHERE b.ddh = x.djh) "
+        "AND NOT EXISTS (SELECT 1 FROM jhb j WHERE j.ddh = x.djh AND j.jhlx = '面料')"
+        " UNION ALL SELECT 4, '到货逾期', CAST(COUNT(*) AS INTEGER) FROM mfljh m WHERE " +
+        beforeToday +
+        " AND NOT EXISTS (SELECT 1 FROM mflrk r WHERE r.jhbsid = CAST(m.id AS TEXT))"
+        ") t ORDER BY xh");
+    return v;
+}
+
+// The rights screen writes sfqx through v_yhqx; these make the view write yhqx by its key.
+std::vector<std::string> viewTriggers(Backend backend) {
+    if (backend == Backend::SQLite) {
+        return {
+            "CREATE TRIGGER v_yhqx_update INSTEAD OF UPDATE ON v_yhqx BEGIN "
+            "UPDATE yhqx SET yhid = NEW.yhid, qxid = NEW.qxid, sfqx = NEW.sfqx "
+            "WHERE id = OLD.id; END",
+            "CREATE TRIGGER v_yhqx_insert INSTEAD OF INSERT ON v_yhqx BEGIN "
+            "INSERT INTO yhqx (yhid, qxid, sfqx) VALUES (NEW.yhid, NEW.qxid, "
+            "COALESCE(NEW.sfqx, 0)); END",
+            "CREATE TRIGGER v_yhqx_delete INSTEAD OF DELETE ON v_yhqx BEGIN "
+            "DELETE FROM yhqx WHERE id = OLD.id; END",
+        };
+    }
+    return {
+        "CREATE OR REPLACE FUNCTION v_yhqx_write() RETURNS trigger LANGUAGE plpgsql AS $fn$\n"
+        "BEGIN\n"
+        "  IF TG_OP = 'UPDATE' THEN\n"
+        "    UPDATE yhqx SET yhid = NEW.yhid, qxid = NEW.qxid, sfqx = NEW.sfqx\n"
+        "      WHERE id = OLD.id;\n"
+        "    IF NOT FOUND THEN RETURN NULL; END IF;\n"
+        "    RETURN NEW;\n"
+        "  ELSIF TG_OP = 'DELETE' THEN\n"
+        "    DELETE FROM yhqx WHERE id = OLD.id;\n"
+        "    IF NOT FOUND THEN RETURN NULL; END IF;\n"
+        "    RETURN OLD;\n"
+        "  END IF;\n"
+        "  INSERT INTO yhqx (yhid, qxid, sfqx)\n"
+        "    VALUES (NEW.yhid, NEW.qxid, COALESCE(NEW.sfqx, 0)) RETURNING id INTO NEW.id;\n"
+        "  RETURN NEW;\n"
+        "END\n"
+        "$fn$",
+        "CREATE TRIGGER v_yhqx_write INSTEAD OF INSERT OR UPDATE OR DELETE ON v_yhqx "
+        "FOR EACH ROW EXECUTE FUNCTION v_yhqx_write()",
+    };
+}
+
+struct Right {
+    const char* qxid;
+    const char* qxm;
+    int fid;
+    int position;  // 0 for the group's own row
+};
+
+// The rights catalogue behind the navigation. Identifiers beginning with "0" are the
+// administrator's alone.
+const std::vector<Right>& rights() {
+    static const std::vector<Right> list = {
+        {"01", "系统管理", 1, 0},           {"0101", "系统设置", 1, 1},
+        {"0102", "权限设置", 1, 2},         {"10", "基础档案", 2, 0},
+        {"1001", "客户档案", 2, 1},         {"1002", "供应商档案", 2, 2},
+        {"1003", "材料分类", 2, 3},         {"1004", "材料档案", 2, 4},
+        {"1005", "外协对照表", 2, 5},       {"1006", "二维表档案", 2, 6},
+        {"1007", "流程档案", 2, 7},         {"20", "订单管理", 3, 0},
+        {"2001", "订单录入", 3, 1},         {"2002", "新单记要", 3, 2},
+        {"30", "生产计划", 4, 0},           {"3001", "面料计划", 4, 1},
+        {"3002", "染色计划", 4, 2},         {"3003", "织造计划", 4, 3},
+        {"3004", "棉纱计划", 4, 4},         {"3005", "辅料计划", 4, 5},
+        {"40", "计划汇报", 5, 0},           {"4001", "面料计划汇报", 5, 1},
+        {"4002", "染色计划汇报", 5, 2},     {"4003", "织造计划汇报", 5, 3},
+        {"4004", "棉纱计划汇报", 5, 4},     {"4005", "辅料计划汇报", 5, 5},
+        {"50", "面辅料管理", 6, 0},         {"5001", "面辅料计划", 6, 1},
+        {"5002", "面辅料入库", 6, 2},       {"5003", "面辅料领用", 6, 3},
+        {"60", "流程汇报", 7, 0},           {"6001", "成衣流程汇报", 7, 1},
+        {"6002", "外协面料流程汇报", 7, 2},
+    };
+    return list;
+}
+
+std::vector<std::string> seedRows() {
+    using db::quoteLiteral;
+    std::vector<std::string> s;
+    s.push_back("INSERT INTO yhb (yhbm, yhxm, yhmm) VALUES ('admin', " +
+                quoteLiteral("系统管理员") + ", '')");
+    s.push_back("INSERT INTO xtsz (xmm, xmz) VALUES (" + quoteLiteral("单位名称") + ", '')");
+    s.push_back("INSERT INTO xtsz (xmm, xmz) VALUES (" + quoteLiteral("版本") + ", " +
+                quoteLiteral(kDatabaseVersion) + ")");
+    std::string catalogue = "INSERT INTO qxml (qxid, qxm, fid, zid) VALUES ";
+    bool first = true;
+    for (const Right& r : rights()) {
+        if (!first) catalogue += ", ";
+        first = false;
+        catalogue += "(" + quoteLiteral(r.qxid) + ", " + quoteLiteral(r.qxm) + ", " +
+                     std::to_string(r.fid) + ", " +
+                     quoteLiteral(r.position == 0 ? "-1" : std::to_string(r.position)) + ")";
+    }
+    s.push_back(catalogue);
+    s.push_back(
+        "INSERT INTO yhqx (yhid, qxid, sfqx) SELECT 'admin', qxid, 1 FROM qxml ORDER BY qxid");
+    return s;
+}
+
+}  // namespace
+
+std::vector<std::string> schemaStatements(Backend backend) {
+    std::vector<std::string> out;
+    for (const Table& t : tables()) out.push_back(createTable(t, backend));
+    for (const Index& ix : indexes()) out.push_back(createIndex(ix));
+    for (std::string& v : views(backend)) out.push_back(std::move(v));
+    for (std::string& t : viewTriggers(backend)) out.push_back(std::move(t));
+    for (std::string& s : seedRows()) out.push_back(std::move(s));
+    return out;
+}
+
+void createSchema(db::Connection& conn) {
+    const Backend backend = conn.backend();
+    db::Transaction tx(conn);
+    for (const std::string& s : db::supportStatements(backend)) conn.execNative(s);
+    for (const std::string& s : schemaStatements(backend)) conn.execNative(s);
+    tx.commit();
+}
+
+void dropSchema(db::Connection& conn) {
+    db::Transaction tx(conn);
+    if (conn.backend() == Backend::SQLite) {
+        // Views first (their triggers go with them), then every table, scratch tables included.
+        for (const char* type : {"view", "table"}) {
+            db::ResultSet r =
+                conn.execNative(std::string("SELECT name FROM sqlite_master WHERE type = '") +
+                                type + "' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+            for (std::size_t i = 0; i < r.rowCount(); ++i) {
+                std::string name = r.at(i, 0).asString();
+                std::string quoted = "\"";
+                for (char c : name) {
+                    quoted += c;
+                    if (c == '"') quoted += '"';
+                }
+                quoted += '"';
+                conn.execNative(std::string("DROP ") + (type[0] == 'v' ? "VIEW" : "TABLE") +
+                                " IF EXISTS " + quoted);
+            }
+        }
+    } else {
+        // Every view and table of the current schema (the program's database is its own),
+        // then the trigger functions. format('%I') quotes the names the catalogue gives.
+        conn.execNative(
+            "DO $drop$\n"
+            "DECLARE r record;\n"
+            "BEGIN\n"
+            "  FOR r IN SELECT viewname FROM pg_views WHERE schemaname = current_schema() LOOP\n"
+            "    EXECUTE format('DROP VIEW IF EXISTS %I.%I CASCADE', current_schema(), "
+            "r.viewname);\n"
+            "  END LOOP;\n"
+            "  FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = current_schema() LOOP\n"
+            "    EXECUTE format('DROP TABLE IF EXISTS %I.%I CASCADE', current_schema(), "
+            "r.tablename);\n"
+            "  END LOOP;\n"
+            "END\n"
+            "$drop$");
+        conn.execNative("DROP FUNCTION IF EXISTS v_yhqx_write() CASCADE");
+    }
+    tx.commit();
+}
+
+bool hasTables(db::Connection& conn) {
+    db::ResultSet r =
+        conn.backend() == Backend::SQLite
+            ? conn.execNative(
+                  "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                  "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+            : conn.execNative(
+                  "SELECT COUNT(*) FROM information_schema.tables "
+                  "WHERE table_type = 'BASE TABLE' AND table_schema = current_schema() "
+                  "AND table_schema NOT IN ('pg_catalog', 'information_schema')");
+    return r.rowCount() > 0 && r.at(0, 0).asInt() > 0;
+}
+
+}  // namespace korvell::schema

@@ -1,0 +1,128 @@
+#include "shell/login.h"
+
+#include "db/error.h"
+#include "db/quoting.h"
+#include "shell/passwords.h"
+#include "shell/settings.h"
+#include "shell/text_helpers.h"
+
+namespace korvell::shell {
+
+using framework::Icon;
+
+namespace {
+
+// Blanks and control characters at both ends go, as the password fields were trimmed.
+std::string trimmed(const std::string& text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    return text.substr(b, e - b);
+}
+
+}  // namespace
+
+// ---- TFLogin ----
+
+void TFLogin::FormShow() {
+    ConnectionSettings s = readConnectionSettings(ctx().effectiveIniPath());
+    Edit2 = s.server;
+    DbPassword = s.scrambledPassword;
+    Edit3 = s.user;
+    DbPassword = UnscramblePassword(DbPassword);
+    focusedControl = "Edit3";
+}
+
+void TFLogin::Label3Click() {
+    state().WorkstationName = GetWorkstationName();
+    DM().close();
+    if (Edit2.empty()) {
+        dialogs().message("请重新配置服务器名！", "注意");
+    } else {
+        try {
+            DM().open(ctx().open(Edit2, DbPassword));
+        } catch (const std::exception&) {
+            // A wrong server is reported in words of our own; the press goes on and the
+            // check below then fails on the closed connection.
+            DM().close();
+            dialogs().message("服务器名不正确或者丟失!!!", "信息窗口", Icon::Information);
+        }
+    }
+    focusedControl = "Edit3";
+    ++ctx().loginAttemptCount;
+
+    // The operator by code or name; the password is checked here against its stored hash.
+    // Without a connection this raises, and the press ends with the error box.
+    db::Query& q = DM().QRead();
+    q.close();
+    q.clearSql();
+    q.addSql("Select * From yhb Where (yhxm=" + db::quoteLiteral(Edit3) +
+             " or yhbm=" + db::quoteLiteral(Edit3) + ")");
+    q.open();
+    const bool found = q.recordCount() == 1 && VerifyPassword(Edit1, q.field("yhmm").asString());
+
+    if (found) {
+        const std::string code = q.field("yhbm").asString();
+        if (CheckBox1) {
+            TFCpass cpass(ctx(), code);
+            dialogs().runModal(cpass);
+        }
+        state().CurrentUserCode = code;
+        Close(true);
+        return;
+    }
+
+    if (ctx().loginAttemptCount >= 3) {
+        dialogs().message("非法用户！任一键退出系统", "");
+        ctx().terminate();
+        Close(false);
+        return;
+    }
+    dialogs().message("警告！密码输入错误");
+    Edit1.clear();
+    focusedControl = "Edit1";
+}
+
+void TFLogin::Label4Click() {
+    Close(false);
+}
+
+void TFLogin::FocusNext() {
+    if (focusedControl == "Edit3")
+        focusedControl = "Edit1";
+    else if (focusedControl == "Edit1")
+        focusedControl = "CheckBox1";
+    else
+        focusedControl = "Edit3";
+}
+
+// ---- TFCpass ----
+
+void TFCpass::BtnOkClick() {
+    const std::string first = trimmed(Edit1);
+    const std::string second = trimmed(Edit2);
+    if (first != second) {
+        dialogs().message("输入口令不一致，请再试一次!!", "警告", Icon::Warning);
+        return;
+    }
+    // The login left the operator's row in the general query; write through that row. Should
+    // anything have run on the query since, read the row again first.
+    db::Query& q = DM().QRead();
+    if (!q.active() || q.recordCount() != 1 || q.field("yhbm").asString() != operatorCode_) {
+        q.close();
+        q.clearSql();
+        q.addSql("select * from yhb where yhbm=" + db::quoteLiteral(operatorCode_));
+        q.open();
+        if (q.recordCount() != 1) throw db::DbError("操作员 " + operatorCode_ + " 不存在");
+    }
+    q.edit();
+    q.setField("yhmm", HashPassword(first));
+    q.post();
+    Close(true);
+}
+
+void TFCpass::BtnCancelClick() {
+    Close(false);
+}
+
+}  // namespace korvell::shell

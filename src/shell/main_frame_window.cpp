@@ -1,0 +1,381 @@
+#include "shell/main_frame_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "framework/base_windows_window.h"
+#include "framework/handler_window.h"
+#include "shell/pictures_window.h"
+
+namespace korvell::shell {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+bool sameGroups(const std::vector<NavigationGroup>& a, const std::vector<NavigationGroup>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].caption != b[i].caption || a[i].items != b[i].items) return false;
+    return true;
+}
+
+// The banner across the top of the frame: one picture, drawn to the window's width.
+class Banner : public QWidget {
+public:
+    explicit Banner(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(73);
+        setAccessibleName(QStringLiteral("Korvell管理软件"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        PaintBanner(p, rect());
+    }
+};
+
+QTableWidget* makePanelGrid(const QString& first, const QString& second, QWidget* parent) {
+    auto* grid = new QTableWidget(0, 2, parent);
+    grid->setHorizontalHeaderLabels({first, second});
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    grid->setAccessibleName(first + QStringLiteral("/") + second);
+    return grid;
+}
+
+void fillPanel(QTableWidget* grid, const std::vector<PanelRow>& rows) {
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        grid->setItem(r, 0, new QTableWidgetItem(qs(rows[r].name)));
+        auto* value = new QTableWidgetItem(qs(rows[r].value));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->setItem(r, 1, value);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// NavigationBar
+
+NavigationBar::NavigationBar(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::StyledPanel);
+    setAccessibleName(QStringLiteral("导航"));
+    content_ = new QWidget(this);
+    layout_ = new QVBoxLayout(content_);
+    layout_->setContentsMargins(2, 2, 2, 2);
+    layout_->setSpacing(2);
+    layout_->addStretch(1);
+    setWidget(content_);
+}
+
+void NavigationBar::setGroups(const std::vector<NavigationGroup>& groups) {
+    if (sameGroups(groups, groups_) && shown_.size() == groups.size()) return;
+    for (Group& g : shown_) {
+        delete g.header;
+        delete g.items;
+    }
+    shown_.clear();
+    groups_ = groups;
+    int at = 0;
+    for (const NavigationGroup& group : groups_) {
+        auto* header = new QToolButton(content_);
+        header->setText(qs(group.caption));
+        header->setAccessibleName(qs(group.caption));
+        header->setCheckable(true);
+        header->setChecked(true);
+        header->setArrowType(Qt::DownArrow);
+        header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        header->setMinimumHeight(26);
+        header->setStyleSheet(QStringLiteral(
+            "QToolButton { font-weight: bold; text-align: left; background: qlineargradient("
+            "x1:0, y1:0, x2:0, y2:1, stop:0 #dbe7f4, stop:1 #b9cfe8); border: 1px solid #8ea9c8;"
+            " border-radius: 3px; padding: 2px 4px; }"));
+
+        auto* items = new QWidget(content_);
+        auto* itemsLayout = new QVBoxLayout(items);
+        itemsLayout->setContentsMargins(6, 2, 2, 4);
+        itemsLayout->setSpacing(0);
+        for (const std::string& caption : group.items) {
+            auto* item = new QPushButton(qs(caption), items);
+            item->setFlat(true);
+            item->setAccessibleName(qs(caption));
+            item->setCursor(Qt::PointingHandCursor);
+            item->setStyleSheet(QStringLiteral(
+                "QPushButton { text-align: left; padding: 3px 10px; border: none; }"
+                "QPushButton:hover { color: #1d3d6b; text-decoration: underline; }"));
+            connect(item, &QPushButton::clicked, this, [this, caption] {
+                if (itemClicked) itemClicked(caption);
+            });
+            itemsLayout->addWidget(item);
+        }
+        layout_->insertWidget(at++, header);
+        layout_->insertWidget(at++, items);
+        connect(header, &QToolButton::toggled, this, [header, items](bool on) {
+            header->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+            items->setVisible(on);
+        });
+        shown_.push_back({header, items});
+    }
+}
+
+QAbstractButton* NavigationBar::item(const QString& caption) const {
+    for (const Group& g : shown_)
+        for (QPushButton* b : g.items->findChildren<QPushButton*>())
+            if (b->text() == caption) return b;
+    return nullptr;
+}
+
+QAbstractButton* NavigationBar::groupHeader(const QString& caption) const {
+    for (const Group& g : shown_)
+        if (g.header->text() == caption) return g.header;
+    return nullptr;
+}
+
+void NavigationBar::setExpanded(int group, bool expanded) {
+    if (group >= 0 && group < static_cast<int>(shown_.size()))
+        shown_[group].header->setChecked(expanded);
+}
+
+bool NavigationBar::isExpanded(int group) const {
+    return group >= 0 && group < static_cast<int>(shown_.size()) &&
+           shown_[group].header->isChecked();
+}
+
+// ---------------------------------------------------------------------------------------------
+// MainFrameWindow
+
+MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
+    : QMainWindow(parent), model_(model), children_(model.ctx()) {
+    setObjectName("TFMain");
+    setWindowTitle(qs(model.caption()));
+    setWindowIcon(QIcon(ProgramIcon(64)));
+
+    // Menu 系统.
+    QMenu* system = menuBar()->addMenu(QStringLiteral("系统"));
+    QAction* relogin = system->addAction(QStringLiteral("重注册"));
+    QAction* exit = system->addAction(QStringLiteral("退出"));
+    connect(relogin, &QAction::triggered, this, [this] { call([this] { model_.ReLoginClick(); }); });
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    // Banner over navigation | child screens | side panels.
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new Banner(central));
+
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    navigation_ = new NavigationBar(splitter);
+    navigation_->itemClicked = [this](const std::string& caption) {
+        call([this, caption] { model_.OpenNavigationItem(caption); });
+    };
+    mdi_ = new QMdiArea(splitter);
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setBackground(QColor(0xe9, 0xee, 0xf4));
+
+    auto* side = new QWidget(splitter);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(2, 2, 2, 2);
+    auto* statsBox = new QGroupBox(QStringLiteral("统计信息"), side);
+    auto* statsLayout = new QVBoxLayout(statsBox);
+    statistics_ = makePanelGrid(QStringLiteral("项目"), QStringLiteral("金额"), statsBox);
+    statsLayout->addWidget(statistics_);
+    auto* warnBox = new QGroupBox(QStringLiteral("预警信息"), side);
+    auto* warnLayout = new QVBoxLayout(warnBox);
+    warnings_ = makePanelGrid(QStringLiteral("预警项"), QStringLiteral("预警数"), warnBox);
+    warnLayout->addWidget(warnings_);
+    sideLayout->addWidget(statsBox, 1);
+    sideLayout->addWidget(warnBox, 1);
+
+    splitter->addWidget(navigation_);
+    splitter->addWidget(mdi_);
+    splitter->addWidget(side);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 0);
+    splitter->setChildrenCollapsible(false);
+    splitter->setSizes({185, 800, 210});
+    layout->addWidget(splitter, 1);
+    setCentralWidget(central);
+
+    // Status bar: operator, company, and the clock at the right end.
+    operatorPane_ = new QLabel(this);
+    operatorPane_->setMinimumWidth(160);
+    operatorPane_->setAccessibleName(QStringLiteral("操作员"));
+    companyPane_ = new QLabel(this);
+    companyPane_->setAccessibleName(QStringLiteral("单位名称"));
+    clockPane_ = new QLabel(this);
+    clockPane_->setAccessibleName(QStringLiteral("时间"));
+    statusBar()->addWidget(operatorPane_);
+    statusBar()->addWidget(companyPane_, 1);
+    statusBar()->addPermanentWidget(clockPane_);
+
+    clock_ = new QTimer(this);
+    connect(clock_, &QTimer::timeout, this, &MainFrameWindow::tick);
+    clock_->start(1000);
+    tick();
+    panels_ = new QTimer(this);
+    connect(panels_, &QTimer::timeout, this, [this] { call([this] { model_.RefreshPanels(); }); });
+    panels_->start(60 * 1000);
+
+    // Child screens open through ChildScreens; these hooks make, raise and drop their windows.
+    children_.onOpened = [this](framework::ScreenModel& s) { opened(s); };
+    children_.onActivate = [this](framework::ScreenModel& s) { activate(s); };
+    children_.onClosing = [this](framework::ScreenModel& s) { closing(s); };
+    children_.onTerminate = [this] { terminate(); };
+    model_.ctx().host = this;
+    model_.changed = [this] { refreshFromModel(); };
+}
+
+MainFrameWindow::~MainFrameWindow() {
+    // Child windows go before their models; nothing may call back into this object after.
+    closeAllScreens();
+    children_.onOpened = nullptr;
+    children_.onActivate = nullptr;
+    children_.onClosing = nullptr;
+    children_.onTerminate = nullptr;
+    if (model_.ctx().host == this) model_.ctx().host = nullptr;
+    model_.changed = nullptr;
+}
+
+void MainFrameWindow::tick() {
+    clockPane_->setText(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+void MainFrameWindow::call(const std::function<void()>& handler) {
+    framework::CallHandler(model_.dialogs(), handler, [this] { refreshFromModel(); });
+}
+
+void MainFrameWindow::refreshFromModel() {
+    if (terminating_) return;
+    setWindowTitle(qs(model_.caption()));
+    operatorPane_->setText(qs(model_.operatorPane));
+    companyPane_->setText(qs(model_.companyPane));
+    navigation_->setGroups(model_.navigation);
+    fillPanel(statistics_, model_.statistics);
+    fillPanel(warnings_, model_.warnings);
+}
+
+// ---- ScreenHost ----
+
+void MainFrameWindow::showScreen(const std::string& screenClass) {
+    children_.showScreen(screenClass);
+}
+
+void MainFrameWindow::closeScreen(const std::string& screenClass) {
+    children_.closeScreen(screenClass);
+}
+
+void MainFrameWindow::showModal(const std::string& screenClass) {
+    children_.showModal(screenClass);
+}
+
+void MainFrameWindow::closeAllScreens() { children_.closeAllScreens(); }
+
+void MainFrameWindow::terminate() {
+    terminating_ = true;
+    closeAllScreens();
+    close();
+    // Leaves the event loop once it runs (a no-op before it started: main() checks the
+    // context's terminateRequested then).
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+QWidget* MainFrameWindow::screenWindow(const std::string& screenClass) const {
+    framework::ScreenModel* screen = children_.find(screenClass);
+    if (!screen) return nullptr;
+    auto it = windows_.find(screen);
+    return it == windows_.end() ? nullptr : it->second.window.data();
+}
+
+void MainFrameWindow::opened(framework::ScreenModel& screen) {
+    QWidget* window = framework::CreateScreenWindow(screen, nullptr);
+    if (!window) throw std::runtime_error("界面 " + screen.screenClass() + " 不存在");
+    QMdiSubWindow* frame = mdi_->addSubWindow(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowIcon(windowIcon());
+    frame->resize(window->sizeHint() + QSize(8, 30));
+    framework::ScreenModel* key = &screen;
+    // Once the window is gone (its close box, or its model said Close()), so is the screen.
+    OpenWindow entry{window, {}};
+    entry.destroyed = connect(window, &QObject::destroyed, this, [this, key] {
+        if (windows_.erase(key)) children_.forget(key);
+    });
+    windows_[key] = entry;
+    frame->showMaximized();
+    window->setFocus();
+}
+
+void MainFrameWindow::activate(framework::ScreenModel& screen) {
+    auto it = windows_.find(&screen);
+    if (it == windows_.end() || !it->second.window) return;
+    QWidget* window = it->second.window;
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!frame) return;
+    if (frame->isMinimized()) frame->showNormal();
+    if (frame->isHidden()) frame->show();
+    mdi_->setActiveSubWindow(frame);
+    frame->raise();
+    window->setFocus();
+}
+
+void MainFrameWindow::closing(framework::ScreenModel& screen) {
+    auto it = windows_.find(&screen);
+    if (it == windows_.end()) return;
+    OpenWindow entry = it->second;
+    windows_.erase(it);
+    disconnect(entry.destroyed);
+    if (!entry.window) return;
+    if (auto* screenWindow = dynamic_cast<framework::ChildWindow*>(entry.window.data())) {
+        screenWindow->detach();
+    } else {
+        QWidget* frame = entry.window->parentWidget();
+        entry.window->hide();
+        (frame ? frame : entry.window.data())->deleteLater();
+    }
+}
+
+void MainFrameWindow::closeEvent(QCloseEvent* event) {
+    if (!terminating_) {
+        bool ok = false;
+        framework::CallHandler(model_.dialogs(), [&] { ok = model_.CloseQuery(); });
+        if (!ok) {
+            event->ignore();
+            return;
+        }
+    }
+    clock_->stop();
+    panels_->stop();
+    closeAllScreens();
+    event->accept();
+}
+
+}  // namespace korvell::shell

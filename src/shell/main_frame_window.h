@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QScrollArea>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/child_screens.h"
+#include "framework/qt_dialogs_window.h"
+#include "shell/main_window.h"
+
+class QAbstractButton;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QTableWidget;
+class QTimer;
+class QVBoxLayout;
+
+namespace korvell::shell {
+
+// The navigation bar: collapsible groups, each a header and its items. A click on an item calls
+// back with the item's caption.
+class NavigationBar : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit NavigationBar(QWidget* parent = nullptr);
+
+    // Rebuilt only when the groups differ from those shown.
+    void setGroups(const std::vector<NavigationGroup>& groups);
+    const std::vector<NavigationGroup>& groups() const { return groups_; }
+    // The button of an item or a group header, by caption; null when there is none.
+    QAbstractButton* item(const QString& caption) const;
+    QAbstractButton* groupHeader(const QString& caption) const;
+    void setExpanded(int group, bool expanded);
+    bool isExpanded(int group) const;
+
+    std::function<void(const std::string& caption)> itemClicked;
+
+private:
+    struct Group {
+        QAbstractButton* header;
+        QWidget* items;
+    };
+    std::vector<NavigationGroup> groups_;
+    std::vector<Group> shown_;
+    QWidget* content_;
+    QVBoxLayout* layout_;
+};
+
+// TFMain's window: the maximised frame with the banner, the navigation bar, the child screens'
+// area, the two side panels, the status bar with its clock and the menu "系统". It is the
+// ScreenHost of the child screens (one instance per class, through ChildScreens).
+class MainFrameWindow : public QMainWindow,
+                        public framework::ScreenHost,
+                        public framework::ScreenWindow {
+    Q_OBJECT
+
+public:
+    explicit MainFrameWindow(TFMain& model, QWidget* parent = nullptr);
+    ~MainFrameWindow() override;
+
+    // ScreenHost
+    void showScreen(const std::string& screenClass) override;
+    void closeScreen(const std::string& screenClass) override;
+    void showModal(const std::string& screenClass) override;
+    void closeAllScreens() override;
+    // Ends the program without the exit question.
+    void terminate() override;
+
+    // ScreenWindow
+    framework::ScreenModel& screenModel() override { return model_; }
+    void refreshFromModel() override;
+    void call(const std::function<void()>& handler);
+
+    // The window of the open child screen of exactly that class, or null.
+    QWidget* screenWindow(const std::string& screenClass) const;
+    framework::ChildScreens& childScreens() { return children_; }
+    QMdiArea* mdiArea() const { return mdi_; }
+    NavigationBar* navigationBar() const { return navigation_; }
+    QTableWidget* statisticsGrid() const { return statistics_; }
+    QTableWidget* warningsGrid() const { return warnings_; }
+    QLabel* operatorPane() const { return operatorPane_; }
+    QLabel* companyPane() const { return companyPane_; }
+    QLabel* clockPane() const { return clockPane_; }
+    bool terminating() const { return terminating_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void opened(framework::ScreenModel& screen);
+    void activate(framework::ScreenModel& screen);
+    void closing(framework::ScreenModel& screen);
+    void tick();
+
+    struct OpenWindow {
+        QPointer<QWidget> window;
+        QMetaObject::Connection destroyed;
+    };
+
+    TFMain& model_;
+    QMdiArea* mdi_;
+    NavigationBar* navigation_;
+    QTableWidget* statistics_;
+    QTableWidget* warnings_;
+    QLabel* operatorPane_;
+    QLabel* companyPane_;
+    QLabel* clockPane_;
+    QTimer* clock_;
+    QTimer* panels_;
+    bool terminating_ = false;
+    std::map<framework::ScreenModel*, OpenWindow> windows_;
+    // Last: it goes first, while the window map above still exists.
+    framework::ChildScreens children_;
+};
+
+}  // namespace korvell::shell

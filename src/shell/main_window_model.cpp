@@ -1,0 +1,174 @@
+// The model of the main window (TFMain). Not main_window.cpp: files ending in _window.cpp
+// are window code and stay out of the core library.
+#include "shell/main_window.h"
+
+#include "db/quoting.h"
+#include "shell/login.h"
+
+namespace korvell::shell {
+
+using framework::Answer;
+using framework::Buttons;
+using framework::Icon;
+
+namespace {
+
+void runRead(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.open();
+}
+
+// The rows of a panel statement, both columns as text; throws when the statement fails.
+std::vector<PanelRow> readPanel(db::Connection& conn, const std::string& sql, const char* nameField,
+                                const char* valueField) {
+    db::Query q(conn);
+    runRead(q, sql);
+    std::vector<PanelRow> rows;
+    for (q.first(); !q.eof(); q.next())
+        rows.push_back({q.field(nameField).asString(), q.field(valueField).asString()});
+    return rows;
+}
+
+}  // namespace
+
+const std::vector<NavigationTarget>& NavigationTargets() {
+    static const std::vector<NavigationTarget> table = {
+        {"系统设置", "TFxtsz", OpenKind::Modal, ""},
+        {"权限设置", "TFqxsz", OpenKind::Child, ""},
+        {"供应商档案", "TFgysEditlb", OpenKind::Child, ""},
+        {"客户档案", "TFkhEditlb", OpenKind::Child, ""},
+        {"材料分类", "TFchfledit", OpenKind::Modal, ""},
+        {"材料档案", "TFcldaEditlb", OpenKind::Child, ""},
+        {"外协对照表", "TFwxdzbEditlb", OpenKind::Child, ""},
+        {"二维表档案", "TFewbEditlb", OpenKind::Child, ""},
+        {"订单录入", "TFddlr", OpenKind::Child, ""},
+        {"新单记要", "TFbomlr", OpenKind::Child, ""},
+        {"面辅料计划", "TFmfljh", OpenKind::Child, ""},
+        {"面辅料入库", "TFmflrk", OpenKind::Child, ""},
+        {"面辅料领用", "TFmflly", OpenKind::Child, ""},
+        {"成衣流程汇报", "TFcylchb", OpenKind::Child, ""},
+        {"外协面料流程汇报", "TFwxlchb", OpenKind::Child, ""},
+        {"面料计划", "TFjhsclb", OpenKind::PlanChild, "面料"},
+        {"染色计划", "TFjhsclb", OpenKind::PlanChild, "染色"},
+        {"织造计划", "TFjhsclb", OpenKind::PlanChild, "织造"},
+        {"棉纱计划", "TFjhsclb", OpenKind::PlanChild, "棉纱"},
+        {"辅料计划", "TFjhsclb", OpenKind::PlanChild, "辅料"},
+        {"面料计划汇报", "TFjhhblb", OpenKind::PlanChild, "面料"},
+        {"染色计划汇报", "TFjhhblb", OpenKind::PlanChild, "染色"},
+        {"织造计划汇报", "TFjhhblb", OpenKind::PlanChild, "织造"},
+        {"棉纱计划汇报", "TFjhhblb", OpenKind::PlanChild, "棉纱"},
+        {"辅料计划汇报", "TFjhhblb", OpenKind::PlanChild, "辅料"},
+        {"流程档案", "TFlcdaEditlb", OpenKind::Child, ""},
+    };
+    return table;
+}
+
+const NavigationTarget* FindNavigationTarget(const std::string& caption) {
+    for (const NavigationTarget& t : NavigationTargets())
+        if (caption == t.caption) return &t;
+    return nullptr;
+}
+
+void TFMain::FormShow() {
+    SharedState& s = state();
+
+    db::Query& q = DM().QRead();
+    runRead(q, "select * from yhb where yhbm=" + db::quoteLiteral(s.CurrentUserCode));
+    s.CurrentUserName = q.field("yhxm").asString();
+    operatorPane = s.CurrentUserCode + "/" + s.CurrentUserName;
+
+    runRead(q, "select * from xtsz where xmm='单位名称'");
+    s.CompanyName = q.field("xmz").asString();
+    companyPane = s.CompanyName;
+
+    runRead(q, "select * from xtsz where xmm='版本'");
+    if (q.isEmpty() || q.field("xmz").asString() != kRequiredVersion) {
+        dialogs().message("服务器版本已经更新，请及时更新！！");
+        ctx().terminate();
+        return;
+    }
+
+    BuildNavigation();
+}
+
+void TFMain::BuildNavigation() {
+    const std::string user = db::quoteLiteral(state().CurrentUserCode);
+    navigation.clear();
+    db::Query& groups = DM().QRead();
+    runRead(groups,
+            "SELECT *  FROM [dbo].[V_yhqx]  where yhid=" + user + " and sfqx=1 and zid='-1'");
+    for (groups.first(); !groups.eof(); groups.next()) {
+        NavigationGroup group{groups.field("qxm").asString(), {}};
+        // The items run on the second query: the groups are still being walked on the first.
+        db::Query& items = DM().QRead1();
+        runRead(items, "select * from v_yhqx where yhid=" + user + " and sfqx=1 and fid=" +
+                           groups.field("fid").asString() + " and zid<>'-1'");
+        for (items.first(); !items.eof(); items.next())
+            group.items.push_back(items.field("qxm").asString());
+        navigation.push_back(std::move(group));
+    }
+}
+
+void TFMain::OpenNavigationItem(const std::string& caption) {
+    const NavigationTarget* target = FindNavigationTarget(caption);
+    // Screens of functions not built into this program yet open nothing, like captions the
+    // table does not know.
+    if (!target || !framework::IsScreenRegistered(target->screenClass)) return;
+    framework::ScreenHost* host = ctx().host;
+    if (!host) return;
+    switch (target->kind) {
+        case OpenKind::Modal:
+            host->showModal(target->screenClass);
+            break;
+        case OpenKind::Child:
+            host->showScreen(target->screenClass);
+            break;
+        case OpenKind::PlanChild:
+            // A fresh instance, so that it reads the new plan kind when it shows.
+            host->closeScreen(target->screenClass);
+            state().PlanKind = target->planKind;
+            host->showScreen(target->screenClass);
+            break;
+    }
+}
+
+bool TFMain::CloseQuery() {
+    return dialogs().ask("您是否真的要退出本系统？", "友情提示", Icon::Question,
+                         Buttons::OkCancel) == Answer::Ok;
+}
+
+void TFMain::ReLoginClick() {
+    // Child screens hold queries on the connection the login is about to replace.
+    if (ctx().host) ctx().host->closeAllScreens();
+    TFLogin login(ctx());
+    if (!dialogs().runModal(login) || ctx().terminateRequested) {
+        ctx().terminate();
+        return;
+    }
+    try {
+        FormShow();
+    } catch (const std::exception& e) {
+        // As at start-up: a show step that fails is reported and ends the program.
+        dialogs().error(e.what());
+        ctx().terminate();
+        return;
+    }
+    RefreshPanels();
+}
+
+void TFMain::RefreshPanels() {
+    // Each panel on a query of its own, so that the general queries keep what screens left in
+    // them; a panel that cannot be read keeps its rows.
+    try {
+        statistics = readPanel(DM().conn(), "select * from zjmtj", "项目", "金额");
+    } catch (const std::exception&) {
+    }
+    try {
+        warnings = readPanel(DM().conn(), "select * from zjmyjxx", "预警项", "预警数");
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace korvell::shell

@@ -1,0 +1,219 @@
+#include "shell/pictures_window.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+namespace korvell::shell {
+
+namespace {
+
+const QColor kNavy(0x1d, 0x3d, 0x6b);
+const QColor kBlue(0x2f, 0x6f, 0xb3);
+const QColor kYarn(0xd9, 0x4f, 0x3d);
+
+// A spool of yarn standing in `r`, with a loose thread running off to the right.
+void drawSpool(QPainter& p, const QRectF& r, const QColor& yarn, bool thread = true) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = r.width();
+    const qreal h = r.height();
+    const qreal flange = h * 0.14;
+    const QRectF top(r.left(), r.top(), w, flange);
+    const QRectF bottom(r.left(), r.bottom() - flange, w, flange);
+
+    // Wood of the spool.
+    QLinearGradient wood(r.topLeft(), r.topRight());
+    wood.setColorAt(0, QColor(0xb0, 0x7a, 0x45));
+    wood.setColorAt(0.5, QColor(0xe3, 0xb5, 0x7c));
+    wood.setColorAt(1, QColor(0x9a, 0x66, 0x36));
+    p.setPen(QPen(QColor(0x6b, 0x45, 0x20), 1));
+    p.setBrush(wood);
+    p.drawRoundedRect(bottom, 3, 3);
+
+    // The wound yarn, shaded as a cylinder, with its turns.
+    const QRectF body(r.left() + w * 0.1, top.center().y(), w * 0.8, bottom.center().y() - top.center().y());
+    QLinearGradient shade(body.topLeft(), body.topRight());
+    shade.setColorAt(0, yarn.darker(150));
+    shade.setColorAt(0.45, yarn.lighter(130));
+    shade.setColorAt(1, yarn.darker(170));
+    p.setBrush(shade);
+    p.setPen(Qt::NoPen);
+    p.drawRect(body);
+    p.setPen(QPen(yarn.darker(200), 1));
+    const int turns = std::max(4, static_cast<int>(body.height() / 5));
+    for (int i = 1; i < turns; ++i) {
+        qreal y = body.top() + body.height() * i / turns;
+        p.drawLine(QPointF(body.left(), y + 1.5), QPointF(body.right(), y - 1.5));
+    }
+    p.setPen(QPen(QColor(0x6b, 0x45, 0x20), 1));
+    p.setBrush(wood);
+    p.drawRoundedRect(top, 3, 3);
+
+    if (thread) {
+        QPainterPath path;
+        QPointF start(body.right(), body.center().y());
+        path.moveTo(start);
+        path.cubicTo(start + QPointF(w * 0.6, -h * 0.35), start + QPointF(w * 0.9, h * 0.45),
+                     start + QPointF(w * 1.5, h * 0.05));
+        p.setPen(QPen(yarn, std::max<qreal>(1.2, w / 28)));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+        // A needle at the end of the thread.
+        QPointF eye = start + QPointF(w * 1.5, h * 0.05);
+        p.setPen(QPen(QColor(0xd8, 0xdc, 0xe0), std::max<qreal>(1.5, w / 18), Qt::SolidLine,
+                      Qt::RoundCap));
+        p.drawLine(eye + QPointF(-w * 0.05, -h * 0.22), eye + QPointF(w * 0.12, h * 0.42));
+    }
+    p.restore();
+}
+
+// A button face drawn into the picture; the click area lies over it.
+void drawButtonFace(QPainter& p, const QRect& r, const QString& text, const QColor& base) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, base.lighter(135));
+    g.setColorAt(0.5, base);
+    g.setColorAt(1, base.darker(125));
+    p.setPen(QPen(base.darker(160), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.setPen(QColor(255, 255, 255, 90));
+    p.drawLine(r.left() + 6, r.top() + 2, r.right() - 6, r.top() + 2);
+    p.setFont(PictureFont(15, true));
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, text);
+    p.restore();
+}
+
+}  // namespace
+
+QFont PictureFont(int pixelSize, bool bold) {
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QPixmap LoginPicture() {
+    QPixmap pm(515, 227);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    // Background: a light field for the inputs and a dark band with the program's mark.
+    QLinearGradient bg(0, 0, 0, 227);
+    bg.setColorAt(0, QColor(0xf4, 0xf8, 0xfc));
+    bg.setColorAt(1, QColor(0xd4, 0xe3, 0xf2));
+    p.fillRect(pm.rect(), bg);
+    QLinearGradient band(0, 0, 200, 227);
+    band.setColorAt(0, kNavy);
+    band.setColorAt(1, kBlue);
+    p.fillRect(QRect(0, 0, 200, 227), band);
+    drawSpool(p, QRectF(46, 36, 52, 78), kYarn);
+    p.setPen(Qt::white);
+    p.setFont(PictureFont(24, true));
+    p.drawText(QRect(0, 128, 200, 34), Qt::AlignCenter, QStringLiteral("Korvell"));
+    p.setFont(PictureFont(16));
+    p.drawText(QRect(0, 162, 200, 24), Qt::AlignCenter, QStringLiteral("管理软件"));
+    p.setFont(PictureFont(11));
+    p.setPen(QColor(255, 255, 255, 180));
+    p.drawText(QRect(0, 200, 200, 18), Qt::AlignCenter, QStringLiteral("V0.95"));
+
+    // Heading and field labels.
+    p.setPen(kNavy);
+    p.setFont(PictureFont(18, true));
+    p.drawText(QRect(215, 12, 280, 30), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("用户登录"));
+    p.setPen(QPen(kBlue, 2));
+    p.drawLine(215, 44, 495, 44);
+    p.setPen(QColor(0x33, 0x33, 0x33));
+    p.setFont(PictureFont(14));
+    p.drawText(QRect(212, 54, 62, 27), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("用户名"));
+    p.drawText(QRect(212, 95, 62, 28), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("密  码"));
+
+    drawButtonFace(p, QRect(240, 152, 89, 33), QStringLiteral("登录"), kBlue);
+    drawButtonFace(p, QRect(352, 152, 89, 33), QStringLiteral("退出"), QColor(0x7a, 0x86, 0x94));
+
+    p.setPen(QColor(0x9a, 0xaa, 0xbc));
+    p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
+    return pm;
+}
+
+QPixmap SplashPicture() {
+    QPixmap pm(400, 300);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(0, 0, 400, 300);
+    bg.setColorAt(0, kNavy);
+    bg.setColorAt(1, QColor(0x1f, 0x7a, 0x8c));
+    p.fillRect(pm.rect(), bg);
+    // Soft light behind the mark.
+    QRadialGradient glow(QPointF(200, 105), 130);
+    glow.setColorAt(0, QColor(255, 255, 255, 60));
+    glow.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillRect(pm.rect(), glow);
+    // Threads across the picture.
+    for (int i = 0; i < 5; ++i) {
+        QPainterPath path;
+        path.moveTo(0, 230 + i * 9);
+        path.cubicTo(130, 190 + i * 14, 260, 290 - i * 10, 400, 235 + i * 6);
+        p.setPen(QPen(QColor(255, 255, 255, 35 + i * 10), 1.2));
+        p.drawPath(path);
+    }
+    drawSpool(p, QRectF(152, 34, 60, 96), kYarn);
+    p.setPen(Qt::white);
+    p.setFont(PictureFont(30, true));
+    p.drawText(QRect(0, 146, 400, 44), Qt::AlignCenter, QStringLiteral("Korvell管理软件"));
+    p.setFont(PictureFont(16));
+    p.setPen(QColor(255, 255, 255, 200));
+    p.drawText(QRect(0, 190, 400, 26), Qt::AlignCenter, QStringLiteral("V0.95"));
+    p.setFont(PictureFont(12));
+    p.drawText(QRect(0, 262, 400, 24), Qt::AlignCenter, QStringLiteral("正在启动，请稍候…"));
+    p.setPen(QColor(255, 255, 255, 120));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
+    return pm;
+}
+
+void PaintBanner(QPainter& p, const QRect& area) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(area.topLeft(), area.topRight());
+    bg.setColorAt(0, kNavy);
+    bg.setColorAt(0.6, kBlue);
+    bg.setColorAt(1, QColor(0x6f, 0xa8, 0xdc));
+    p.fillRect(area, bg);
+    // Threads running along the banner.
+    for (int i = 0; i < 4; ++i) {
+        QPainterPath path;
+        qreal y = area.top() + 18 + i * 11;
+        path.moveTo(area.left() + area.width() * 0.35, y);
+        path.cubicTo(area.left() + area.width() * 0.55, y - 22, area.left() + area.width() * 0.75,
+                     y + 22, area.right(), y - 4);
+        p.setPen(QPen(QColor(255, 255, 255, 30 + i * 12), 1.2));
+        p.drawPath(path);
+    }
+    drawSpool(p, QRectF(area.left() + 18, area.top() + 9, 34, 55), kYarn, false);
+    p.setPen(Qt::white);
+    p.setFont(PictureFont(28, true));
+    p.drawText(QRect(area.left() + 68, area.top(), 400, area.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Korvell管理软件"));
+    p.setFont(PictureFont(13));
+    p.setPen(QColor(255, 255, 255, 190));
+    p.drawText(QRect(area.left() + 300, area.top() + 8, 120, area.height() - 8),
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("V0.95"));
+    p.restore();
+}
+
+QPixmap ProgramIcon(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    drawSpool(p, QRectF(size * 0.2, size * 0.06, size * 0.6, size * 0.88), kYarn, false);
+    return pm;
+}
+
+}  // namespace korvell::shell

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFont>
+#include <QPixmap>
+#include <QRect>
+
+class QPainter;
+
+namespace korvell::shell {
+
+// The program's own pictures, drawn in code.
+
+// The login window's background, 515 × 227: the title, the labels "用户名" and "密  码" beside
+// the fields, and the faces of the buttons "登录" (240, 152, 89 × 33) and "退出" (352, 152).
+QPixmap LoginPicture();
+
+// The splash picture, 400 × 300.
+QPixmap SplashPicture();
+
+// The main window's banner across `area` (73 pixels high).
+void PaintBanner(QPainter& painter, const QRect& area);
+
+// The program's icon (a spool of yarn), also used as the windows' icon.
+QPixmap ProgramIcon(int size);
+
+// A CJK font of the given pixel size for the pictures.
+QFont PictureFont(int pixelSize, bool bold = false);
+
+}  // namespace korvell::shell

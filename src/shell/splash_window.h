@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QSplashScreen>
+
+namespace korvell::shell {
+
+// TFSplash: the borderless 400 × 300 picture shown, centred, while the main window is built.
+class SplashWindow : public QSplashScreen {
+    Q_OBJECT
+
+public:
+    SplashWindow();
+    // Shows it and paints it at once (the event loop is not running yet).
+    void showNow();
+};
+
+}  // namespace korvell::shell

@@ -1,0 +1,143 @@
+#include "shell/startup_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/handler_window.h"
+#include "shell/login.h"
+#include "shell/login_window.h"
+#include "shell/pictures_window.h"
+#include "shell/splash_window.h"
+
+namespace korvell::shell {
+
+namespace {
+
+// Tells once when the watched window has been painted for the first time.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* window, std::function<void()> then)
+        : QObject(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && then_) {
+            auto then = std::move(then_);
+            then_ = nullptr;
+            watched->removeEventFilter(this);
+            // After this paint has reached the screen.
+            QTimer::singleShot(0, this, then);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+// The benchmark's login: the login model without its window, as a person would press 登录.
+bool benchLogin(Application& app) {
+    TFLogin login(app.context());
+    login.FormShow();
+    const char* password = std::getenv("KORVELL_BENCH_PASSWORD");
+    login.Edit1 = password ? password : "";
+    login.Label3Click();
+    return login.closed() && login.modalOk() && !app.context().terminateRequested;
+}
+
+}  // namespace
+
+void PrepareApplication(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("korvell"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    QApplication::setWindowIcon(QIcon(ProgramIcon(64)));
+
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    // Qt's own buttons (OK, Cancel, Yes, No) in Chinese, as the rest of the program.
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
+
+    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+void RegisterShellWindows() {
+    framework::RegisterWindowFor<LoginWindow, TFLogin>("TFLogin");
+    framework::RegisterWindowFor<CpassDialog, TFCpass>("TFCpass");
+}
+
+std::unique_ptr<MainFrameWindow> OpenMainWindow(Application& app, bool withSplash) {
+    std::unique_ptr<SplashWindow> splash;
+    if (withSplash) {
+        splash = std::make_unique<SplashWindow>();
+        splash->showNow();
+    }
+    TFMain& model = app.createMainWindow();
+    auto window = std::make_unique<MainFrameWindow>(model);
+    splash.reset();
+
+    // The show steps: a failing statement is reported and ends the run; a database of another
+    // version has shown its message and asked the run to end.
+    framework::AppContext& ctx = app.context();
+    bool shown = false;
+    try {
+        model.FormShow();
+        shown = true;
+    } catch (...) {
+        ctx.dialogs.error(framework::CurrentErrorText());
+    }
+    if (!shown || ctx.terminateRequested) return nullptr;
+    model.RefreshPanels();
+    window->refreshFromModel();
+    return window;
+}
+
+int RunProgram(QApplication& qapp, const RunOptions& options) {
+    QElapsedTimer started;
+    started.start();
+    framework::QtDialogs dialogs;
+    Application app(dialogs);
+    if (!options.iniPath.empty()) app.context().iniPath = options.iniPath;
+
+    const bool loggedIn = options.benchStartup ? benchLogin(app) : app.runLogin();
+    if (!loggedIn) {
+        app.end();
+        return options.benchStartup ? 2 : 0;
+    }
+    std::unique_ptr<MainFrameWindow> window = OpenMainWindow(app, true);
+    if (!window) {
+        app.end();
+        return 1;
+    }
+    if (options.benchStartup) {
+        new FirstPaint(window.get(), [&] {
+            std::fprintf(stderr, "main window painted after %lld ms\n",
+                         static_cast<long long>(started.elapsed()));
+            window->terminate();
+        });
+    }
+    window->showMaximized();
+    int rc = 0;
+    if (!app.context().terminateRequested) rc = qapp.exec();
+    window.reset();
+    app.end();
+    return rc;
+}
+
+}  // namespace korvell::shell

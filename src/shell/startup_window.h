@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+
+#include "shell/app.h"
+#include "shell/main_frame_window.h"
+
+class QApplication;
+
+namespace korvell::shell {
+
+// The look every window of the program shares: the title "Korvell管理软件　V0.95", a CJK font
+// of 12 pixels, Qt's own texts in Chinese, the program's icon and the tool-bar icon theme.
+void PrepareApplication(QApplication& app);
+
+// The windows of the shell's modal screens (TFLogin, TFCpass) in the window registry.
+void RegisterShellWindows();
+
+// After a successful login: the splash while the main window is built, then the main window's
+// show steps. Null when the run ends here: a failing show step (reported in the error box) or
+// a database of another version (its message was shown).
+std::unique_ptr<MainFrameWindow> OpenMainWindow(Application& app, bool withSplash = true);
+
+struct RunOptions {
+    std::filesystem::path iniPath;  // empty: path.ini beside the program
+    // Logs in as path.ini's "用户" with the password in KORVELL_BENCH_PASSWORD (empty when
+    // unset), and ends as soon as the main window has been painted (start-up benchmark).
+    bool benchStartup = false;
+};
+
+// The whole run, as main() does it: login, splash, main window, message loop, end.
+int RunProgram(QApplication& qapp, const RunOptions& options);
+
+}  // namespace korvell::shell

@@ -1,0 +1,384 @@
+// The program's windows driven as a person drives them: log in, look at the main window, open
+// a list through the navigation, close with the exit question.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QDateEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "db/query.h"
+#include "framework/base_windows_window.h"
+#include "framework/data_grid_window.h"
+#include "schema/schema.h"
+#include "shell/data_module.h"
+#include "shell/login_window.h"
+#include "shell/settings.h"
+#include "shell/startup_window.h"
+
+using namespace korvell;
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A stand-in for the customer list (its own screen comes with the master data): the list base
+// over V_khda under the class the navigation opens for "客户档案".
+class CustomerListStandIn : public framework::TFBaseEditlb {
+public:
+    using TFBaseEditlb::TFBaseEditlb;
+    std::string screenClass() const override { return "TFkhEditlb"; }
+    std::string caption() const override { return "客户档案"; }
+    void FormShow() override {
+        db::Query& q = QEdit();
+        q.close();
+        q.clearSql();
+        q.addSql("select * from V_khda");
+        q.open();
+        FormShowBase();
+    }
+};
+
+// Stand-ins for an editor and a document screen of a later subsystem: only the bases' parts.
+class EditorStandIn : public framework::TFBaseEdit {
+public:
+    using TFBaseEdit::TFBaseEdit;
+    std::string screenClass() const override { return "TFtestEdit"; }
+    std::string caption() const override { return "编辑"; }
+    void BtnSaveClick() override { ++saves; }
+    int saves = 0;
+};
+
+class DocumentStandIn : public framework::TFBaseOperation {
+public:
+    using TFBaseOperation::TFBaseOperation;
+    std::string screenClass() const override { return "TFtestDocument"; }
+    std::string caption() const override { return "单据"; }
+};
+
+// Runs `act` on the first visible top-level widget of type W, once it appears (also while a
+// modal dialog runs its own event loop). Gives up after ten seconds, closing every dialog so
+// that a broken test fails instead of hanging.
+template <class W>
+void whenShown(std::function<void(W*)> act) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* target = qobject_cast<W*>(w);
+            if (target && target->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                delete clock;
+                act(target);
+                return;
+            }
+        }
+        if (clock->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+        }
+    });
+    timer->start();
+}
+
+// Saves a picture of a window when KORVELL_GUI_SHOTS names a folder (to look at the layout).
+void shot(QWidget* w, const char* name) {
+    QByteArray dir = qgetenv("KORVELL_GUI_SHOTS");
+    if (dir.isEmpty()) return;
+    w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+}
+
+}  // namespace
+
+class ShellGuiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loginWithEnterAndTheLoginArea();
+    void mainWindowShowsEveryGrantedGroupAndItem();
+    void listOpensThroughTheNavigationOnce();
+    void editorEnterMovesAndEscCancels();
+    void documentWindowLayout();
+    void closingAsksTheExitQuestion();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir dir_;
+    std::filesystem::path ini_;
+    std::unique_ptr<framework::QtDialogs> dialogs_;
+    std::unique_ptr<shell::Application> app_;
+    std::unique_ptr<shell::MainFrameWindow> main_;
+};
+
+void ShellGuiTest::initTestCase() {
+    QVERIFY(dir_.isValid());
+    shell::PrepareApplication(*qApp);
+    shell::RegisterShellWindows();
+    framework::RegisterScreen("TFkhEditlb", [](framework::AppContext& ctx) {
+        return std::make_unique<CustomerListStandIn>(ctx);
+    });
+    framework::RegisterWindowFor<framework::ListWindow, framework::TFBaseEditlb>("TFkhEditlb");
+
+    // A fresh embedded database with two customers, and path.ini pointing at it.
+    const std::filesystem::path base = dir_.path().toStdString();
+    const std::string dbFile = (base / "korvell.db").string();
+    {
+        auto conn = shell::openDatabase(dbFile, "", base);
+        schema::createSchema(*conn);
+        db::Query q(*conn);
+        q.setSql("insert into khda (khbm, khmc) values ('K001', '甲客户')");
+        q.execSql();
+        q.setSql("insert into khda (khbm, khmc) values ('K002', '乙客户')");
+        q.execSql();
+    }
+    ini_ = base / "path.ini";
+    shell::writeConnectionSettings(ini_, {dbFile, "", "admin"});
+
+    dialogs_ = std::make_unique<framework::QtDialogs>();
+    app_ = std::make_unique<shell::Application>(*dialogs_);
+    app_->context().iniPath = ini_;
+}
+
+void ShellGuiTest::loginWithEnterAndTheLoginArea() {
+    bool checked = false;
+    bool cpassSeen = false;
+    whenShown<shell::LoginWindow>([&](shell::LoginWindow* login) {
+        shot(login, "login");
+        QCOMPARE(login->windowTitle(), QStringLiteral("登录"));
+        QCOMPARE(login->size(), QSize(515, 227));
+        QCOMPARE(login->userEdit()->text(), QStringLiteral("admin"));  // from path.ini
+        QCOMPARE(login->userEdit()->geometry(), QRect(280, 54, 187, 27));
+        QCOMPARE(login->passwordEdit()->geometry(), QRect(280, 95, 188, 28));
+        QCOMPARE(login->passwordEdit()->echoMode(), QLineEdit::Password);
+        // Enter moves through the fields and never logs in.
+        login->userEdit()->setFocus();
+        QTest::keyClick(login->userEdit(), Qt::Key_Return);
+        QCOMPARE(login->focusWidget(), login->passwordEdit());
+        QTest::keyClick(login->passwordEdit(), Qt::Key_Return);
+        QCOMPARE(login->focusWidget(), login->changePasswordBox());
+        QTest::keyClick(login->changePasswordBox(), Qt::Key_Return);
+        QCOMPARE(login->focusWidget(), login->userEdit());
+        QVERIFY(login->isVisible());
+        checked = true;
+        // With 改密码 ticked the password dialog comes first; 取消 there still logs in.
+        login->changePasswordBox()->setChecked(true);
+        whenShown<shell::CpassDialog>([&](shell::CpassDialog* cpass) {
+            shot(cpass, "cpass");
+            QCOMPARE(cpass->windowTitle(), QStringLiteral("设置操作员口令"));
+            cpassSeen = true;
+            cpass->cancelButton()->click();
+        });
+        QTest::mouseClick(login->loginArea(), Qt::LeftButton);
+    });
+    QVERIFY(app_->runLogin());
+    QVERIFY(checked);
+    QVERIFY(cpassSeen);
+    QCOMPARE(app_->state().CurrentUserCode, std::string("admin"));
+}
+
+void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
+    main_ = shell::OpenMainWindow(*app_, true);
+    QVERIFY(main_);
+    main_->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    QCOMPARE(main_->operatorPane()->text(), QStringLiteral("admin/系统管理员"));
+
+    // Every group and item of the catalogue (admin holds every right), in catalogue order.
+    db::Query groups(app_->dm().conn());
+    groups.setSql("select qxm, fid from qxml where zid='-1' order by qxid");
+    groups.open();
+    const auto& shown = main_->navigationBar()->groups();
+    QCOMPARE(static_cast<int>(shown.size()), groups.recordCount());
+    int g = 0;
+    for (groups.first(); !groups.eof(); groups.next(), ++g) {
+        QCOMPARE(qs(shown[g].caption), qs(groups.field("qxm").asString()));
+        QVERIFY(main_->navigationBar()->groupHeader(qs(shown[g].caption)));
+        db::Query items(app_->dm().conn());
+        items.setSql("select qxm from qxml where zid<>'-1' and fid=" +
+                     groups.field("fid").asString() + " order by qxid");
+        items.open();
+        QStringList expected, actual;
+        for (items.first(); !items.eof(); items.next()) expected << qs(items.field("qxm").asString());
+        for (const std::string& item : shown[g].items) {
+            actual << qs(item);
+            QVERIFY2(main_->navigationBar()->item(qs(item)), item.c_str());
+        }
+        QCOMPARE(actual, expected);
+    }
+    QVERIFY(g > 0);
+    shot(main_.get(), "main");
+}
+
+void ShellGuiTest::listOpensThroughTheNavigationOnce() {
+    QAbstractButton* item = main_->navigationBar()->item(QStringLiteral("客户档案"));
+    QVERIFY(item);
+    item->click();
+    auto* list = qobject_cast<framework::ListWindow*>(main_->screenWindow("TFkhEditlb"));
+    QVERIFY(list);
+    QCOMPARE(main_->mdiArea()->subWindowList().size(), 1);
+    QVERIFY(main_->mdiArea()->subWindowList().front()->isMaximized());
+
+    // The grid shows the view's columns under its aliases, "id" hidden, and both rows.
+    framework::DataGrid* grid = list->grid();
+    QTRY_VERIFY(grid->isVisible());
+    const int id = grid->columnOf("id");
+    QVERIFY(id >= 0);
+    QVERIFY(grid->isColumnHidden(id));
+    const int name = grid->columnOf("客户名称");
+    QVERIFY(name >= 0);
+    QVERIFY(!grid->isColumnHidden(name));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QStringList captions;
+    for (const char* name : {"BtnAdd", "BtnModify", "BtnDelete", "BtnRefresh", "BtnExport",
+                             "BtnExit"}) {
+        QToolButton* b = list->toolBar()->button(name);
+        QVERIFY2(b && b->isVisible(), name);
+        QCOMPARE(b->size(), QSize(60, 40));
+        captions << b->text();
+    }
+    QCOMPARE(captions, (QStringList{"增加", "修改", "删除", "刷新", "输出", "退出"}));
+    shot(main_.get(), "main_with_list");
+
+    // A second click brings the same screen forward; 刷新 keeps the columns.
+    item->click();
+    QCOMPARE(main_->mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(main_->screenWindow("TFkhEditlb"), static_cast<QWidget*>(list));
+    list->toolBar()->button(framework::TFBaseEditlb::kRefresh)->click();
+    QVERIFY(grid->isColumnHidden(grid->columnOf("id")));
+    QCOMPARE(grid->model()->rowCount(), 2);
+
+    // 退出 closes and frees it.
+    QPointer<QWidget> gone(list);
+    list->toolBar()->button(framework::TFBaseEditlb::kExit)->click();
+    QTRY_VERIFY(gone.isNull());
+    QVERIFY(!main_->screenWindow("TFkhEditlb"));
+    QCOMPARE(main_->mdiArea()->subWindowList().size(), 0);
+}
+
+void ShellGuiTest::editorEnterMovesAndEscCancels() {
+    // The editor's own fields sit on the page "基本信息", as a derived editor places them.
+    framework::RegisterWindow("TFtestEdit", [](framework::ScreenModel& m, QWidget* parent) {
+        auto* d = new framework::EditorDialog(dynamic_cast<EditorStandIn&>(m), parent);
+        auto* first = new QLineEdit(d->page());
+        first->setObjectName("first");
+        first->setGeometry(100, 20, 120, 22);
+        auto* last = new QLineEdit(d->page());
+        last->setObjectName("last");
+        last->setGeometry(100, 60, 120, 22);
+        return d;
+    });
+    EditorStandIn editor(app_->context());
+    bool checked = false;
+    whenShown<framework::EditorDialog>([&](framework::EditorDialog* d) {
+        shot(d, "editor");
+        QCOMPARE(d->size(), QSize(627, 480));
+        QCOMPARE(d->tabs()->height(), 385);
+        QCOMPARE(d->tabs()->tabText(0), QStringLiteral("基本信息"));
+        QCOMPARE(d->saveButton()->mapTo(d, QPoint(0, 0)).x(), 376);
+        QCOMPARE(d->cancelButton()->mapTo(d, QPoint(0, 0)).x(), 496);
+        auto* first = d->findChild<QLineEdit*>("first");
+        auto* last = d->findChild<QLineEdit*>("last");
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Return);
+        QCOMPARE(d->focusWidget(), static_cast<QWidget*>(last));
+        // Enter in the last field moves to 保存 without saving, and Enter there does not save.
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(d->focusWidget(), static_cast<QWidget*>(d->saveButton()));
+        QTest::keyClick(d->saveButton(), Qt::Key_Return);
+        QCOMPARE(editor.saves, 0);
+        checked = true;
+        QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
+    });
+    QVERIFY(!app_->context().dialogs.runModal(editor));
+    QVERIFY(checked);
+    QVERIFY(editor.closed());
+    QCOMPARE(editor.saves, 0);
+    framework::UnregisterWindow("TFtestEdit");
+}
+
+void ShellGuiTest::documentWindowLayout() {
+    DocumentStandIn document(app_->context());
+    framework::DocumentWindow window(document);
+    window.resize(900, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    shot(&window, "document");
+    QCOMPARE(window.toolBar()->height(), 84);
+    QCOMPARE(window.header()->height(), 41);
+    QCOMPARE(window.numberEdit()->width(), 121);
+    QCOMPARE(window.dateEdit()->width(), 121);
+    QCOMPARE(window.dateEdit()->x(), 448);
+    // Every button of the base in its order; the second row starts at 首张.
+    const char* names[] = {"BtnPrint",        "BtnPrintPreview",   "BtnInsertRecord",
+                           "BtnDelete",       "BtnEdit",           "BtnSave",
+                           "BtnUndo",         "BtnDeleteRecord",   "BtnFirstRecord",
+                           "BtnPreviousRecord", "BtnNextRecord",   "BtnLastRecord",
+                           "BtnExit"};
+    QStringList captions;
+    bool secondRow = false;
+    for (const char* name : names) {
+        QToolButton* b = window.toolBar()->button(name);
+        QVERIFY2(b && b->isVisible(), name);
+        if (std::string(name) == "BtnFirstRecord") secondRow = true;
+        const int y = b->mapTo(window.toolBar(), QPoint(0, 0)).y();
+        QVERIFY2(secondRow ? y >= 42 : y < 42, name);
+        captions << b->text();
+    }
+    QCOMPARE(captions, (QStringList{"打印", "预览", "新单", "删除", "修改", "保存", "放弃", "删行",
+                                    "首张", "上张", "下张", "末张", "退出"}));
+    // 退出 closes the screen.
+    window.toolBar()->button("BtnExit")->click();
+    QVERIFY(document.closed());
+}
+
+void ShellGuiTest::closingAsksTheExitQuestion() {
+    QString text, title;
+    // Cancel keeps the window open.
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        title = box->windowTitle();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    QVERIFY(!main_->close());
+    QCOMPARE(text, QStringLiteral("您是否真的要退出本系统？"));
+    QCOMPARE(title, QStringLiteral("友情提示"));
+    QVERIFY(main_->isVisible());
+
+    // OK closes it.
+    whenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    QVERIFY(main_->close());
+    QVERIFY(!main_->isVisible());
+}
+
+void ShellGuiTest::cleanupTestCase() {
+    main_.reset();
+    if (app_) app_->end();
+    app_.reset();
+    framework::UnregisterScreen("TFkhEditlb");
+    framework::UnregisterWindow("TFkhEditlb");
+}
+
+QTEST_MAIN(ShellGuiTest)
+#include "shell_gui_test.moc"

@@ -1,0 +1,98 @@
+#pragma once
+
+// A test database plus everything a screen model needs around it: shared state, a data module,
+// scripted dialogs, and a path.ini in a folder of its own whose "路径" reaches the test database.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "db/quoting.h"
+#include "framework/screen.h"
+#include "shell/data_module.h"
+#include "shell/passwords.h"
+#include "shell/settings.h"
+#include "shell/shared_state.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_db.h"
+
+namespace korvell::test {
+
+class ShellTest : public DbTest {
+  protected:
+    // The "路径" that reaches the test database on PostgreSQL (the program itself would open
+    // database wqdata there, not this process's test schema).
+    static constexpr const char* kPgServer = "pg-test-database";
+    static constexpr const char* kDbPassword = "wq-secret";
+
+    void SetUp() override {
+        DbTest::SetUp();
+        shell::useFastPasswordHashing(true);
+        static int counter = 0;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("korvell-shell-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        ctx.iniPath = dir_ / "path.ini";
+        ctx.programDir = dir_;
+        ctx.openDatabase = [this](std::string_view server, std::string_view password,
+                                  const std::filesystem::path& baseDir) {
+            if (server == kPgServer) return openPg(password);
+            return shell::openDatabase(server, password, baseDir);
+        };
+        writeIni(server(), kDbPassword, "");
+    }
+
+    void TearDown() override {
+        dm.close();
+        std::filesystem::remove_all(dir_);
+        DbTest::TearDown();
+    }
+
+    // The "路径" of the test database.
+    std::string server() const {
+        return backend() == db::Backend::SQLite ? lastSqlitePath() : std::string(kPgServer);
+    }
+
+    void writeIni(const std::string& serverValue, const std::string& password,
+                  const std::string& user) {
+        shell::writeConnectionSettings(ctx.iniPath,
+                                       {serverValue, shell::ScramblePassword(password), user});
+    }
+
+    // Opens the data module on the test database, as a successful login leaves it.
+    void connect() { dm.open(ctx.open(server(), kDbPassword)); }
+
+    void addOperator(const std::string& code, const std::string& name,
+                     const std::string& password) {
+        conn().exec("insert into yhb (yhbm, yhxm, yhmm) values (" + db::quoteLiteral(code) + ", " +
+                    db::quoteLiteral(name) + ", " +
+                    db::quoteLiteral(shell::HashPassword(password)) + ")");
+    }
+
+    std::string storedPassword(const std::string& code) {
+        db::ResultSet r = conn().exec("select yhmm from yhb where yhbm=" + db::quoteLiteral(code));
+        return r.rowCount() == 1 ? r.at(0, 0).asString() : "<no row>";
+    }
+
+    shell::SharedState state;
+    shell::DataModule dm;
+    ScriptedDialogs dialogs;
+    framework::AppContext ctx{state, dm, dialogs};
+    std::filesystem::path dir_;
+
+  private:
+    // This process's test schema, reached with the database password path.ini holds.
+    std::unique_ptr<db::Connection> openPg(std::string_view password) {
+        if (password != kDbPassword) throw db::DbError("password authentication failed");
+        auto c = db::Connection::openPostgres(std::getenv("KORVELL_TEST_PG"));
+        c->execNative("SET search_path TO " + pgSchemaName());
+        return c;
+    }
+};
+
+}  // namespace korvell::test

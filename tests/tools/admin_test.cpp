@@ -1,0 +1,210 @@
+// The admin tool, run as a program the way an administrator runs it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/passwords.h"
+#include "shell/settings.h"
+
+namespace korvell {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') {
+            q += "'\\''";
+        } else {
+            q += c;
+        }
+    }
+    return q + "'";
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AdminToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("korvell-admin-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ini_ = (dir_ / "path.ini").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // korvell-admin COMMAND --ini <test ini> ARGS..., with input on standard input.
+    ToolRun admin(const std::string& command, const std::vector<std::string>& args = {},
+                  const std::string& input = "") {
+        std::string cmd = "KORVELL_PWHASH_FAST=1 " + shellQuote(KORVELL_ADMIN_PATH) + " " +
+                          command + " --ini " + shellQuote(ini_);
+        for (const std::string& a : args) cmd += " " + shellQuote(a);
+        std::ofstream(dir_ / "in", std::ios::binary) << input;
+        cmd += " <" + shellQuote((dir_ / "in").string()) + " >" +
+               shellQuote((dir_ / "out").string()) + " 2>" + shellQuote((dir_ / "err").string());
+        ToolRun r;
+        int rc = std::system(cmd.c_str());
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.out = slurp(dir_ / "out");
+        r.err = slurp(dir_ / "err");
+        return r;
+    }
+
+    // The whole life of a database: configure, create, refuse, recreate, query, passwords.
+    void roundTrip(const std::string& server, const std::string& password) {
+        ToolRun r =
+            admin("config", {"--server", server, "--password", password, "--user", "admin"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const shell::ConnectionSettings s = shell::readConnectionSettings(ini_);
+        EXPECT_EQ(s.server, server);
+        EXPECT_EQ(shell::UnscramblePassword(s.scrambledPassword), password);
+        EXPECT_EQ(s.user, "admin");
+
+        r = admin("init", {"--force"});  // a shared server may hold an earlier run's tables
+        ASSERT_EQ(r.status, 0) << r.err;
+
+        r = admin("init");
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find("already has tables"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+
+        r = admin("sql", {"update yhb set yhxm='改过' where yhbm='admin'"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("1 row affected"), std::string::npos) << r.err;
+
+        r = admin("init", {"--force"});
+        ASSERT_EQ(r.status, 0) << r.err;
+
+        // The seed administrator is back, with no password.
+        r = admin("sql", {"select yhbm, yhxm, yhmm\nfrom yhb\nwhere yhbm = 'admin'"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "yhbm\tyhxm\tyhmm\nadmin\t系统管理员\t\n");
+
+        r = admin("sql", {"select 1 as a, null as b, 'O''Neil' as c"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "a\tb\tc\n1\t\tO'Neil\n");
+
+        r = admin("sql", {"select * from no_such_table"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("no_such_table"), std::string::npos) << r.err;
+
+        r = admin("passwd", {"admin", "s3cret 口令"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(shell::VerifyPassword("s3cret 口令", storedPassword("admin")));
+        EXPECT_FALSE(shell::VerifyPassword("s3cret", storedPassword("admin")));
+
+        // Asked for when left out; not a terminal here, so one line of input.
+        r = admin("passwd", {"admin"}, "other\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(shell::VerifyPassword("other", storedPassword("admin")));
+
+        r = admin("passwd", {"admin", ""});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(storedPassword("admin"), "");
+
+        r = admin("passwd", {"O'Neil", "x"});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find("O'Neil"), std::string::npos) << r.err;
+    }
+
+    std::string storedPassword(const std::string& user) {
+        ToolRun r = admin("sql", {"select yhmm from yhb where yhbm='" + user + "'"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        // "yhmm\n<value>\n"
+        std::string value = r.out.substr(r.out.find('\n') + 1);
+        if (!value.empty() && value.back() == '\n') value.pop_back();
+        return value;
+    }
+
+    fs::path dir_;
+    std::string ini_;
+};
+
+TEST_F(AdminToolTest, SqliteRoundTrip) {
+    roundTrip("korvell.db", "");
+    // A relative file is taken from the folder of path.ini.
+    EXPECT_TRUE(fs::exists(dir_ / "korvell.db"));
+}
+
+TEST_F(AdminToolTest, PostgresRoundTrip) {
+    const char* env = std::getenv("KORVELL_TEST_PG");
+    if (!env || !*env) GTEST_SKIP() << "KORVELL_TEST_PG not set";
+    // host, port and password of the test server; the tool always uses database wqdata.
+    std::map<std::string, std::string> kv;
+    std::istringstream words(env);
+    for (std::string w; words >> w;) {
+        if (auto eq = w.find('='); eq != std::string::npos) kv[w.substr(0, eq)] = w.substr(eq + 1);
+    }
+    const std::string server = (kv.count("host") ? kv["host"] : "127.0.0.1") + ":" +
+                               (kv.count("port") ? kv["port"] : "5432");
+    roundTrip(server, kv["password"]);
+}
+
+TEST_F(AdminToolTest, EveryCommandHasHelp) {
+    for (const char* command : {"config", "init", "sql", "passwd"}) {
+        ToolRun r = admin(command, {"--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_EQ(r.out.rfind(std::string("usage: korvell-admin ") + command, 0), 0u) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(ini_));  // --help touches nothing
+}
+
+TEST_F(AdminToolTest, MistakesAreReportedNotActedOn) {
+    // No path.ini yet: nothing to connect to.
+    ToolRun r = admin("sql", {"select 1 as x"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("config"), std::string::npos) << r.err;
+
+    r = admin("config", {"--password", "x"});  // --server missing
+    EXPECT_NE(r.status, 0);
+    EXPECT_FALSE(fs::exists(ini_));
+
+    r = admin("init", {"--bogus"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("--bogus"), std::string::npos) << r.err;
+
+    // A damaged "sa" value stops the tool with the conversion error.
+    std::ofstream(ini_, std::ios::binary) << shell::utf8ToGbk("[软件]\r\n路径=k.db\r\nsa=ZZ\r\n");
+    r = admin("sql", {"select 1 as x"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("hexadecimal"), std::string::npos) << r.err;
+}
+
+TEST_F(AdminToolTest, ConfigKeepsWhatItIsNotTold) {
+    ASSERT_EQ(admin("config", {"--server", "a.db", "--password", "pw", "--user", "张三"}).status,
+              0);
+    ASSERT_EQ(admin("config", {"--server", "b.db"}).status, 0);
+    const shell::ConnectionSettings s = shell::readConnectionSettings(ini_);
+    EXPECT_EQ(s.server, "b.db");
+    EXPECT_EQ(shell::UnscramblePassword(s.scrambledPassword), "pw");
+    EXPECT_EQ(s.user, "张三");
+}
+
+}  // namespace
+}  // namespace korvell
