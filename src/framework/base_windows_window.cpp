@@ -382,6 +382,19 @@ EditorDialog::EditorDialog(TFBaseEdit& model, QWidget* parent)
     new EnterAsTab(this);
 }
 
+void EditorDialog::showEvent(QShowEvent* event) {
+    // The derived editor's fields were added after 保存 and 取消: put the buttons after the
+    // last field, so that Tab and Enter from the last field reach 保存.
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (page_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) last = w;
+    if (last) {
+        QWidget::setTabOrder(last, save_);
+        QWidget::setTabOrder(save_, cancel_);
+    }
+    ScreenDialog::showEvent(event);
+}
+
 void EditorDialog::reject() {
     call([this] { editor_.BtnCancelClick(); });
     // A 取消 that did not close (a derived editor asked and was told no) keeps the dialog.

@@ -197,6 +197,9 @@ public:
     // Esc and the close box press 取消.
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TFBaseEdit& editor_;
     QTabWidget* tabs_;

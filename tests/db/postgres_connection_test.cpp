@@ -136,19 +136,26 @@ class PgConnection : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> made_;
 };
 
-TEST_F(PgConnection, OpenFailureNamesTheMissingDatabase) {
+// The composed connection string reaches the server as it would from the login; a missing
+// database is reported in the server's words.
+TEST_F(PgConnection, ComposedConnInfoOpensAndAMissingDatabaseIsNamed) {
     auto opts = parseConnInfo(testServer());
-    opts["dbname"] = "korvell_no_such_database";
-    std::string conninfo;
-    for (const auto& [k, v] : opts) {
-        if (k == "dbname" || k == "host" || k == "port" || k == "user" || k == "password")
-            conninfo += k + "='" + v + "' ";
-    }
+    std::string server = opts["host"];
+    if (opts.count("port")) server += ":" + opts["port"];
+    std::string password = opts.count("password") ? opts["password"] : "";
+    std::string user = opts.count("user") ? opts["user"] : "wq";
+
+    auto opened =
+        Connection::openPostgres(postgresConnInfo(server, password, opts["dbname"], user));
+    EXPECT_EQ(opened->execNative("select current_database()").at(0, 0), Value(opts["dbname"]));
+
     try {
-        Connection::openPostgres(conninfo);
+        Connection::openPostgres(
+            postgresConnInfo(server, password, "korvell_no_such_database", user));
         FAIL() << "opened a missing database";
     } catch (const DbError& e) {
-        EXPECT_NE(std::string(e.what()).find("korvell_no_such_database"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("\"korvell_no_such_database\" does not exist"),
+                  std::string::npos)
             << e.what();
     }
 }

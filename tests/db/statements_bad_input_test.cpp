@@ -183,9 +183,10 @@ TEST_P(BadInputTest, TypedTitlesBecomeColumnNamesUnchanged) {
     EXPECT_EQ(value("select count(*) as n from yhb"), "4");
 }
 
-TEST_P(BadInputTest, LongTitlesStayApart) {
+TEST_P(BadInputTest, LongTitlesStayWhole) {
     // A colour shows as its number, name, English and Japanese names run together, so a
-    // title can be long; two that share a long beginning are still two columns.
+    // title can be long: it keeps its whole name, and two that share a long beginning are
+    // still two columns.
     const std::string stem = "C0125深蓝色混纺麻灰色含羊毛与桑蚕丝的特别定制颜色";
     const std::vector<std::string> titles = {stem + "Navy Heather濃紺",
                                              stem + "Navy Melange濃紺杢"};
@@ -194,17 +195,24 @@ TEST_P(BadInputTest, LongTitlesStayApart) {
         exec(dropBatch("ewb"));
         exec(ewbCreateBatch());
         exec("alter table " + table + " add " + ident("尺码") + " varchar(50)");
-        for (const std::string& t : titles) {
-            exec("alter table " + table + " add " + ident(t) + " float");
-            exec("update " + table + " set " + ident(t) + "=0");
-        }
-        exec("insert into " + table + "(" + ident("尺码") + "," + ident(titles[0]) + "," +
-             ident(titles[1]) + ") values('S',1,2)");
-        expectRead("long titles", "select * from " + table,
+        exec("alter table " + table + " add " + ident(titles[0]) + " float");
+        exec("insert into " + table + "(" + ident("尺码") + "," + ident(titles[0]) +
+             ") values('S',1)");
+        expectRead("one long title", "select * from " + table,
+                   {.rows = {row({"1", "S", "1"})}, .header = "id\t尺码\t" + titles[0]});
+        expectRead("one long title by name", "select " + ident(titles[0]) + " from " + table,
+                   {.rows = {"1"}, .header = titles[0]});
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "one long title: " << e.what();
+    }
+    try {
+        exec("alter table " + table + " add " + ident(titles[1]) + " float");
+        exec("update " + table + " set " + ident(titles[1]) + "=2");
+        expectRead("two long titles", "select * from " + table,
                    {.rows = {row({"1", "S", "1", "2"})},
                     .header = "id\t尺码\t" + titles[0] + "\t" + titles[1]});
     } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
+        ADD_FAILURE() << "two long titles: " << e.what();
     }
 }
 

@@ -105,7 +105,6 @@ class BaseScreensTest : public test::ShellTest {
         conn().exec("insert into tlist ([名称], [数量]) values ('甲', 1.5)");
         conn().exec("insert into tlist ([名称], [数量]) values ('O''Neil', 3)");
         conn().exec("insert into tlist ([名称]) values ('丙')");
-        conn().exec("create view v_tlist as select id as ID, [名称] from tlist");
         connect();
     }
 };
@@ -119,7 +118,7 @@ TEST_P(BaseScreensTest, ListShowsTheFieldsAndHidesExactlyId) {
     EXPECT_TRUE(list.grid.fitToContents);
     EXPECT_EQ(list.QEdit().recordCount(), 3);
 
-    TestList upper(ctx, "select * from v_tlist");
+    TestList upper(ctx, "select id as ID, [名称] from tlist");
     upper.FormShow();
     EXPECT_EQ(columnsOf(upper.grid), (std::vector<ColumnView>{{"ID", false}, {"名称", false}}));
 }
@@ -276,15 +275,12 @@ TEST_P(BaseScreensTest, EditorCancelClosesWithoutOk) {
 }
 
 TEST_P(BaseScreensTest, DetailGridRule) {
-    conn().exec(
-        "create table tdet (id int identity(1,1) primary key, [名称] varchar(20), [数量] float, "
-        "[件数] int, [日期] datetime)");
-    conn().exec(
-        "insert into tdet ([名称], [数量], [件数], [日期]) values ('甲', 1234.5, 3, "
-        "'2024-05-06')");
-    conn().exec(
-        "insert into tdet ([名称], [数量], [件数], [日期]) values ('乙', 0.25, 4, "
-        "'2024-05-07')");
+    // Created natively: the declared types are what the rule reads.
+    conn().execNative(
+        "create table tdet (id integer primary key, 名称 varchar(20), 数量 double precision, "
+        "件数 integer, 日期 date)");
+    conn().execNative("insert into tdet values (1, '甲', 1234.5, 3, '2024-05-06')");
+    conn().execNative("insert into tdet values (2, '乙', 0.25, 4, '2024-05-07')");
     db::Query q(dm.conn());
     q.setSql("select [名称], [数量], [件数], [日期] from tdet");
     q.open();

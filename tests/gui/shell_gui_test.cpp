@@ -71,6 +71,12 @@ public:
     std::string caption() const override { return "单据"; }
 };
 
+// Ends every open dialog, so that a failed check does not leave a modal loop running.
+void closeDialogs() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
+}
+
 // Runs `act` on the first visible top-level widget of type W, once it appears (also while a
 // modal dialog runs its own event loop). Gives up after ten seconds, closing every dialog so
 // that a broken test fails instead of hanging.
@@ -88,6 +94,7 @@ void whenShown(std::function<void(W*)> act) {
                 timer->deleteLater();
                 delete clock;
                 act(target);
+                if (QTest::currentTestFailed()) closeDialogs();
                 return;
             }
         }
@@ -95,8 +102,7 @@ void whenShown(std::function<void(W*)> act) {
             timer->stop();
             timer->deleteLater();
             delete clock;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+            closeDialogs();
         }
     });
     timer->start();
