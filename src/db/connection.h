@@ -88,6 +88,13 @@ public:
     // next statement that changes the schema.
     const TableInfo& tableInfo(std::string_view name);
 
+    // Forget what is known of tables and prepared statements, after statements that changed
+    // the schema ran through execNative().
+    void invalidateSchema() {
+        forgetTables();
+        schemaChanged();
+    }
+
     // Transactions nest: the outermost begins and commits, inner levels use savepoints.
     void begin();
     void commit();

@@ -52,6 +52,9 @@ bool isUpperAscii(char c) {
     return c >= 'A' && c <= 'Z';
 }
 
+// PostgreSQL keeps the first 63 bytes of a name (NAMEDATALEN - 1) and drops the rest.
+constexpr std::size_t kPgNameBytes = 63;
+
 bool hasUpperAscii(std::string_view s) {
     return std::any_of(s.begin(), s.end(), isUpperAscii);
 }
@@ -615,17 +618,23 @@ class Writer {
 };
 
 void Writer::appendIdent(std::string_view name) {
+    std::string shortened;
+    if (pg_ && name.size() > kPgNameBytes) {
+        shortened = storedName(name, Backend::PostgreSQL);
+        result_.spellings.try_emplace(shortened, std::string(name));
+    }
+    const std::string_view written = shortened.empty() ? name : std::string_view(shortened);
     out_ += '"';
     const std::size_t start = out_.size();
-    if (name.find('"') == std::string_view::npos) {
-        out_ += name;
+    if (written.find('"') == std::string_view::npos) {
+        out_ += written;
     } else {
-        for (char c : name) {
+        for (char c : written) {
             if (c == '"') out_ += '"';
             out_ += c;
         }
     }
-    if (pg_) {
+    if (pg_ && shortened.empty()) {
         bool folded = false;
         for (std::size_t i = start; i < out_.size(); ++i) {
             if (isUpperAscii(out_[i])) {
@@ -1251,7 +1260,7 @@ std::string Writer::columnSql(const ColumnDef& c) {
 void Writer::addComments(std::string_view table, const std::vector<ColumnDef>& cols) {
     if (!pg_) return;
     for (const ColumnDef& c : cols) {
-        if (!hasUpperAscii(c.name)) continue;
+        if (!hasUpperAscii(c.name) && c.name.size() <= kPgNameBytes) continue;
         out_ = "COMMENT ON COLUMN " + identText(table) + "." + identText(c.name) + " IS " +
                quoteText(c.name);
         finish();
@@ -1640,6 +1649,23 @@ Translation translateSql(std::string_view text, Backend backend) {
     return result;
 }
 
+std::string storedName(std::string_view name, Backend backend) {
+    if (backend == Backend::SQLite) return std::string(name);
+    std::string folded = foldCase(name);
+    if (folded.size() <= kPgNameBytes) return folded;
+    // Names that share a long beginning must stay apart: a prefix cut at a character boundary,
+    // then a hash of the whole name.
+    std::uint32_t h = 2166136261u;
+    for (char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    std::size_t keep = kPgNameBytes - 9;
+    while (keep > 0 && (static_cast<unsigned char>(folded[keep]) & 0xC0) == 0x80) --keep;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = folded.substr(0, keep);
+    out += '~';
+    for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(h >> shift) & 0xF];
+    return out;
+}
+
 std::optional<SingleSource> parseSingleSource(std::string_view text) {
     sql::TokenList list;
     std::vector<Token> t = prepareTokens(text, list);
@@ -1729,6 +1755,7 @@ std::optional<SingleSource> parseSingleSource(std::string_view text) {
             continue;
         }
         const Kw kw = t[k].kind == TokenKind::Word ? t[k].kw : Kw::None;
+        if (kw == Kw::Order) src.ordered = true;
         if (kw == Kw::Group || kw == Kw::Having || kw == Kw::Union || kw == Kw::Except ||
             kw == Kw::Intersect || kw == Kw::Join || kw == Kw::From || kw == Kw::Into ||
             kw == Kw::Select || startsStatement(kw) || t[k].isOp(';'))

@@ -42,6 +42,7 @@ struct SingleSource {
     std::string table;  // unbracketed, without a schema prefix such as [dbo].
     std::string alias;  // empty when none
     std::vector<SelectItem> items;
+    bool ordered = false;  // the statement has an ORDER BY of its own
 };
 // nullopt for anything else: joins, several sources, DISTINCT, GROUP BY, aggregates, UNION,
 // sub-selects in FROM, statements other than SELECT.
@@ -49,6 +50,12 @@ std::optional<SingleSource> parseSingleSource(std::string_view sql);
 
 // The same statement with "<column> AS <alias>" appended to its (outermost) select list.
 std::string addSelectColumn(std::string_view sql, std::string_view column, std::string_view alias);
+
+// The name a backend stores for a name as statements write it. On PostgreSQL ASCII letters are
+// folded to lower case, and a name longer than the server's 63 bytes is shortened to a unique
+// form (a prefix and a hash); a column's written spelling is kept as its comment whenever the
+// stored name differs. SQLite stores names as written.
+std::string storedName(std::string_view name, Backend backend);
 
 // Functions the translated SQLite statements call (text "+", LEFT, RIGHT, number-to-text ...).
 void registerSqliteFunctions(sqlite3* db);

@@ -608,6 +608,7 @@ void createSchema(db::Connection& conn) {
     for (const std::string& s : db::supportStatements(backend)) conn.execNative(s);
     for (const std::string& s : schemaStatements(backend)) conn.execNative(s);
     tx.commit();
+    conn.invalidateSchema();
 }
 
 void dropSchema(db::Connection& conn) {
@@ -650,6 +651,7 @@ void dropSchema(db::Connection& conn) {
         conn.execNative("DROP FUNCTION IF EXISTS v_yhqx_write() CASCADE");
     }
     tx.commit();
+    conn.invalidateSchema();
 }
 
 bool hasTables(db::Connection& conn) {

@@ -220,8 +220,10 @@ TEST(DialectSingleSource, ReadsItemsTableAndAlias) {
     EXPECT_EQ(s->items[3].outputName, "双倍");
     EXPECT_EQ(s->items[5].outputName, "id");
 
+    EXPECT_TRUE(s->ordered);
     auto star = parseSingleSource("select x.*, yhxm AS [用户 姓名] from yhb as x");
     ASSERT_TRUE(star);
+    EXPECT_FALSE(star->ordered);
     EXPECT_EQ(star->alias, "x");
     EXPECT_EQ(star->items[0].kind, SelectItem::Kind::Star);
     EXPECT_EQ(star->items[1].outputName, "用户 姓名");
@@ -618,13 +620,56 @@ TEST_P(DialectRun, JoinedInsertOfTheBillOfMaterials) {
 }
 
 TEST_P(DialectRun, LikeIgnoresLetterCaseAndTakesBackslashLiterally) {
-    db().run("create table k(v varchar(20))");
-    for (const char* v : {"xABCx", "abd", "a\\b", "ab"})
-        db().run(std::string("insert into k(v) values ('") + v + "')");
+    db().run("create table k(v nvarchar(20))");
+    for (const char* v : {"xABCx", "abd", "a\\b", "ab", "Ärosa", "ΣΟΦΙΑ", "50%off"})
+        db().run(std::string("insert into k(v) values (N'") + v + "')");
     EXPECT_EQ(db().one("select count(*) from k where v like '%abc%'"), "1");
-    EXPECT_EQ(db().one("select count(*) from k where v not like 'A%'"), "1");
+    EXPECT_EQ(db().one("select count(*) from k where v not like 'A%'"), "4");
+    // Beyond ASCII as well, as the original server's collation compared letters.
+    EXPECT_EQ(db().one("select v from k where v like N'%äro%'"), "Ärosa");
+    EXPECT_EQ(db().one("select v from k where v like N'σοφ_a'"), "ΣΟΦΙΑ");
+    EXPECT_EQ(db().one("select v from k where v like '%!%%' escape '!'"), "50%off");
     EXPECT_EQ(db().one("select count(*) from k where v like '%' + 'B' + '_'"), "1");
     EXPECT_EQ(db().one("select v from k where v like 'a\\b'"), "a\\b");
+}
+
+TEST_P(DialectRun, UnknownNamesAreErrors) {
+    db().run("create table k(v varchar(20))");
+    db().run("insert into k(v) values ('a')");
+    // Not a text that happens to equal the name.
+    EXPECT_THROW(db().run("select no_such_column from k"), DbError);
+    EXPECT_THROW(db().run("select * from k where no_such_column = 'no_such_column'"), DbError);
+}
+
+TEST_P(DialectRun, LongNamesSharingTheirBeginningStayApart) {
+    const std::string stem = "C0125深蓝色混纺麻灰色含羊毛与桑蚕丝的特别定制颜色";
+    const std::string a = "[" + stem + "Navy Heather濃紺]", b = "[" + stem + "Navy Melange濃紺杢]";
+    db().run("create table m(id int)");
+    db().run("alter table m add " + a + " float, " + b + " float");
+    db().run("insert into m(id, " + a + ", " + b + ") values (1, 10, 20)");
+    Rows r = db().run("select " + b + ", " + a + " from m");
+    EXPECT_EQ(number(r[0][0]), 20);
+    EXPECT_EQ(number(r[0][1]), 10);
+    if (GetParam() == Backend::PostgreSQL) {
+        // The stored names come back to their written spelling.
+        const std::string stored = storedName(stem + "Navy Melange濃紺杢", Backend::PostgreSQL);
+        EXPECT_EQ(db().columnNames[0], stored);
+        EXPECT_EQ(db().last.spellings.at(stored), stem + "Navy Melange濃紺杢");
+    }
+}
+
+TEST(DialectNames, StoredNamesFitPostgres) {
+    EXPECT_EQ(storedName("Navy Blue", Backend::PostgreSQL), "navy blue");
+    EXPECT_EQ(storedName("Navy Blue", Backend::SQLite), "Navy Blue");
+    const std::string stem(60, 'x');
+    const std::string a = storedName(stem + "号A", Backend::PostgreSQL);
+    const std::string b = storedName(stem + "号B", Backend::PostgreSQL);
+    EXPECT_NE(a, b);
+    EXPECT_LE(a.size(), 63u);
+    EXPECT_EQ(a, storedName(stem + "号a", Backend::PostgreSQL));  // letter case still ignored
+    // Cut at a character boundary: "号" is whole or gone.
+    const std::string han = storedName(std::string(53, 'y') + "号号号", Backend::PostgreSQL);
+    EXPECT_EQ(han.substr(0, 54), std::string(53, 'y') + "~");
 }
 
 TEST_P(DialectRun, LiteralsAndOddNamesArriveIntact) {

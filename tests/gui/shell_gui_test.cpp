@@ -29,6 +29,7 @@
 #include "shell/data_module.h"
 #include "shell/login_window.h"
 #include "shell/settings.h"
+#include "shell/splash_window.h"
 #include "shell/startup_window.h"
 
 using namespace korvell;
@@ -205,6 +206,11 @@ void ShellGuiTest::loginWithEnterAndTheLoginArea() {
 }
 
 void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
+    {
+        shell::SplashWindow splash;
+        QCOMPARE(splash.size(), QSize(400, 300));
+        shot(&splash, "splash");
+    }
     main_ = shell::OpenMainWindow(*app_, true);
     QVERIFY(main_);
     main_->showMaximized();
