@@ -1,6 +1,8 @@
 // Time until a list screen shows its first rows, for lists of growing length: the list query is
 // opened (the list's show step), the list window is built and shown, and the clock stops when
-// the grid has painted its rows. Prints one line per size.
+// the grid has painted its rows. Prints one line per size; the last column is the time the
+// dataset then takes to read the rest of the rows, i.e. what a list would cost if it waited
+// for every row.
 //
 //   korvell_grid_bench [rows ...]      (default: 1000 10000 100000)
 
@@ -80,8 +82,11 @@ int main(int argc, char** argv) {
     framework::QtDialogs dialogs;
     framework::AppContext ctx{state, dm, dialogs};
 
-    std::printf("%8s %10s %10s %10s %10s\n", "rows", "open ms", "window ms", "paint ms",
-                "total ms");
+    std::printf("%8s %10s %10s %10s %10s %12s\n", "rows", "open ms", "window ms", "paint ms",
+                "total ms", "read all ms");
+    // The first list of a run also pays for loading the fonts: a small one first, not shown.
+    sizes.insert(sizes.begin(), 10);
+    bool warmUp = true;
     for (int rows : sizes) {
         fill(dm.conn(), rows);
         BenchList list(ctx);
@@ -97,9 +102,17 @@ int main(int argc, char** argv) {
         window.show();
         while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 5);
         const qint64 painted = clock.elapsed();
-        std::printf("%8d %10lld %10lld %10lld %10lld\n", rows, static_cast<long long>(opened),
-                    static_cast<long long>(built - opened), static_cast<long long>(painted - built),
-                    static_cast<long long>(painted));
+        // What the list would cost if the dataset read every row when opened.
+        QElapsedTimer all;
+        all.start();
+        list.QEdit().recordCount();
+        const qint64 readAll = all.elapsed();
+        if (!warmUp)
+            std::printf("%8d %10lld %10lld %10lld %10lld %12lld\n", rows,
+                        static_cast<long long>(opened), static_cast<long long>(built - opened),
+                        static_cast<long long>(painted - built), static_cast<long long>(painted),
+                        static_cast<long long>(readAll));
+        warmUp = false;
         std::fflush(stdout);
     }
     return 0;

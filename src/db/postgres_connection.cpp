@@ -142,10 +142,9 @@ void ignoreNotice(void*, const char*) {}
 // Only a spelling of the stored name counts as one, not a remark someone left on the column.
 // The server cuts names at 63 bytes, so a long name is stored as the start of its spelling.
 bool isSpellingOf(const std::string& comment, const std::string& stored) {
-    if (comment == stored) return false;
-    std::string folded = foldCase(comment);
-    constexpr std::size_t kCutNames = 61;  // 63 bytes, less a partly cut multibyte character
-    return folded == stored || (stored.size() >= kCutNames && folded.starts_with(stored));
+    // The dialect layer stores a name folded to lower case, and a name too long for the server
+    // shortened with a hash of the whole: a comment is a spelling when it maps to the name.
+    return comment != stored && storedName(comment, Backend::PostgreSQL) == stored;
 }
 
 // libpq conninfo value: single-quoted, with backslash and quote escaped.
@@ -469,7 +468,7 @@ const PostgresConnection::Attributes& PostgresConnection::loadAttributes(Oid tab
 
 TableInfo PostgresConnection::describeTable(std::string_view name) {
     std::string exact(name);
-    std::string folded = foldCase(name);
+    std::string folded = storedName(name, Backend::PostgreSQL);
     // The folded name is how the dialect layer creates every name; a name created quoted
     // with capitals by other means is still found by its exact spelling.
     PgResult r = runInternal(

@@ -75,11 +75,19 @@ void Query::open() {
                     equalsFolded(item.column, info->keyColumn) && keyOutput.empty())
                     keyOutput = item.outputName;
             }
+            std::string qualifier = source->alias.empty() ? std::string() : source->alias + ".";
             if (keyOutput.empty()) {
-                std::string qualifier = source->alias.empty() ? std::string() : source->alias + ".";
                 text = addSelectColumn(sql_, qualifier + "[" + info->keyColumn + "]", kHiddenKey);
                 keyOutput = kHiddenKey;
                 hiddenKey = true;
+            }
+            // Rows of a table come in key order, as the original server's clustered keys gave
+            // them and as screens rely on (PostgreSQL moves an updated row to the end).
+            if (!source->ordered && info->kind == TableInfo::Kind::Table) {
+                while (!text.empty() &&
+                       (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == ';'))
+                    text.pop_back();
+                text += "\n order by " + qualifier + "[" + info->keyColumn + "]";
             }
         }
     }

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPainter>
@@ -287,6 +290,61 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 // ---------------------------------------------------------------------------------------------
+// CheckBoxDelegate: a flag column's box centred in its cell; a click anywhere in the cell or the
+// space bar toggles it when the column may be edited.
+
+class CheckBoxDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem background(option);
+        initStyleOption(&background, index);
+        background.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        background.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+
+        QStyleOptionViewItem box(option);
+        box.rect = checkRect(option);
+        box.state &= ~QStyle::State_HasFocus;
+        box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
+                                                                           : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+            return false;
+        bool toggle = false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            return true;  // no second toggle
+        } else if (event->type() == QEvent::KeyPress) {
+            toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+        }
+        if (!toggle) return false;
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+private:
+    static QRect checkRect(const QStyleOptionViewItem& option) {
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        QStyleOptionButton probe;
+        QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &probe, widget);
+        r.moveCenter(option.rect.center());
+        return r;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
 // GridFooter: the sums under the columns, painted at the header sections' positions so that
 // they follow resizing and horizontal scrolling.
 
@@ -331,6 +389,7 @@ class GridFooter : public QWidget {
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), view_(new QTableView(this)), model_(new GridTableModel(this)) {
     footer_ = new GridFooter(this);
+    checkBoxes_ = new CheckBoxDelegate(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -422,6 +481,7 @@ void DataGrid::applyColumns() {
                                                  : QAbstractItemView::NoEditTriggers);
     for (int c = 0; c < static_cast<int>(spec.columns.size()); ++c) {
         const GridColumn& col = spec.columns[c];
+        view_->setItemDelegateForColumn(c, col.checkBox ? checkBoxes_ : nullptr);
         view_->setColumnHidden(c, col.hidden);
         if (col.width > 0 && !spec.fitToContents)
             view_->setColumnWidth(c, col.width);

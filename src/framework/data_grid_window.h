@@ -67,6 +67,7 @@ private:
 };
 
 class GridFooter;
+class CheckBoxDelegate;
 
 // The one grid widget of the program: a table over a dataset, described by a GridSpec, with a
 // footer row of sums aligned under the columns. The grid's current row is the dataset's
@@ -130,6 +131,7 @@ private:
     QTableView* view_;
     GridTableModel* model_;
     GridFooter* footer_;
+    CheckBoxDelegate* checkBoxes_;
     Dialogs* dialogs_ = nullptr;
     std::vector<double> sums_;
     bool syncing_ = false;

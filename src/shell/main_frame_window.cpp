@@ -86,6 +86,13 @@ NavigationBar::NavigationBar(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::StyledPanel);
     setAccessibleName(QStringLiteral("导航"));
     content_ = new QWidget(this);
+    // One style sheet for every group header and item (parsed once, not per button).
+    content_->setStyleSheet(QStringLiteral(
+        "QToolButton#navigationGroup { font-weight: bold; text-align: left; background:"
+        " qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dbe7f4, stop:1 #b9cfe8);"
+        " border: 1px solid #8ea9c8; border-radius: 3px; padding: 2px 4px; }"
+        "QPushButton#navigationItem { text-align: left; padding: 3px 10px; border: none; }"
+        "QPushButton#navigationItem:hover { color: #1d3d6b; text-decoration: underline; }"));
     layout_ = new QVBoxLayout(content_);
     layout_->setContentsMargins(2, 2, 2, 2);
     layout_->setSpacing(2);
@@ -112,10 +119,7 @@ void NavigationBar::setGroups(const std::vector<NavigationGroup>& groups) {
         header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         header->setMinimumHeight(26);
-        header->setStyleSheet(QStringLiteral(
-            "QToolButton { font-weight: bold; text-align: left; background: qlineargradient("
-            "x1:0, y1:0, x2:0, y2:1, stop:0 #dbe7f4, stop:1 #b9cfe8); border: 1px solid #8ea9c8;"
-            " border-radius: 3px; padding: 2px 4px; }"));
+        header->setObjectName("navigationGroup");
 
         auto* items = new QWidget(content_);
         auto* itemsLayout = new QVBoxLayout(items);
@@ -126,9 +130,7 @@ void NavigationBar::setGroups(const std::vector<NavigationGroup>& groups) {
             item->setFlat(true);
             item->setAccessibleName(qs(caption));
             item->setCursor(Qt::PointingHandCursor);
-            item->setStyleSheet(QStringLiteral(
-                "QPushButton { text-align: left; padding: 3px 10px; border: none; }"
-                "QPushButton:hover { color: #1d3d6b; text-decoration: underline; }"));
+            item->setObjectName("navigationItem");
             connect(item, &QPushButton::clicked, this, [this, caption] {
                 if (itemClicked) itemClicked(caption);
             });

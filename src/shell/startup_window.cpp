@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -127,8 +128,13 @@ int RunProgram(QApplication& qapp, const RunOptions& options) {
     }
     if (options.benchStartup) {
         new FirstPaint(window.get(), [&] {
-            std::fprintf(stderr, "main window painted after %lld ms\n",
+            // Wall-clock time of the paint, for run.sh to subtract the moment it started us.
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::printf("painted_at_us=%lld\n", static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+            std::fprintf(stderr, "main window painted %lld ms after QApplication\n",
                          static_cast<long long>(started.elapsed()));
+            std::fflush(stdout);
             window->terminate();
         });
     }

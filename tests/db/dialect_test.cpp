@@ -627,7 +627,7 @@ TEST_P(DialectRun, LikeIgnoresLetterCaseAndTakesBackslashLiterally) {
     EXPECT_EQ(db().one("select count(*) from k where v not like 'A%'"), "4");
     // Beyond ASCII as well, as the original server's collation compared letters.
     EXPECT_EQ(db().one("select v from k where v like N'%äro%'"), "Ärosa");
-    EXPECT_EQ(db().one("select v from k where v like N'σοφ_a'"), "ΣΟΦΙΑ");
+    EXPECT_EQ(db().one("select v from k where v like N'σοφ_α'"), "ΣΟΦΙΑ");
     EXPECT_EQ(db().one("select v from k where v like '%!%%' escape '!'"), "50%off");
     EXPECT_EQ(db().one("select count(*) from k where v like '%' + 'B' + '_'"), "1");
     EXPECT_EQ(db().one("select v from k where v like 'a\\b'"), "a\\b");
@@ -668,8 +668,8 @@ TEST(DialectNames, StoredNamesFitPostgres) {
     EXPECT_LE(a.size(), 63u);
     EXPECT_EQ(a, storedName(stem + "号a", Backend::PostgreSQL));  // letter case still ignored
     // Cut at a character boundary: "号" is whole or gone.
-    const std::string han = storedName(std::string(53, 'y') + "号号号", Backend::PostgreSQL);
-    EXPECT_EQ(han.substr(0, 54), std::string(53, 'y') + "~");
+    const std::string han = storedName(std::string(52, 'y') + "号号号zzzz", Backend::PostgreSQL);
+    EXPECT_EQ(han.substr(0, 53), std::string(52, 'y') + "~");
 }
 
 TEST_P(DialectRun, LiteralsAndOddNamesArriveIntact) {

@@ -284,10 +284,9 @@ TEST_F(PgConnection, ParametersOfEveryKindBindByContext) {
 TEST_F(PgConnection, ColumnsKeepTheSpellingTheyWereCreatedWith) {
     std::string t = name("colours");
     // As the dialect layer creates a column written "Navy": folded, with the spelling kept.
-    // A long title is cut at 63 bytes by the server; its comment keeps all of it.
+    // A title too long for the server is stored shortened; its comment keeps all of it.
     const std::string longTitle = "C0125深蓝色混纺麻灰色含羊毛与桑蚕丝的特别定制款";
-    std::string longFolded = longTitle;
-    longFolded[0] = 'c';
+    const std::string longFolded = storedName(longTitle, Backend::PostgreSQL);
     run("create table " + t + " (id int primary key, navy int, sand int, grey int, \"" +
         longFolded + "\" int)");
     run("comment on column " + t + ".navy is 'Navy'");

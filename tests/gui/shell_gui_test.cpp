@@ -128,6 +128,7 @@ private slots:
     void listOpensThroughTheNavigationOnce();
     void editorEnterMovesAndEscCancels();
     void documentWindowLayout();
+    void gridWritesThroughTheDatasetAndReadsLazily();
     void closingAsksTheExitQuestion();
     void cleanupTestCase();
 
@@ -363,6 +364,82 @@ void ShellGuiTest::documentWindowLayout() {
     // 退出 closes the screen.
     window.toolBar()->button("BtnExit")->click();
     QVERIFY(document.closed());
+}
+
+void ShellGuiTest::gridWritesThroughTheDatasetAndReadsLazily() {
+    db::Connection& conn = app_->dm().conn();
+    conn.execNative("CREATE TABLE grid_t (id INTEGER PRIMARY KEY, name TEXT, qty REAL, flag INTEGER)");
+    conn.execNative("INSERT INTO grid_t (name, qty, flag) VALUES ('a', 1000, 0), ('b', 234.5, 0), "
+                    "('c', 0.25, 1)");
+    db::Query q(conn);
+    q.setSql("select * from grid_t");
+    q.open();
+
+    framework::GridSpec spec;
+    spec.columns.resize(4);
+    spec.columns[0].field = spec.columns[0].caption = "id";
+    spec.columns[0].hidden = true;
+    spec.columns[1].field = "name";
+    spec.columns[1].caption = "名称";
+    spec.columns[2].field = "qty";
+    spec.columns[2].caption = "数量";
+    spec.columns[2].displayFormat = "#,##0.00";
+    spec.columns[2].footerSum = true;
+    spec.columns[3].field = "flag";
+    spec.columns[3].caption = "选择";
+    spec.columns[3].checkBox = true;
+    spec.columns[3].readOnly = false;
+    framework::DataGrid grid;
+    grid.setDialogs(dialogs_.get());
+    grid.setQuery(&q);
+    grid.rebuild(spec);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    shot(&grid, "grid");
+
+    auto* m = grid.model();
+    QVERIFY(grid.isColumnHidden(0));
+    QCOMPARE(m->data(m->index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("1,000.00"));
+    QCOMPARE(grid.footerText(2), QStringLiteral("1,234.75"));
+    QCOMPARE(m->data(m->index(2, 3), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    // Ticking a box edits the row through the dataset; leaving the row posts it.
+    grid.view()->setCurrentIndex(m->index(0, 1));
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {},
+                      grid.view()->visualRect(m->index(0, 3)).center());
+    QCOMPARE(q.state(), db::Query::State::Edit);
+    QCOMPARE(m->data(m->index(0, 3), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    auto stored = [&conn](const char* name) {
+        db::Query r(conn);
+        r.setSql(std::string("select flag from grid_t where name='") + name + "'");
+        r.open();
+        return r.field("flag").asInt();
+    };
+    QCOMPARE(stored("a"), 0);
+    grid.view()->setCurrentIndex(m->index(1, 1));
+    QCOMPARE(q.state(), db::Query::State::Browse);
+    QCOMPARE(stored("a"), 1);
+    QCOMPARE(q.recNo(), 1);
+
+    // The dataset's cursor shows as the grid's current row.
+    q.moveTo(2);
+    grid.syncFromDataset();
+    QCOMPARE(grid.currentRow(), 2);
+
+    // A long result reaches the view a chunk at a time.
+    conn.execNative("INSERT INTO grid_t (name, qty, flag) WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                    "ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT 'r' || i, i, 0 FROM n");
+    q.close();
+    q.open();
+    grid.refresh();
+    QVERIFY(m->rowCount() < 1000);
+    m->ensureFetched(2000);
+    QVERIFY(m->rowCount() > 2000);
+    QVERIFY(m->rowCount() < 5003);
+    q.moveTo(4000);
+    grid.syncFromDataset();
+    QCOMPARE(grid.currentRow(), 4000);
 }
 
 void ShellGuiTest::closingAsksTheExitQuestion() {
