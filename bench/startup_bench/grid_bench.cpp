@@ -29,7 +29,7 @@ namespace {
 
 // A list over the benchmark table, as a derived list opens its view in its show step.
 class BenchList : public framework::TFBaseEditlb {
-public:
+  public:
     using TFBaseEditlb::TFBaseEditlb;
     std::string screenClass() const override { return "TFbenchEditlb"; }
     void FormShow() override {
@@ -43,10 +43,10 @@ public:
 };
 
 class PaintWatch : public QObject {
-public:
+  public:
     bool painted = false;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) painted = true;
         return false;

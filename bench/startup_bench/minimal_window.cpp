@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
@@ -14,14 +14,16 @@
 namespace {
 
 class QuitOnFirstPaint : public QObject {
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && !done_) {
             done_ = true;
             QTimer::singleShot(0, qApp, [] {
                 const auto now = std::chrono::system_clock::now().time_since_epoch();
-                std::printf("painted_at_us=%lld\n", static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+                std::printf(
+                    "painted_at_us=%lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });
@@ -29,7 +31,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     bool done_ = false;
 };
 

@@ -11,6 +11,8 @@ namespace {
 constexpr const char* kHiddenKey = "kv_rowkey";
 // Rows read when a dataset opens: enough for the first screenful of any grid.
 constexpr int kFirstChunk = 256;
+// Rows per storage chunk.
+constexpr std::size_t kChunkRows = 1024;
 
 std::string nativeIdent(std::string_view name) {
     std::string out = "\"";
@@ -33,7 +35,10 @@ void Query::close() {
     columns_.clear();
     index_.clear();
     stream_.reset();
-    cells_.clear();
+    // A refreshed list reuses its storage instead of asking the system for it again.
+    for (std::size_t i = 0; i < usedChunks_; ++i) chunks_[i].clear();
+    usedChunks_ = 0;
+    rowIndex_.clear();
     rows_ = row_ = 0;
     bof_ = eof_ = true;
     visibleColumns_ = 0;
@@ -145,9 +150,39 @@ std::int64_t Query::execSql() {
 void Query::fetchMore(int rows) const {
     if (!stream_ || rows <= 0) return;
     const std::size_t ncol = columns_.size();
-    bool more = stream_->fetch(cells_, static_cast<std::size_t>(rows));
-    rows_ = static_cast<int>(cells_.size() / ncol);
+    bool more = true;
+    std::size_t wanted = static_cast<std::size_t>(rows);
+    while (more && wanted > 0) {
+        std::vector<Value>& chunk = roomyChunk();
+        std::size_t before = chunk.size();
+        std::size_t room = (chunk.capacity() - before) / ncol;
+        more = stream_->fetch(chunk, std::min(room, wanted));
+        for (std::size_t at = before; at + ncol <= chunk.size(); at += ncol)
+            rowIndex_.push_back(chunk.data() + at);
+        wanted -= std::min(wanted, (chunk.size() - before) / ncol);
+    }
+    rows_ = static_cast<int>(rowIndex_.size());
     if (!more) stream_.reset();
+}
+
+std::vector<Value>& Query::roomyChunk() const {
+    const std::size_t ncol = columns_.size();
+    if (usedChunks_ > 0) {
+        std::vector<Value>& last = chunks_[usedChunks_ - 1];
+        if (last.capacity() - last.size() >= ncol) return last;
+    }
+    if (usedChunks_ == chunks_.size()) chunks_.emplace_back();
+    std::vector<Value>& next = chunks_[usedChunks_++];
+    next.reserve(kChunkRows * ncol);
+    return next;
+}
+
+Value* Query::addRowSpace() const {
+    const std::size_t ncol = columns_.size();
+    std::vector<Value>& chunk = roomyChunk();
+    std::size_t at = chunk.size();
+    chunk.resize(at + ncol);
+    return chunk.data() + at;
 }
 
 bool Query::fetchUpTo(int row) const {
@@ -216,7 +251,7 @@ std::optional<int> Query::findColumn(std::string_view name) const {
 const Value* Query::currentCell(int column) const {
     if (state_ == State::Edit || state_ == State::Insert) return &editBuffer_[column];
     if (rows_ == 0) return nullptr;
-    return &cells_[static_cast<std::size_t>(row_) * columns_.size() + column];
+    return rowAt(row_) + column;
 }
 
 Field Query::field(std::string_view name) const {
@@ -234,16 +269,17 @@ Field Query::field(int index) const {
 }
 
 const Value& Query::cell(int row, int column) const {
-    fetchUpTo(row);
-    return cells_.at(static_cast<std::size_t>(row) * columns_.size() + column);
+    if (row < 0 || !fetchUpTo(row) || column < 0 || column >= static_cast<int>(columns_.size()))
+        throw DbError("行 " + std::to_string(row) + " 列 " + std::to_string(column) + " 超出范围");
+    return rowAt(row)[column];
 }
 
 void Query::edit() {
     requireOpen();
     if (state_ != State::Browse) return;
     if (rows_ == 0) throw DbError("数据集为空，不能修改");
-    auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row_) * columns_.size();
-    editBuffer_.assign(begin, begin + static_cast<std::ptrdiff_t>(columns_.size()));
+    const Value* begin = rowAt(row_);
+    editBuffer_.assign(begin, begin + columns_.size());
     changed_.assign(columns_.size(), false);
     state_ = State::Edit;
 }
@@ -295,10 +331,9 @@ void Query::post() {
         marks += mark;
     }
 
-    const std::size_t ncol = columns_.size();
     if (state_ == State::Edit) {
         if (!params.empty()) {
-            params.push_back(cells_[static_cast<std::size_t>(row_) * ncol + keyIndex_]);
+            params.push_back(rowAt(row_)[keyIndex_]);
             std::string sql = "UPDATE " + nativeIdent(target_) + " SET " + assigns + " WHERE " +
                               nativeIdent(keyColumn_) + " = " +
                               conn_->placeholder(static_cast<int>(params.size()));
@@ -306,8 +341,7 @@ void Query::post() {
             const TableInfo& info = conn_->tableInfo(target_);
             if (r.affected == 0 && info.kind == TableInfo::Kind::Table)
                 throw DbError("找不到要更新的记录：它可能已被其他用户修改或删除");
-            std::copy(editBuffer_.begin(), editBuffer_.end(),
-                      cells_.begin() + static_cast<std::ptrdiff_t>(row_ * ncol));
+            std::copy(editBuffer_.begin(), editBuffer_.end(), rowAt(row_));
         }
     } else {
         fetchAll();  // a new row goes after every row of the result
@@ -320,7 +354,9 @@ void Query::post() {
         if (returning) sql += " RETURNING " + nativeIdent(keyColumn_);
         ResultSet r = conn_->execNative(sql, params);
         if (returning && r.rowCount() == 1 && !changed_[keyIndex_]) editBuffer_[keyIndex_] = r.at(0, 0);
-        cells_.insert(cells_.end(), editBuffer_.begin(), editBuffer_.end());
+        Value* space = addRowSpace();
+        std::copy(editBuffer_.begin(), editBuffer_.end(), space);
+        rowIndex_.push_back(space);
         ++rows_;
         row_ = rows_ - 1;
         bof_ = eof_ = false;
@@ -339,13 +375,11 @@ void Query::deleteCurrent() {
     if (state_ == State::Edit) cancel();
     if (rows_ == 0) throw DbError("数据集为空，不能删除");
     if (target_.empty()) throw DbError("此数据集不能删除：语句不是读取单个表或视图");
-    const std::size_t ncol = columns_.size();
-    std::vector<Value> params{cells_[static_cast<std::size_t>(row_) * ncol + keyIndex_]};
+    std::vector<Value> params{rowAt(row_)[keyIndex_]};
     conn_->execNative("DELETE FROM " + nativeIdent(target_) + " WHERE " + nativeIdent(keyColumn_) +
                           " = " + conn_->placeholder(1),
                       params);
-    auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row_ * ncol);
-    cells_.erase(begin, begin + static_cast<std::ptrdiff_t>(ncol));
+    rowIndex_.erase(rowIndex_.begin() + row_);
     --rows_;
     if (row_ >= rows_) row_ = rows_ > 0 ? rows_ - 1 : 0;
     eof_ = bof_ = rows_ == 0;

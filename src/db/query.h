@@ -115,7 +115,14 @@ private:
     std::vector<Column> columns_;
     int visibleColumns_ = 0;
     std::unordered_map<std::string, int> index_;  // folded name -> column
-    mutable std::vector<Value> cells_;
+    // Rows live in chunks that never move once filled, reached through one pointer per row:
+    // no copying as a long result grows, and a deleted row only leaves the index.
+    Value* addRowSpace() const;        // room for one more row at the end of the last chunk
+    std::vector<Value>& roomyChunk() const;  // the chunk rows go into next
+    Value* rowAt(int row) const { return rowIndex_[static_cast<std::size_t>(row)]; }
+    mutable std::vector<std::vector<Value>> chunks_;  // kept (emptied) across reopening
+    mutable std::size_t usedChunks_ = 0;
+    mutable std::vector<Value*> rowIndex_;
     mutable int rows_ = 0;
     mutable std::unique_ptr<RowStream> stream_;
     int row_ = 0;
