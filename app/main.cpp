@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "masterdata/masterdata_parties_registry_window.h"
 #include "shell/startup_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     korvell::shell::PrepareApplication(app);
     korvell::shell::RegisterShellWindows();
+    korvell::masterdata::RegisterPartyWindows();
 
     korvell::shell::RunOptions options;
     // The start-up benchmark (bench/startup_bench) logs in by itself and ends once the main

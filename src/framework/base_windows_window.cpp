@@ -87,8 +87,7 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
         onEnter_();
     } else {
         QWidget* focus = window_->focusWidget();
-        if (focus)
-            nextInTabOrder(focus)->setFocus(Qt::TabFocusReason);
+        if (focus) nextInTabOrder(focus)->setFocus(Qt::TabFocusReason);
     }
     return true;
 }

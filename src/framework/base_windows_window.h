@@ -26,16 +26,16 @@ class DataGrid;
 // Enter in any control of `window` is swallowed and moves the focus to the next control in tab
 // order, as Tab does (editors, the login, TFCpass). With onEnter set, that is called instead.
 class EnterAsTab : public QObject {
-public:
+  public:
     explicit EnterAsTab(QWidget* window, std::function<void()> onEnter = {});
     ~EnterAsTab() override;
     // The next control after `from` in tab order within its window.
     static QWidget* nextInTabOrder(QWidget* from);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* window_;
     std::function<void()> onEnter_;
 };
@@ -46,7 +46,7 @@ private:
 class ToolButtonBar : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     ToolButtonBar(PictureList pictures, int rows, QWidget* parent = nullptr);
 
     // Rebuilds the bar when the buttons changed in order, names or captions; applies visible
@@ -58,7 +58,7 @@ public:
 
     std::function<void(const std::string& name)> clicked;
 
-private:
+  private:
     void build(const std::vector<ToolButton>& buttons);
 
     PictureList pictures_;
@@ -77,7 +77,7 @@ private:
 class ChildWindow : public QWidget, public ScreenWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit ChildWindow(TFBase& model, QWidget* parent = nullptr);
     ~ChildWindow() override;
 
@@ -96,13 +96,13 @@ public:
 
     QSize sizeHint() const override { return {688, 453}; }
 
-protected:
+  protected:
     // Copies what the person typed into the model's fields (before every handler).
     virtual void collectFields() {}
     // Shows the model's state (after every handler).
     virtual void showModel() {}
 
-private:
+  private:
     TFBase* model_;
 };
 
@@ -110,7 +110,7 @@ private:
 class ListWindow : public ChildWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit ListWindow(TFBaseEditlb& model, QWidget* parent = nullptr);
     ~ListWindow() override;
 
@@ -119,10 +119,10 @@ public:
     ToolButtonBar* toolBar() const { return toolBar_; }
     void detach() override;
 
-protected:
+  protected:
     void showModel() override;
 
-private:
+  private:
     TFBaseEditlb* list_;
     ToolButtonBar* toolBar_;
     DataGrid* grid_;
@@ -133,7 +133,7 @@ private:
 class DocumentWindow : public ChildWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit DocumentWindow(TFBaseOperation& model, QWidget* parent = nullptr);
 
     TFBaseOperation& documentModel() { return *document_; }
@@ -143,11 +143,11 @@ public:
     QLineEdit* numberEdit() const { return edit1_; }
     QDateEdit* dateEdit() const { return date_; }
 
-protected:
+  protected:
     void collectFields() override;
     void showModel() override;
 
-private:
+  private:
     TFBaseOperation* document_;
     ToolButtonBar* toolBar_;
     QWidget* header_;
@@ -161,7 +161,7 @@ private:
 class ScreenDialog : public QDialog, public ScreenWindow {
     Q_OBJECT
 
-public:
+  public:
     ScreenDialog(ScreenModel& model, QWidget* parent);
     ~ScreenDialog() override;
 
@@ -169,12 +169,12 @@ public:
     void refreshFromModel() override;
     void call(const std::function<void()>& handler);
 
-protected:
+  protected:
     virtual void collectFields() {}
     virtual void showModel() {}
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     ScreenModel& model_;
     bool centred_ = false;
 };
@@ -184,7 +184,7 @@ private:
 class EditorDialog : public ScreenDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit EditorDialog(TFBaseEdit& model, QWidget* parent = nullptr);
 
     TFBaseEdit& editorModel() { return editor_; }
@@ -197,10 +197,10 @@ public:
     // Esc and the close box press 取消.
     void reject() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     TFBaseEdit& editor_;
     QTabWidget* tabs_;
     QWidget* page_;
@@ -212,12 +212,12 @@ private:
 class PickerDialog : public ScreenDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit PickerDialog(TFBaseSel& model, QWidget* parent = nullptr);
     // Esc and the close box end the picker without a choice.
     void reject() override;
 
-private:
+  private:
     TFBaseSel& picker_;
 };
 

@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QStyledItemDelegate>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -294,7 +294,7 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
 // space bar toggles it when the column may be edited.
 
 class CheckBoxDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -322,7 +322,8 @@ public:
         bool toggle = false;
         if (event->type() == QEvent::MouseButtonRelease) {
             auto* me = static_cast<QMouseEvent*>(event);
-            toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
+            toggle =
+                me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             return true;  // no second toggle
         } else if (event->type() == QEvent::KeyPress) {
@@ -333,7 +334,7 @@ public:
         return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
 
-private:
+  private:
     static QRect checkRect(const QStyleOptionViewItem& option) {
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();

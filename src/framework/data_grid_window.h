@@ -13,12 +13,12 @@ namespace korvell::framework {
 
 // Rows of a dataset as a Qt table model. Cells are read from the dataset when the view asks for
 // them, and rows are read from the dataset and handed to the view a chunk at a time, so a list
-// of any length appears at once. A check-box or editable column writes through the dataset (edit, setField); the row is
-// posted when the person leaves it (the grid does that, see DataGrid).
+// of any length appears at once. A check-box or editable column writes through the dataset (edit,
+// setField); the row is posted when the person leaves it (the grid does that, see DataGrid).
 class GridTableModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kChunk = 256;
 
     explicit GridTableModel(QObject* parent = nullptr);
@@ -45,17 +45,18 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
     // The text a cell shows (display format applied); public for the column fitting.
     QString displayText(int row, int column) const;
 
-private:
+  private:
     int datasetRows() const;
     int obtain(int upTo) const;
     const db::Value* valueAt(int row, int column) const;
@@ -76,7 +77,7 @@ class CheckBoxDelegate;
 class DataGrid : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
 
@@ -114,14 +115,14 @@ public:
     QTableView* view() const { return view_; }
     GridTableModel* model() const { return model_; }
 
-signals:
+  signals:
     void currentRowChanged(int row);
     void rowActivated(int row);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void applyColumns();
     void fitColumn(int column);

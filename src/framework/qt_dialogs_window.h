@@ -16,7 +16,7 @@ namespace korvell::framework {
 
 // What every window of a screen is: it shows one model and forwards events to its handlers.
 class ScreenWindow {
-public:
+  public:
     virtual ~ScreenWindow() = default;
     virtual ScreenModel& screenModel() = 0;
     // Shows the model's state; called after every handler. A window whose model was closed
@@ -49,7 +49,7 @@ QString ApplicationTitle();
 
 // The Dialogs port with Qt's message boxes, file dialog and progress dialog.
 class QtDialogs : public Dialogs {
-public:
+  public:
     QtDialogs();
     ~QtDialogs() override;
 
@@ -64,7 +64,7 @@ public:
     Progress* beginProgress(const std::string& text, std::size_t total) override;
     void endProgress() override;
 
-private:
+  private:
     class QtProgress;
     std::unique_ptr<QtProgress> progress_;
 };

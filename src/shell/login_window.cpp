@@ -14,7 +14,9 @@ namespace korvell::shell {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 void setTextKeepingCursor(QLineEdit* edit, const std::string& text) {
     QString t = qs(text);
@@ -73,8 +75,10 @@ LoginWindow::LoginWindow(TFLogin& model, QWidget* parent)
     label3_->setObjectName("Label3");
     label4_ = new PictureButton(QStringLiteral("退出"), QRect(352, 152, 89, 33), this);
     label4_->setObjectName("Label4");
-    connect(label3_, &QAbstractButton::clicked, this, [this] { call([this] { login_.Label3Click(); }); });
-    connect(label4_, &QAbstractButton::clicked, this, [this] { call([this] { login_.Label4Click(); }); });
+    connect(label3_, &QAbstractButton::clicked, this,
+            [this] { call([this] { login_.Label3Click(); }); });
+    connect(label4_, &QAbstractButton::clicked, this,
+            [this] { call([this] { login_.Label4Click(); }); });
 
     // Enter never logs in: it moves to the next field as Tab does.
     new framework::EnterAsTab(this, [this] { onEnter(); });
@@ -150,7 +154,8 @@ void LoginWindow::mouseMoveEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------------------------------------
 
-CpassDialog::CpassDialog(TFCpass& model, QWidget* parent) : ScreenDialog(model, parent), cpass_(model) {
+CpassDialog::CpassDialog(TFCpass& model, QWidget* parent)
+    : ScreenDialog(model, parent), cpass_(model) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(300, 156);

@@ -16,10 +16,10 @@ namespace korvell::shell {
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 
-public:
+  public:
     PictureButton(const QString& caption, const QRect& area, QWidget* parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
@@ -27,7 +27,7 @@ protected:
 class LoginWindow : public framework::ScreenDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit LoginWindow(TFLogin& model, QWidget* parent = nullptr);
 
     QLineEdit* userEdit() const { return edit3_; }
@@ -39,7 +39,7 @@ public:
     // The close box (Alt+F4) works as the exit button; Esc does nothing.
     void reject() override;
 
-protected:
+  protected:
     void collectFields() override;
     void showModel() override;
     void paintEvent(QPaintEvent* event) override;
@@ -48,7 +48,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void onEnter();
     void applyFocus();
 
@@ -66,7 +66,7 @@ private:
 class CpassDialog : public framework::ScreenDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit CpassDialog(TFCpass& model, QWidget* parent = nullptr);
 
     QLineEdit* newPassword() const { return edit1_; }
@@ -75,11 +75,11 @@ public:
     QAbstractButton* cancelButton() const { return cancel_; }
     void reject() override;
 
-protected:
+  protected:
     void collectFields() override;
     void showModel() override;
 
-private:
+  private:
     TFCpass& cpass_;
     QLineEdit* edit1_;
     QLineEdit* edit2_;

@@ -27,7 +27,9 @@ namespace korvell::shell {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 bool sameGroups(const std::vector<NavigationGroup>& a, const std::vector<NavigationGroup>& b) {
     if (a.size() != b.size()) return false;
@@ -38,13 +40,13 @@ bool sameGroups(const std::vector<NavigationGroup>& a, const std::vector<Navigat
 
 // The banner across the top of the frame: one picture, drawn to the window's width.
 class Banner : public QWidget {
-public:
+  public:
     explicit Banner(QWidget* parent) : QWidget(parent) {
         setFixedHeight(73);
         setAccessibleName(QStringLiteral("Korvell管理软件"));
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         PaintBanner(p, rect());
@@ -182,7 +184,8 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     QMenu* system = menuBar()->addMenu(QStringLiteral("系统"));
     QAction* relogin = system->addAction(QStringLiteral("重注册"));
     QAction* exit = system->addAction(QStringLiteral("退出"));
-    connect(relogin, &QAction::triggered, this, [this] { call([this] { model_.ReLoginClick(); }); });
+    connect(relogin, &QAction::triggered, this,
+            [this] { call([this] { model_.ReLoginClick(); }); });
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     // Banner over navigation | child screens | side panels.
@@ -300,7 +303,9 @@ void MainFrameWindow::showModal(const std::string& screenClass) {
     children_.showModal(screenClass);
 }
 
-void MainFrameWindow::closeAllScreens() { children_.closeAllScreens(); }
+void MainFrameWindow::closeAllScreens() {
+    children_.closeAllScreens();
+}
 
 void MainFrameWindow::terminate() {
     terminating_ = true;

@@ -26,7 +26,7 @@ namespace korvell::shell {
 class NavigationBar : public QScrollArea {
     Q_OBJECT
 
-public:
+  public:
     explicit NavigationBar(QWidget* parent = nullptr);
 
     // Rebuilt only when the groups differ from those shown.
@@ -40,7 +40,7 @@ public:
 
     std::function<void(const std::string& caption)> itemClicked;
 
-private:
+  private:
     struct Group {
         QAbstractButton* header;
         QWidget* items;
@@ -59,7 +59,7 @@ class MainFrameWindow : public QMainWindow,
                         public framework::ScreenWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit MainFrameWindow(TFMain& model, QWidget* parent = nullptr);
     ~MainFrameWindow() override;
 
@@ -88,10 +88,10 @@ public:
     QLabel* clockPane() const { return clockPane_; }
     bool terminating() const { return terminating_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void opened(framework::ScreenModel& screen);
     void activate(framework::ScreenModel& screen);
     void closing(framework::ScreenModel& screen);

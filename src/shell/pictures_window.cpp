@@ -33,7 +33,8 @@ void drawSpool(QPainter& p, const QRectF& r, const QColor& yarn, bool thread = t
     p.drawRoundedRect(bottom, 3, 3);
 
     // The wound yarn, shaded as a cylinder, with its turns.
-    const QRectF body(r.left() + w * 0.1, top.center().y(), w * 0.8, bottom.center().y() - top.center().y());
+    const QRectF body(r.left() + w * 0.1, top.center().y(), w * 0.8,
+                      bottom.center().y() - top.center().y());
     QLinearGradient shade(body.topLeft(), body.topRight());
     shade.setColorAt(0, yarn.darker(150));
     shade.setColorAt(0.45, yarn.lighter(130));

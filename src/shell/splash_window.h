@@ -8,7 +8,7 @@ namespace korvell::shell {
 class SplashWindow : public QSplashScreen {
     Q_OBJECT
 
-public:
+  public:
     SplashWindow();
     // Shows it and paints it at once (the event loop is not running yet).
     void showNow();

@@ -24,13 +24,13 @@ namespace {
 
 // Tells once when the watched window has been painted for the first time.
 class FirstPaint : public QObject {
-public:
+  public:
     FirstPaint(QWidget* window, std::function<void()> then)
         : QObject(window), then_(std::move(then)) {
         window->installEventFilter(this);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && then_) {
             auto then = std::move(then_);
@@ -42,7 +42,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     std::function<void()> then_;
 };
 
@@ -75,7 +75,8 @@ void PrepareApplication(QApplication& app) {
     else
         delete qtTexts;
 
-    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
 void RegisterShellWindows() {
@@ -130,8 +131,9 @@ int RunProgram(QApplication& qapp, const RunOptions& options) {
         new FirstPaint(window.get(), [&] {
             // Wall-clock time of the paint, for run.sh to subtract the moment it started us.
             const auto now = std::chrono::system_clock::now().time_since_epoch();
-            std::printf("painted_at_us=%lld\n", static_cast<long long>(
-                std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+            std::printf("painted_at_us=%lld\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
             std::fprintf(stderr, "main window painted %lld ms after QApplication\n",
                          static_cast<long long>(started.elapsed()));
             std::fflush(stdout);

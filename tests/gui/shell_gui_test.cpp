@@ -4,8 +4,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +17,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QDateEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -36,12 +38,14 @@ using namespace korvell;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // A stand-in for the customer list (its own screen comes with the master data): the list base
 // over V_khda under the class the navigation opens for "客户档案".
 class CustomerListStandIn : public framework::TFBaseEditlb {
-public:
+  public:
     using TFBaseEditlb::TFBaseEditlb;
     std::string screenClass() const override { return "TFkhEditlb"; }
     std::string caption() const override { return "客户档案"; }
@@ -57,7 +61,7 @@ public:
 
 // Stand-ins for an editor and a document screen of a later subsystem: only the bases' parts.
 class EditorStandIn : public framework::TFBaseEdit {
-public:
+  public:
     using TFBaseEdit::TFBaseEdit;
     std::string screenClass() const override { return "TFtestEdit"; }
     std::string caption() const override { return "编辑"; }
@@ -66,7 +70,7 @@ public:
 };
 
 class DocumentStandIn : public framework::TFBaseOperation {
-public:
+  public:
     using TFBaseOperation::TFBaseOperation;
     std::string screenClass() const override { return "TFtestDocument"; }
     std::string caption() const override { return "单据"; }
@@ -121,7 +125,7 @@ void shot(QWidget* w, const char* name) {
 class ShellGuiTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void loginWithEnterAndTheLoginArea();
     void mainWindowShowsEveryGrantedGroupAndItem();
@@ -132,7 +136,7 @@ private slots:
     void closingAsksTheExitQuestion();
     void cleanupTestCase();
 
-private:
+  private:
     QTemporaryDir dir_;
     std::filesystem::path ini_;
     std::unique_ptr<framework::QtDialogs> dialogs_;
@@ -233,7 +237,8 @@ void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
                      groups.field("fid").asString() + " order by qxid");
         items.open();
         QStringList expected, actual;
-        for (items.first(); !items.eof(); items.next()) expected << qs(items.field("qxm").asString());
+        for (items.first(); !items.eof(); items.next())
+            expected << qs(items.field("qxm").asString());
         for (const std::string& item : shown[g].items) {
             actual << qs(item);
             QVERIFY2(main_->navigationBar()->item(qs(item)), item.c_str());
@@ -264,8 +269,8 @@ void ShellGuiTest::listOpensThroughTheNavigationOnce() {
     QVERIFY(!grid->isColumnHidden(name));
     QCOMPARE(grid->model()->rowCount(), 2);
     QStringList captions;
-    for (const char* name : {"BtnAdd", "BtnModify", "BtnDelete", "BtnRefresh", "BtnExport",
-                             "BtnExit"}) {
+    for (const char* name :
+         {"BtnAdd", "BtnModify", "BtnDelete", "BtnRefresh", "BtnExport", "BtnExit"}) {
         QToolButton* b = list->toolBar()->button(name);
         QVERIFY2(b && b->isVisible(), name);
         QCOMPARE(b->size(), QSize(60, 40));
@@ -281,6 +286,19 @@ void ShellGuiTest::listOpensThroughTheNavigationOnce() {
     list->toolBar()->button(framework::TFBaseEditlb::kRefresh)->click();
     QVERIFY(grid->isColumnHidden(grid->columnOf("id")));
     QCOMPARE(grid->model()->rowCount(), 2);
+
+    // 输出 asks for a file name and writes the list as an Excel 97-2003 workbook.
+    const QString typed = QDir(dir_.path()).filePath(QStringLiteral("客户"));
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        QCOMPARE(d->nameFilters(),
+                 (QStringList{"Excel 97-2003 工作簿 (*.xls)", "Excel 工作簿 (*.xlsx)"}));
+        d->selectFile(typed);
+        static_cast<QDialog*>(d)->accept();
+    });
+    list->toolBar()->button(framework::TFBaseEditlb::kExport)->click();
+    QFile written(typed + QStringLiteral(".xls"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(4), QByteArray("\xD0\xCF\x11\xE0", 4));  // a compound file
 
     // 退出 closes and frees it.
     QPointer<QWidget> gone(list);
@@ -344,11 +362,11 @@ void ShellGuiTest::documentWindowLayout() {
     QCOMPARE(window.dateEdit()->width(), 121);
     QCOMPARE(window.dateEdit()->x(), 448);
     // Every button of the base in its order; the second row starts at 首张.
-    const char* names[] = {"BtnPrint",        "BtnPrintPreview",   "BtnInsertRecord",
-                           "BtnDelete",       "BtnEdit",           "BtnSave",
-                           "BtnUndo",         "BtnDeleteRecord",   "BtnFirstRecord",
-                           "BtnPreviousRecord", "BtnNextRecord",   "BtnLastRecord",
-                           "BtnExit"};
+    const char* names[] = {
+        "BtnPrint",       "BtnPrintPreview",   "BtnInsertRecord", "BtnDelete",
+        "BtnEdit",        "BtnSave",           "BtnUndo",         "BtnDeleteRecord",
+        "BtnFirstRecord", "BtnPreviousRecord", "BtnNextRecord",   "BtnLastRecord",
+        "BtnExit"};
     QStringList captions;
     bool secondRow = false;
     for (const char* name : names) {
@@ -368,9 +386,11 @@ void ShellGuiTest::documentWindowLayout() {
 
 void ShellGuiTest::gridWritesThroughTheDatasetAndReadsLazily() {
     db::Connection& conn = app_->dm().conn();
-    conn.execNative("CREATE TABLE grid_t (id INTEGER PRIMARY KEY, name TEXT, qty REAL, flag INTEGER)");
-    conn.execNative("INSERT INTO grid_t (name, qty, flag) VALUES ('a', 1000, 0), ('b', 234.5, 0), "
-                    "('c', 0.25, 1)");
+    conn.execNative(
+        "CREATE TABLE grid_t (id INTEGER PRIMARY KEY, name TEXT, qty REAL, flag INTEGER)");
+    conn.execNative(
+        "INSERT INTO grid_t (name, qty, flag) VALUES ('a', 1000, 0), ('b', 234.5, 0), "
+        "('c', 0.25, 1)");
     db::Query q(conn);
     q.setSql("select * from grid_t");
     q.open();
@@ -428,8 +448,9 @@ void ShellGuiTest::gridWritesThroughTheDatasetAndReadsLazily() {
     QCOMPARE(grid.currentRow(), 2);
 
     // A long result reaches the view a chunk at a time.
-    conn.execNative("INSERT INTO grid_t (name, qty, flag) WITH RECURSIVE n(i) AS (SELECT 1 UNION "
-                    "ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT 'r' || i, i, 0 FROM n");
+    conn.execNative(
+        "INSERT INTO grid_t (name, qty, flag) WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+        "ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT 'r' || i, i, 0 FROM n");
     q.close();
     q.open();
     grid.refresh();

@@ -1,0 +1,235 @@
+#include "admin/users_rights.h"
+
+#include "db/connection.h"
+#include "db/quoting.h"
+#include "shell/text_helpers.h"
+
+namespace korvell::admin {
+
+using db::quoteLiteral;
+using framework::Answer;
+using framework::Buttons;
+using framework::GridColumn;
+using framework::Icon;
+
+namespace {
+
+// The operator the rights of every other operator are copied from, and who may not be deleted.
+constexpr const char* kAdmin = "admin";
+
+GridColumn column(const char* field, int width, bool checkBox = false) {
+    GridColumn c;
+    c.field = field;
+    c.caption = field;
+    c.width = width;
+    c.checkBox = checkBox;
+    c.readOnly = !checkBox;
+    return c;
+}
+
+db::Query& lazyQuery(std::unique_ptr<db::Query>& q, shell::DataModule& dm) {
+    if (!q) q = std::make_unique<db::Query>(dm.conn());
+    return *q;
+}
+
+bool editing(const db::Query& q) {
+    return q.state() == db::Query::State::Edit || q.state() == db::Query::State::Insert;
+}
+
+}  // namespace
+
+TFqxsz::TFqxsz(framework::AppContext& ctx) : TFBase(ctx) {
+    operatorGrid.columns = {column("用户编码", 125), column("用户姓名", 180)};
+    rightsGrid.columns = {column("编号", 65), column("权限名称", 100), column("查看", 80, true)};
+}
+
+db::Query& TFqxsz::QOperators() {
+    return lazyQuery(qOperators_, DM());
+}
+
+db::Query& TFqxsz::QRights() {
+    return lazyQuery(qRights_, DM());
+}
+
+// ---- page "增加操作员" ----
+
+void TFqxsz::reopenOperators() {
+    db::Query& q = QOperators();
+    q.close();
+    q.clearSql();
+    q.addSql("SELECT yhbm AS 用户编码, yhxm AS 用户姓名,yhmm");
+    q.addSql("FROM yhb");
+    q.open();
+}
+
+void TFqxsz::FormShow() {
+    reopenOperators();
+}
+
+void TFqxsz::OperatorGridCellClick() {
+    db::Query& q = QOperators();
+    EditCodeEnabled = false;
+    EditCode = q.field("用户编码").asString();
+    EditName = q.field("用户姓名").asString();
+}
+
+void TFqxsz::BtnNewClick() {
+    EditCodeEnabled = true;
+    EditCode.clear();
+    EditName.clear();
+}
+
+void TFqxsz::BtnConfirmClick() {
+    if (!addMode()) {
+        // The code of an operator cannot change; only the name is written.
+        db::Query& list = QOperators();
+        list.edit();
+        list.setField("用户姓名", EditName);
+        list.post();
+        return;
+    }
+    // An operator without a code could never be told apart in the rights or at the login.
+    if (EditCode.empty()) {
+        dialogs().message(kCodeEmpty);
+        return;
+    }
+    db::Query& q = DM().QRead();
+    q.close();
+    q.clearSql();
+    q.addSql("select * from yhb where yhbm=" + quoteLiteral(EditCode));
+    q.open();
+    if (!q.isEmpty()) {
+        dialogs().message(kCodeExists);
+        return;
+    }
+    // A new operator has no password and no rights rows; 初始权限 gives it its list.
+    q.append();
+    q.setField("yhbm", EditCode);
+    q.setField("yhxm", EditName);
+    q.setField("yhmm", std::string());
+    q.post();
+    reopenOperators();
+}
+
+void TFqxsz::BtnDeleteClick() {
+    db::Query& list = QOperators();
+    const std::string code = list.field("用户编码").asString();
+    if (code.empty()) {
+        dialogs().message(kChooseOperator);
+        return;
+    }
+    if (code == kAdmin) {
+        dialogs().message(kAdminUndeletable);
+        return;
+    }
+    if (dialogs().ask(kConfirmDelete, "友情提示", Icon::Question, Buttons::OkCancel) != Answer::Ok)
+        return;
+    // The rights go with the operator: an operator added later under the same code must not
+    // inherit them. The list's row goes last, so that a failure leaves the list as it is.
+    db::Transaction tx(DM().conn());
+    db::Query& q = DM().QRead();
+    q.close();
+    q.clearSql();
+    q.addSql("delete from yhqx where yhid=" + quoteLiteral(code));
+    q.execSql();
+    list.deleteCurrent();
+    tx.commit();
+    // The fields showed the deleted operator: back to add mode, so that 确认 cannot rename
+    // whichever row the list moved to.
+    if (!addMode() && EditCode == code) BtnNewClick();
+}
+
+void TFqxsz::BtnClearPasswordClick() {
+    // An empty yhmm means "no password": the operator logs in with an empty one.
+    db::Query& list = QOperators();
+    list.edit();
+    list.setField("yhmm", std::string());
+    list.post();
+}
+
+// ---- page "权限设置" ----
+
+std::string TFqxsz::chosenCode() const {
+    return shell::SplitAtSlash(ComboBox1, "/", true);
+}
+
+void TFqxsz::ComboBox1DropDown() {
+    db::Query& q = DM().QRead();
+    q.close();
+    q.clearSql();
+    q.addSql("select * from yhb where yhbm<>'admin'");
+    q.open();
+    ComboBox1Items.clear();
+    for (q.first(); !q.eof(); q.next())
+        ComboBox1Items.push_back(q.field("yhbm").asString() + "/" + q.field("yhxm").asString());
+}
+
+void TFqxsz::BtnShowRightsClick() {
+    // A tick not yet written would be lost with the old list.
+    RightsGridRowLeave();
+    db::Query& q = QRights();
+    q.close();
+    q.clearSql();
+    q.addSql("SELECT qxid as 编号,qxm AS 权限名称, sfqx AS 查看 FROM V_yhqx where yhid =" +
+             quoteLiteral(chosenCode()) + " order by qxid");
+    q.open();
+}
+
+void TFqxsz::BtnInitRightsClick() {
+    const std::string code = chosenCode();
+    if (code.empty()) {
+        dialogs().message(kChooseOperator);
+        return;
+    }
+    if (code == kAdmin) {
+        dialogs().message(kAdminNoInit);
+        return;
+    }
+    RightsGridRowLeave();
+    // Every right of admin except its own ("0..."), none granted, in place of the old list.
+    db::Transaction tx(DM().conn());
+    db::Query& q = DM().QRead();
+    q.close();
+    q.clearSql();
+    q.addSql("delete from yhqx where yhid=" + quoteLiteral(code));
+    q.execSql();
+    q.clearSql();
+    q.addSql("insert into yhqx(yhid,qxid,sfqx)(SELECT CAST(" + quoteLiteral(code) +
+             " AS varchar) AS yhid,qxid,0 as sfyq from yhqx where yhid='admin' and qxid not like "
+             "'0%')");
+    q.execSql();
+    tx.commit();
+    dialogs().message(kInitDone);
+}
+
+void TFqxsz::RightsGridRowLeave() {
+    if (qRights_ && editing(*qRights_)) qRights_->post();
+}
+
+void TFqxsz::CheckBox1Click() {
+    db::Query& q = QRights();
+    // Before any rights were shown there is nothing to walk: reading it reports that.
+    q.field("查看");
+    const int granted = CheckBox1 ? 1 : 0;
+    try {
+        db::Transaction tx(DM().conn());
+        RightsGridRowLeave();
+        for (q.first(); !q.eof(); q.next()) {
+            q.edit();
+            q.setField("查看", granted);
+            q.post();
+        }
+        tx.commit();
+    } catch (...) {
+        // Nothing was written: show the list as the database holds it.
+        q.cancel();
+        try {
+            q.open();
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+}
+
+}  // namespace korvell::admin

@@ -1,0 +1,63 @@
+#include "framework/code_name_edit.h"
+
+#include <utility>
+
+#include "framework/lookup_field.h"
+#include "shell/text_helpers.h"
+
+namespace korvell::framework {
+
+namespace {
+
+constexpr std::string_view kSlash = "/";
+
+}  // namespace
+
+CodeNameEdit::CodeNameEdit(CodeNameLookup lookupSpec, std::string picker,
+                           std::optional<std::string> filter)
+    : lookup(std::move(lookupSpec)),
+      pickerClass(std::move(picker)),
+      materialFilter(std::move(filter)) {}
+
+std::string CodeNameEdit::code() const {
+    if (text.find(kSlash) == std::string::npos) return text;
+    return shell::SplitAtSlash(text, kSlash, true);
+}
+
+void CodeNameEdit::Enter() {
+    focused_ = true;
+    text = code();
+}
+
+std::string CodeNameEdit::Display(shell::DataModule& dm, const CodeNameLookup& spec,
+                                  std::string_view codeText) {
+    std::string shown(codeText);
+    shown += kSlash;
+    shown += LookupField(dm, spec.table, codeText, spec.keyField, spec.resultField);
+    return shown;
+}
+
+void CodeNameEdit::Exit(shell::DataModule& dm) {
+    focused_ = false;
+    text = Display(dm, lookup, text);
+}
+
+void CodeNameEdit::setCode(shell::DataModule& dm, std::string_view codeText) {
+    text = Display(dm, lookup, codeText);
+}
+
+bool CodeNameEdit::ButtonClick(AppContext& ctx) {
+    if (pickerClass.empty()) return false;
+    std::unique_ptr<ScreenModel> picker = CreateScreen(pickerClass, ctx);
+    if (!picker) return false;
+    // The picker searches for what was typed so far, so it gets the code, not "code/name".
+    ctx.state.PickResult = code();
+    if (materialFilter) ctx.state.MaterialFilter = *materialFilter;
+    if (beforePick) beforePick(ctx.state);
+    const bool chosen = ctx.dialogs.runModal(*picker);
+    text = ctx.state.PickResult;
+    if (!focused_) text = Display(ctx.dm, lookup, code());
+    return chosen;
+}
+
+}  // namespace korvell::framework

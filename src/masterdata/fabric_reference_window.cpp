@@ -1,0 +1,186 @@
+#include "masterdata/fabric_reference_window.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "framework/data_grid_window.h"
+#include "framework/grid_spec.h"
+
+namespace korvell::masterdata {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+// ---- list ----
+
+FabricReferenceListWindow::FabricReferenceListWindow(TFwxdzbEditlb& model, QWidget* parent)
+    : ListWindow(model, parent), model_(&model) {
+    // The base put the line grid under the tool bar; the fabric grid goes to its left.
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    framework::DataGrid* lines = grid();
+    layout->removeWidget(lines);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    fabrics_ = new framework::DataGrid(splitter);
+    fabrics_->setObjectName("FabricGrid");
+    fabrics_->setDialogs(&model.dialogs());
+    fabrics_->view()->setAccessibleName(QStringLiteral("外协面料"));
+    fabrics_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    splitter->addWidget(fabrics_);
+    splitter->addWidget(lines);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    layout->addWidget(splitter, 1);
+
+    // The show step ran before the window was made: the fabric rows are ready.
+    fabrics_->setQuery(&model.QFabric());
+    fabrics_->rebuild(model.fabricGrid);
+    // The grid moves the dataset's cursor to the clicked row before these run.
+    auto fabricClicked = [this] {
+        if (model_) call([this] { model_->FabricGridClick(); });
+    };
+    connect(fabrics_->view(), &QAbstractItemView::clicked, this, fabricClicked);
+    connect(fabrics_->view(), &QAbstractItemView::activated, this, fabricClicked);
+}
+
+void FabricReferenceListWindow::detach() {
+    ListWindow::detach();
+    model_ = nullptr;
+}
+
+// ---- numeric box ----
+
+NumberBox::NumberBox(QWidget* parent) : QDoubleSpinBox(parent) {
+    setDecimals(2);
+    setRange(-1e12, 1e12);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QString NumberBox::textFromValue(double value) const {
+    return qs(framework::FormatNumber(value, TFwxdzbEdit::kNumberFormat));
+}
+
+double NumberBox::valueFromText(const QString& text) const {
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('('))) {
+        negative = true;
+        t.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    }
+    const double v = t.toDouble();
+    return negative ? -v : v;
+}
+
+QValidator::State NumberBox::validate(QString& input, int&) const {
+    QString t = input.trimmed();
+    if (t.startsWith(QLatin1Char('('))) {
+        t.remove(0, 1);
+        if (t.endsWith(QLatin1Char(')'))) t.chop(1);
+        if (t.startsWith(QLatin1Char('-'))) return QValidator::Invalid;
+    }
+    if (t.isEmpty() || t == QStringLiteral("-") || t == QStringLiteral(".") ||
+        t == QStringLiteral("-."))
+        return QValidator::Intermediate;
+    bool ok = false;
+    t.toDouble(&ok);
+    return ok ? QValidator::Acceptable : QValidator::Invalid;
+}
+
+// ---- editor ----
+
+FabricReferenceEditWindow::FabricReferenceEditWindow(TFwxdzbEdit& model, QWidget* parent)
+    : EditorDialog(model, parent), model_(model) {
+    QWidget* p = page();
+    int y = 40;
+    auto addRow = [&](const QString& caption, QWidget* box, QWidget* focusTarget) {
+        auto* label = new QLabel(caption, p);
+        label->setGeometry(40, y, 90, 23);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setBuddy(focusTarget);
+        box->setGeometry(138, y, 260, 23);
+        y += 40;
+    };
+    auto callHandler = [this](const std::function<void()>& handler) { call(handler); };
+
+    fabric_ = new framework::CodeNameEditWindow(QStringLiteral("外协面料"), p);
+    fabric_->lineEdit()->setObjectName(TFwxdzbEdit::kFabric);
+    fabric_->bind(model.Fabric, model.ctx(), callHandler);
+    addRow(QStringLiteral("外协面料"), fabric_, fabric_->lineEdit());
+
+    yarn_ = new framework::CodeNameEditWindow(QStringLiteral("对应棉纱"), p);
+    yarn_->lineEdit()->setObjectName(TFwxdzbEdit::kYarn);
+    yarn_->bind(model.Yarn, model.ctx(), callHandler);
+    addRow(QStringLiteral("对应棉纱"), yarn_, yarn_->lineEdit());
+
+    coefficient_ = new NumberBox(p);
+    coefficient_->setObjectName(TFwxdzbEdit::kCoefficient);
+    coefficient_->setAccessibleName(QStringLiteral("棉纱公式"));
+    addRow(QStringLiteral("棉纱公式"), coefficient_, coefficient_);
+
+    share_ = new NumberBox(p);
+    share_->setObjectName(TFwxdzbEdit::kShare);
+    share_->setAccessibleName(QStringLiteral("棉纱比例"));
+    addRow(QStringLiteral("棉纱比例"), share_, share_);
+
+    setTabOrder(fabric_->lineEdit(), yarn_->lineEdit());
+    setTabOrder(yarn_->lineEdit(), coefficient_);
+    setTabOrder(coefficient_, share_);
+
+    auto* bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(false);
+    bar->setGeometry(0, height() - 22, width(), 22);
+    status_ = new QLabel(bar);
+    status_->setObjectName("StatusPanel");
+    status_->setMinimumWidth(120);
+    bar->addWidget(status_);
+
+    connect(saveButton(), &QPushButton::clicked, this, [this] { applyFocus(); });
+    showModel();
+    applyFocus();
+}
+
+void FabricReferenceEditWindow::collectFields() {
+    fabric_->collect();
+    yarn_->collect();
+    // A number still being typed counts as the person sees it.
+    coefficient_->interpretText();
+    share_->interpretText();
+    model_.Coefficient = coefficient_->value();
+    model_.Share = share_->value();
+}
+
+void FabricReferenceEditWindow::showModel() {
+    fabric_->showModel();
+    yarn_->showModel();
+    if (coefficient_->value() != model_.Coefficient) coefficient_->setValue(model_.Coefficient);
+    if (share_->value() != model_.Share) share_->setValue(model_.Share);
+    status_->setText(qs(model_.StatusPanel));
+}
+
+void FabricReferenceEditWindow::applyFocus() {
+    if (model_.closed()) return;
+    const std::string& f = model_.focusedControl;
+    QWidget* target = nullptr;
+    if (f == TFwxdzbEdit::kFabric)
+        target = fabric_->lineEdit();
+    else if (f == TFwxdzbEdit::kYarn)
+        target = yarn_->lineEdit();
+    else if (f == TFwxdzbEdit::kCoefficient)
+        target = coefficient_;
+    else if (f == TFwxdzbEdit::kShare)
+        target = share_;
+    if (target && target->isEnabled()) target->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace korvell::masterdata

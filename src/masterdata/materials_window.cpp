@@ -1,0 +1,321 @@
+#include "masterdata/materials_window.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "framework/category_tree_window.h"
+#include "framework/code_name_edit_window.h"
+#include "framework/data_grid_window.h"
+
+namespace korvell::masterdata {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+void setText(QLineEdit* edit, const std::string& text) {
+    const QString t = qs(text);
+    if (edit->text() != t) edit->setText(t);
+}
+
+// Layout of the edit dialog's page: captions right-aligned before their boxes.
+constexpr int kLabelLeft = 24;
+constexpr int kLabelWidth = 72;
+constexpr int kBoxLeft = 104;
+constexpr int kBoxWidth = 200;
+constexpr int kHeight = 23;
+constexpr int kRow = 32;
+
+QLabel* addLabel(QWidget* page, const char* caption, int x, int y, QWidget* buddy) {
+    auto* label = new QLabel(QString::fromUtf8(caption), page);
+    label->setGeometry(x, y, kLabelWidth, kHeight);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QLineEdit* addBox(QWidget* page, const char* caption, const char* column, int y) {
+    auto* box = new QLineEdit(page);
+    box->setObjectName(QString::fromUtf8(column));
+    box->setAccessibleName(QString::fromUtf8(caption));
+    box->setGeometry(kBoxLeft, y, kBoxWidth, kHeight);
+    addLabel(page, caption, kLabelLeft, y, box);
+    return box;
+}
+
+// "1.50", "(1.50)" (the format's negative form), "-1.5" or "1,234.5" as a number; nullopt for
+// anything else. An empty box is zero.
+std::optional<double> parseNumber(QString text) {
+    text = text.trimmed();
+    if (text.isEmpty()) return 0.0;
+    bool negative = false;
+    if (text.startsWith('(') && text.endsWith(')')) {
+        negative = true;
+        text = text.mid(1, text.size() - 2);
+    }
+    text.remove(',');
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return negative ? -value : value;
+}
+
+int pageIndex(QTabWidget* pages, const std::string& caption) {
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->tabText(i) == qs(caption)) return i;
+    return -1;
+}
+
+}  // namespace
+
+void DropDownList::showPopup() {
+    if (aboutToDropDown) aboutToDropDown();
+    QComboBox::showPopup();
+}
+
+// ---- list ----
+
+MaterialListWindow::MaterialListWindow(TFcldaEditlb& model, QWidget* parent)
+    : ListWindow(model, parent), model_(&model) {
+    // The tree goes to the left of the base's grid.
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->removeWidget(grid());
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    tree_ = new framework::CategoryTreeWindow(splitter);
+    tree_->setObjectName("cxDBTreeList1");
+    tree_->setAccessibleName(QStringLiteral("材料分类"));
+    splitter->addWidget(tree_);
+    splitter->addWidget(grid());
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 488});
+    box->addWidget(splitter, 1);
+    tree_->nodeClicked = [this](int node) {
+        call([this, node] {
+            model_->tree.setCurrent(node);
+            model_->TreeClick();
+        });
+    };
+    tree_->showTree(model.tree);
+}
+
+void MaterialListWindow::detach() {
+    ListWindow::detach();
+    model_ = nullptr;
+}
+
+void MaterialListWindow::showModel() {
+    ListWindow::showModel();
+    if (model_) tree_->showTree(model_->tree);
+}
+
+// ---- edit dialog ----
+
+MaterialEditWindow::MaterialEditWindow(TFcldaEdit& model, QWidget* parent)
+    : EditorDialog(model, parent), model_(model) {
+    QWidget* p = page();
+    int y = 16;
+    clbm_ = addBox(p, "材料编码", "clbm", y);
+    clmc_ = addBox(p, "材料名称", "clmc", y += kRow);
+    dw_ = addBox(p, "单    位", "dw", y += kRow);
+    clgg_ = addBox(p, "材料规格", "clgg", y += kRow);
+    category_ = new DropDownList(p);
+    category_->setObjectName("clddbm");
+    category_->setAccessibleName(QStringLiteral("大类名称"));
+    category_->setEditable(false);
+    category_->setGeometry(kBoxLeft, y += kRow, kBoxWidth, kHeight);
+    addLabel(p, "大类名称", kLabelLeft, y, category_);
+    dylx_ = addBox(p, "对应类型", "dylx", y += kRow);
+    dylx_->setEnabled(false);
+
+    pages_ = new QTabWidget(p);
+    pages_->setObjectName("PageControl2");
+    pages_->setGeometry(16, y += kRow + 8, 590, 130);
+    auto* fabric = new QWidget(pages_);
+    sfct_ = new QCheckBox(QStringLiteral("是否彩条"), fabric);
+    sfct_->setObjectName("sfct");
+    sfct_->setAccessibleName(QStringLiteral("是否彩条"));
+    sfct_->setGeometry(kBoxLeft, 16, 120, kHeight);
+    pages_->addTab(fabric, qs(kPageFabric));
+    auto* outsourced = new QWidget(pages_);
+    dyms_ = new framework::CodeNameEditWindow(QStringLiteral("对应棉纱"), outsourced);
+    dyms_->setObjectName("dyms");
+    dyms_->setGeometry(kBoxLeft, 16, kBoxWidth + 24, kHeight);
+    addLabel(outsourced, "对应棉纱", kLabelLeft, 16, dyms_->lineEdit());
+    msgs_ = new QLineEdit(outsourced);
+    msgs_->setObjectName("msgs");
+    msgs_->setAccessibleName(QStringLiteral("棉纱公式"));
+    msgs_->setGeometry(kBoxLeft, 16 + kRow, 120, kHeight);
+    msgs_->setAlignment(Qt::AlignRight);
+    msgs_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"(\(?-?[0-9,]*\.?[0-9]*\)?)")), msgs_));
+    addLabel(outsourced, "棉纱公式", kLabelLeft, 16 + kRow, msgs_);
+    pages_->addTab(outsourced, qs(kPageOutsourced));
+    pages_->addTab(new QWidget(pages_), qs(kPageOther));
+
+    setTabOrder(clbm_, clmc_);
+    setTabOrder(clmc_, dw_);
+    setTabOrder(dw_, clgg_);
+    setTabOrder(clgg_, category_);
+    setTabOrder(category_, sfct_);
+    setTabOrder(sfct_, dyms_->lineEdit());
+    setTabOrder(dyms_->lineEdit(), msgs_);
+
+    category_->aboutToDropDown = [this] { call([this] { model_.CategoryDropDown(); }); };
+    connect(category_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        call([this, index] {
+            model_.categoryIndex = index;
+            model_.CategoryChange();
+        });
+    });
+    dyms_->bind(model.dyms, model.ctx(), [this](const std::function<void()>& h) { call(h); });
+    dyms_->setHandlers([this] { model_.DymsEnter(); }, [this] { model_.DymsExit(); },
+                       [this] { model_.DymsButtonClick(); });
+    showModel();
+}
+
+QLineEdit* MaterialEditWindow::box(const std::string& column) const {
+    if (column == "clbm") return clbm_;
+    if (column == "clmc") return clmc_;
+    if (column == "dw") return dw_;
+    if (column == "clgg") return clgg_;
+    if (column == "dylx") return dylx_;
+    if (column == "msgs") return msgs_;
+    return nullptr;
+}
+
+void MaterialEditWindow::collectFields() {
+    model_.clbm = clbm_->text().toStdString();
+    model_.clmc = clmc_->text().toStdString();
+    model_.dw = dw_->text().toStdString();
+    model_.clgg = clgg_->text().toStdString();
+    model_.categoryIndex = category_->currentIndex();
+    model_.sfct = sfct_->isChecked();
+    dyms_->collect();
+    if (std::optional<double> v = parseNumber(msgs_->text())) model_.msgs = *v;
+}
+
+void MaterialEditWindow::showModel() {
+    setText(clbm_, model_.clbm);
+    setText(clmc_, model_.clmc);
+    setText(dw_, model_.dw);
+    setText(clgg_, model_.clgg);
+    setText(dylx_, model_.dylx);
+    {
+        const QSignalBlocker block(category_);
+        QStringList items;
+        for (const std::string& item : model_.categoryItems) items << qs(item);
+        QStringList shown;
+        for (int i = 0; i < category_->count(); ++i) shown << category_->itemText(i);
+        if (items != shown) {
+            category_->clear();
+            category_->addItems(items);
+        }
+        category_->setCurrentIndex(model_.categoryIndex);
+    }
+    sfct_->setChecked(model_.sfct);
+    dyms_->showModel();
+    if (!msgs_->hasFocus())
+        setText(msgs_, framework::FormatNumber(model_.msgs, TFcldaEdit::kMsgsFormat));
+
+    pages_->setTabVisible(pageIndex(pages_, kPageFabric), model_.fabricPageVisible);
+    pages_->setTabVisible(pageIndex(pages_, kPageOutsourced), model_.outsourcedPageVisible);
+    pages_->setTabVisible(pageIndex(pages_, kPageOther), model_.otherPageVisible);
+    pages_->setCurrentIndex(pageIndex(pages_, model_.activePage));
+
+    // The code box: white while it takes a new code, button-face grey while it is fixed.
+    clbm_->setEnabled(model_.codeEnabled);
+    QPalette palette = clbm_->palette();
+    palette.setColor(QPalette::Base, model_.codeEnabled ? QColor(Qt::white)
+                                                        : this->palette().color(QPalette::Button));
+    clbm_->setPalette(palette);
+
+    // A focus request is carried out once; the model never names a disabled box.
+    QWidget* focus = nullptr;
+    if (model_.focusedControl == "clddbm")
+        focus = category_;
+    else
+        focus = box(model_.focusedControl);
+    if (focus && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
+    model_.focusedControl.clear();
+}
+
+// ---- picker ----
+
+MaterialPickerWindow::MaterialPickerWindow(TFcldasel& model, QWidget* parent)
+    : PickerDialog(model, parent), model_(model) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* top = new QWidget(this);
+    top->setFixedHeight(36);
+    auto* label = new QLabel(QStringLiteral("关键字"), top);
+    label->setGeometry(8, 7, 48, kHeight);
+    keyword_ = new QLineEdit(top);
+    keyword_->setObjectName("Edit1");
+    keyword_->setAccessibleName(QStringLiteral("关键字"));
+    keyword_->setGeometry(60, 7, 200, kHeight);
+    label->setBuddy(keyword_);
+    filter_ = new QPushButton(QStringLiteral("过滤"), top);
+    filter_->setObjectName("BtnFilter");
+    filter_->setAccessibleName(QStringLiteral("过滤"));
+    filter_->setGeometry(272, 6, 75, 25);
+    // Enter in the keyword box filters.
+    filter_->setDefault(true);
+    layout->addWidget(top);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    tree_ = new framework::CategoryTreeWindow(splitter);
+    tree_->setObjectName("cxDBTreeList1");
+    tree_->setAccessibleName(QStringLiteral("材料分类"));
+    splitter->addWidget(tree_);
+    grid_ = new framework::DataGrid(splitter);
+    grid_->setDialogs(&model.dialogs());
+    grid_->view()->setAccessibleName(qs(model.caption()));
+    grid_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    splitter->addWidget(grid_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 498});
+    layout->addWidget(splitter, 1);
+
+    connect(filter_, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnFilterClick(); }); });
+    tree_->nodeClicked = [this](int node) {
+        call([this, node] {
+            model_.tree.setCurrent(node);
+            model_.TreeClick();
+        });
+    };
+    connect(grid_, &framework::DataGrid::rowActivated, this, [this](int row) {
+        call([this, row] {
+            model_.gridQuery().moveTo(row);
+            model_.GridDblClick();
+        });
+    });
+    // The show step ran before the window was made: its rows and columns are ready.
+    grid_->setQuery(&model.gridQuery());
+    showModel();
+}
+
+void MaterialPickerWindow::collectFields() {
+    model_.keyword = keyword_->text().toStdString();
+}
+
+void MaterialPickerWindow::showModel() {
+    setText(keyword_, model_.keyword);
+    tree_->showTree(model_.tree);
+    // Every search reopens the grid's dataset with columns of its own.
+    grid_->rebuild(model_.grid);
+}
+
+}  // namespace korvell::masterdata
