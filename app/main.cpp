@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "masterdata/archives_registry_window.h"
 #include "masterdata/masterdata_parties_registry_window.h"
 #include "shell/startup_window.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     korvell::shell::PrepareApplication(app);
     korvell::shell::RegisterShellWindows();
     korvell::masterdata::RegisterPartyWindows();
+    korvell::masterdata::RegisterArchiveWindows();
 
     korvell::shell::RunOptions options;
     // The start-up benchmark (bench/startup_bench) logs in by itself and ends once the main

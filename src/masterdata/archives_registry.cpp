@@ -13,9 +13,8 @@ namespace {
 
 template <class Model>
 void registerModel(const char* screenClass) {
-    framework::RegisterScreen(screenClass, [](framework::AppContext& ctx) {
-        return std::make_unique<Model>(ctx);
-    });
+    framework::RegisterScreen(
+        screenClass, [](framework::AppContext& ctx) { return std::make_unique<Model>(ctx); });
 }
 
 // Registers as soon as this file is linked in.

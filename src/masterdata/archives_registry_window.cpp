@@ -2,6 +2,7 @@
 
 #include "framework/base_windows_window.h"
 #include "framework/qt_dialogs_window.h"
+#include "masterdata/archives_registry.h"
 #include "masterdata/fabric_reference_window.h"
 #include "masterdata/matrix_titles_window.h"
 #include "masterdata/processes_window.h"
@@ -16,6 +17,8 @@ namespace {
 }  // namespace
 
 void RegisterArchiveWindows() {
+    // The windows are of no use without their models.
+    RegisterArchiveScreens();
     using framework::ListWindow;
     using framework::RegisterWindowFor;
     using framework::TFBaseEditlb;

@@ -54,7 +54,7 @@ db::Query& TFwxdzbEditlb::QFabric() {
 void TFwxdzbEditlb::FormShow() {
     db::Query& fabrics = QFabric();
     openWith(fabrics,
-           "select 面料编码,面料名称,面料规格 from V_wxdzb group by 面料编码,面料名称,面料规格");
+             "select 面料编码,面料名称,面料规格 from V_wxdzb group by 面料编码,面料名称,面料规格");
     fabricGrid = framework::ListGridColumns(fabrics);
     fabricGrid.multiSelect = false;
 
@@ -71,7 +71,7 @@ void TFwxdzbEditlb::FabricGridClick() {
     db::Query& fabrics = QFabric();
     if (!fabrics.active() || fabrics.isEmpty()) return;
     openWith(QEdit(), std::string(kLines) + " where 面料编码=" +
-                        db::quoteLiteral(fabrics.field("面料编码").asString()));
+                          db::quoteLiteral(fabrics.field("面料编码").asString()));
     grid = framework::ListGridColumns(QEdit());
 }
 
@@ -179,7 +179,7 @@ void TFwxdzbEdit::BtnSaveClick() {
         q.edit();
     } else {
         openWith(q, "SELECT * FROM wxdzb where mlbm =" + db::quoteLiteral(fabric) +
-                      " and msbm=" + db::quoteLiteral(yarn));
+                        " and msbm=" + db::quoteLiteral(yarn));
         if (!q.isEmpty()) {
             refuse(dialogs(), "对照表已经存在！！");
             return;

@@ -150,7 +150,7 @@ void TFewbEdit::BtnSaveClick() {
         q.edit();
     } else {
         openWith(q, "SELECT * FROM ewbda where ewbfl =" + db::quoteLiteral(Category) +
-                      " and ewbda=" + db::quoteLiteral(Title));
+                        " and ewbda=" + db::quoteLiteral(Title));
         if (!q.isEmpty()) {
             refuse(dialogs(), "该记录已经存在！！");
             focusCategory();

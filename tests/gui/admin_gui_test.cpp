@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -105,6 +106,13 @@ class MessageAnswerer {
     std::map<QMessageBox*, bool> answered_;
 };
 
+// Saves a picture of a window when KORVELL_GUI_SHOTS names a folder (to look at the layout).
+void shot(QWidget* w, const char* name) {
+    QByteArray dir = qgetenv("KORVELL_GUI_SHOTS");
+    if (dir.isEmpty()) return;
+    w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+}
+
 }  // namespace
 
 class AdminGuiTest : public QObject {
@@ -174,12 +182,13 @@ void AdminGuiTest::usersAndRightsThroughTheirButtons() {
     // 新增, type, 确认: a new operator in the list.
     w->newButton()->click();
     QTest::keyClicks(w->codeEdit(), QStringLiteral("u'1"));
-    QTest::keyClicks(w->nameEdit(), QStringLiteral("张三"));
+    w->nameEdit()->insert(QStringLiteral("张三"));  // keyClicks types Latin-1 only
     w->confirmButton()->click();
     QCOMPARE(messages.take(), QStringList());
     QCOMPARE(one("select yhxm from yhb where yhbm='u''1'"), std::string("张三"));
     framework::DataGrid* ops = w->operatorGrid();
     QCOMPARE(ops->model()->rowCount(), 2);
+    shot(main_.get(), "users_rights_operators");
 
     // Clicking the new row fills the fields and locks the code; 确认 renames.
     const int nameColumn = ops->columnOf("用户姓名");
@@ -210,9 +219,11 @@ void AdminGuiTest::usersAndRightsThroughTheirButtons() {
     QCOMPARE(messages.take(), QStringList{QStringLiteral("初始完成，请点击显示权限！")});
     w->showRightsButton()->click();
     framework::DataGrid* rights = w->rightsGrid();
-    const int granted = std::stoi(one("select count(*) from yhqx where yhid='admin' and qxid not like '0%'"));
+    const int granted =
+        std::stoi(one("select count(*) from yhqx where yhid='admin' and qxid not like '0%'"));
     QCOMPARE(rights->model()->rowCount(), granted);
     QVERIFY(granted > 2);
+    shot(main_.get(), "users_rights_rights");
     QCOMPARE(one("select count(*) from yhqx where yhid='u''1' and sfqx=1"), std::string("0"));
 
     // Ticking 查看 in a row and leaving it writes that right.
@@ -229,7 +240,8 @@ void AdminGuiTest::usersAndRightsThroughTheirButtons() {
     w->selectAllBox()->click();
     QCOMPARE(one("select count(*) from yhqx where yhid='u''1' and sfqx=1"),
              std::to_string(granted));
-    QCOMPARE(rights->model()->data(rights->model()->index(granted - 1, check), Qt::CheckStateRole)
+    QCOMPARE(rights->model()
+                 ->data(rights->model()->index(granted - 1, check), Qt::CheckStateRole)
                  .toInt(),
              int(Qt::Checked));
     w->selectAllBox()->click();
@@ -269,6 +281,7 @@ void AdminGuiTest::systemSettingsThroughTheNavigation() {
         QCOMPARE(d->companyNameEdit()->width(), 273);
         QVERIFY(d->findChild<QGroupBox*>());
         QCOMPARE(d->findChild<QGroupBox*>()->title(), QStringLiteral("选项"));
+        shot(d, "system_settings");
         d->companyNameEdit()->setText(QStringLiteral("不存"));
         d->cancelButton()->click();
     });
@@ -281,7 +294,7 @@ void AdminGuiTest::systemSettingsThroughTheNavigation() {
     whenShown<admin::SystemSettingsDialog>([&](admin::SystemSettingsDialog* d) {
         seen = true;
         d->companyNameEdit()->clear();
-        QTest::keyClicks(d->companyNameEdit(), QStringLiteral(" 新'厂 "));
+        d->companyNameEdit()->insert(QStringLiteral(" 新'厂 "));
         d->okButton()->click();
     });
     item->click();

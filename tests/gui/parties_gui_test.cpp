@@ -122,11 +122,11 @@ struct Archive {
 const std::vector<Archive>& archives() {
     static const std::vector<Archive> list = {
         {QStringLiteral("客户档案"), "TFkhEditlb", "TFkhdasel", QStringLiteral("FkhEditlb"),
-         QStringLiteral("FkhEdit"), QStringLiteral("Fkhdasel"), "khda", "khbm", "khmc", "khdz", "客户编码",
-         QStringLiteral("您是否确认删除这个客户？")},
+         QStringLiteral("FkhEdit"), QStringLiteral("Fkhdasel"), "khda", "khbm", "khmc", "khdz",
+         "客户编码", QStringLiteral("您是否确认删除这个客户？")},
         {QStringLiteral("供应商档案"), "TFgysEditlb", "TFgysdasel", QStringLiteral("FgysEditlb"),
-         QStringLiteral("FgysEdit"), QStringLiteral("Fgysdasel"), "gysda", "gysbm", "gysmc", "gysdz",
-         "供应商编码", QStringLiteral("您是否确认删除这个供应商？")},
+         QStringLiteral("FgysEdit"), QStringLiteral("Fgysdasel"), "gysda", "gysbm", "gysmc",
+         "gysdz", "供应商编码", QStringLiteral("您是否确认删除这个供应商？")},
     };
     return list;
 }
@@ -237,8 +237,8 @@ void PartiesGuiTest::listsThroughTheirButtons() {
         // 修改 on the first row: the code box is fixed, the name changes, 保存 closes; an
         // address longer than a line edit holds by default comes back whole.
         const std::string longText(40000, 'x');
-        app_->dm().conn().exec("update " + a.table + " set " + a.addressColumn + "='" +
-                               longText + "' where " + a.codeColumn + "='P''1'");
+        app_->dm().conn().exec("update " + a.table + " set " + a.addressColumn + "='" + longText +
+                               "' where " + a.codeColumn + "='P''1'");
         grid->view()->setCurrentIndex(grid->model()->index(0, grid->columnOf(a.viewCode)));
         edited = false;
         whenShown<masterdata::PartyEditWindow>([&](masterdata::PartyEditWindow* d) {
@@ -255,8 +255,8 @@ void PartiesGuiTest::listsThroughTheirButtons() {
         QCOMPARE(one("select " + a.nameColumn + " from " + a.table + " where " + a.codeColumn +
                      "='P''1'"),
                  std::string("改名"));
-        QCOMPARE(one("select " + a.addressColumn + " from " + a.table + " where " +
-                     a.codeColumn + "='P''1'"),
+        QCOMPARE(one("select " + a.addressColumn + " from " + a.table + " where " + a.codeColumn +
+                     "='P''1'"),
                  longText);
 
         // 刷新 shows a row added elsewhere.
@@ -282,7 +282,8 @@ void PartiesGuiTest::listsThroughTheirButtons() {
 
 void PartiesGuiTest::pickerPicksTheDoubleClickedRow() {
     for (const Archive& a : archives()) {
-        app_->state().PickResult = "P";
+        // Assigned from a std::string: a plain literal trips a GCC 12 -Wrestrict false alarm.
+        app_->state().PickResult = std::string("P");
         std::unique_ptr<framework::ScreenModel> picker =
             framework::CreateScreen(a.pickerClass, app_->context());
         QVERIFY(picker);

@@ -30,10 +30,10 @@ class FabricReferenceTest : public test::ArchiveTest {
         addMaterial("Y002", "氨纶丝", "40D", "棉纱");
     }
 
-    void addMaterial(const std::string& code, const std::string& name, const std::string& spec,
+    void addMaterial(const std::string& code, const std::string& name, const std::string& gauge,
                      const std::string& type) {
         conn().exec("insert into clda (clbm, clmc, clgg, dylx) values (" + db::quoteLiteral(code) +
-                    ", " + db::quoteLiteral(name) + ", " + db::quoteLiteral(spec) + ", " +
+                    ", " + db::quoteLiteral(name) + ", " + db::quoteLiteral(gauge) + ", " +
                     db::quoteLiteral(type) + ")");
     }
     void addLine(const std::string& fabric, const std::string& yarn, double coefficient,
@@ -61,9 +61,8 @@ class FabricReferenceTest : public test::ArchiveTest {
                         [script](ScreenModel& s) { script(dynamic_cast<TFwxdzbEdit&>(s)); });
     }
 
-    test::ScopedScreen picker{"TFcldasel", [](framework::AppContext& c) {
-                                  return std::make_unique<PickerStandIn>(c);
-                              }};
+    test::ScopedScreen picker{
+        "TFcldasel", [](framework::AppContext& c) { return std::make_unique<PickerStandIn>(c); }};
     TFwxdzbEditlb list{ctx};
 };
 
@@ -273,8 +272,7 @@ TEST_P(FabricReferenceTest, ModifyLoadsTheLineAndSavesItBack) {
     });
     list.ModifyClick();
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(rows(kAllLines),
-              (std::vector<std::string>{"W001|Y001|1.05|50", "W001|Y001|1|45.5"}));
+    EXPECT_EQ(rows(kAllLines), (std::vector<std::string>{"W001|Y001|1.05|50", "W001|Y001|1|45.5"}));
     EXPECT_EQ(list.QEdit().recordCount(), 2);
 }
 

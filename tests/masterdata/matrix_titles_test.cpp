@@ -63,8 +63,8 @@ TEST_P(MatrixTitlesTest, ColoursAreSavedOneAfterTheOtherWithTheTickKept) {
         struct Colour {
             std::string title, number, english, japanese;
         };
-        for (const Colour& c : {Colour{"大红", "R01", "Red", "赤"},
-                                Colour{"藏青", "N02", "Navy", "紺"}}) {
+        for (const Colour& c :
+             {Colour{"大红", "R01", "Red", "赤"}, Colour{"藏青", "N02", "Navy", "紺"}}) {
             e.Title = c.title;
             e.ColourNumber = c.number;
             e.English = c.english;
@@ -82,8 +82,8 @@ TEST_P(MatrixTitlesTest, ColoursAreSavedOneAfterTheOtherWithTheTickKept) {
     });
     list.AddClick();
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(rows(kAllRows), (std::vector<std::string>{"颜色|大红|R01|Red|赤|1",
-                                                        "颜色|藏青|N02|Navy|紺|1"}));
+    EXPECT_EQ(rows(kAllRows),
+              (std::vector<std::string>{"颜色|大红|R01|Red|赤|1", "颜色|藏青|N02|Navy|紺|1"}));
     EXPECT_EQ(list.QEdit().recordCount(), 2);
 }
 
@@ -161,9 +161,9 @@ TEST_P(MatrixTitlesTest, TheSameTitleUnderAnotherCategoryAndOddTextsAreAccepted)
     // Quotes, brackets, wildcards, blanks at both ends, a long text: stored whole, as typed,
     // and each one only equal to itself in the duplicate test.
     const std::string longText(5000, 'L');
-    const Case cases[] = {{"号型", "XL"},           {"尺码", " XL "},
-                          {"尺码", "xl"},           {"O'Neil [码]", "a'b]c["},
-                          {"100%", "_%"},           {"尺码", longText}};
+    const Case cases[] = {{"号型", "XL"}, {"尺码", " XL "},
+                          {"尺码", "xl"}, {"O'Neil [码]", "a'b]c["},
+                          {"100%", "_%"}, {"尺码", longText}};
     for (const Case& c : cases) {
         auto e = adding();
         e->Category = c.category;
@@ -226,8 +226,8 @@ TEST_P(MatrixTitlesTest, ModifyLoadsTheRowAndMayCollideWithAnother) {
         e.BtnCancelClick();
     });
     list.AddClick();
-    EXPECT_EQ(rows(kAllRows), (std::vector<std::string>{"尺码|XL||en|ja|0", "尺码|XL|R01|en|ja|0",
-                                                        "尺码|L||||0"}));
+    EXPECT_EQ(rows(kAllRows),
+              (std::vector<std::string>{"尺码|XL||en|ja|0", "尺码|XL|R01|en|ja|0", "尺码|L||||0"}));
 }
 
 TEST_P(MatrixTitlesTest, DeleteAsksAndTouchesNothingElse) {

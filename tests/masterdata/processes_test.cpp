@@ -21,9 +21,8 @@ class ProcessesTest : public test::ArchiveTest {
 
     // The next editor the list opens runs `script` with the editor.
     void onEditor(std::function<void(TFlcdaEdit&)> script) {
-        dialogs.onModal("TFlcdaEdit", [script](ScreenModel& s) {
-            script(dynamic_cast<TFlcdaEdit&>(s));
-        });
+        dialogs.onModal("TFlcdaEdit",
+                        [script](ScreenModel& s) { script(dynamic_cast<TFlcdaEdit&>(s)); });
     }
 
     TFlcdaEditlb list{ctx};
