@@ -122,7 +122,9 @@ void walkQuery(db::Connection& c, benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWalkRows);
 }
 
-void BM_SqliteQueryWalk(benchmark::State& state) { walkQuery(*walkData().conn, state); }
+void BM_SqliteQueryWalk(benchmark::State& state) {
+    walkQuery(*walkData().conn, state);
+}
 
 void BM_SqliteQueryWalkByName(benchmark::State& state) {
     db::Query q(*walkData().conn);
@@ -237,7 +239,9 @@ void translateBench(benchmark::State& state, db::Backend backend) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sql.size()));
 }
 
-void BM_TranslateUncachedSqlite(benchmark::State& state) { translateBench(state, db::Backend::SQLite); }
+void BM_TranslateUncachedSqlite(benchmark::State& state) {
+    translateBench(state, db::Backend::SQLite);
+}
 void BM_TranslateUncachedPostgres(benchmark::State& state) {
     translateBench(state, db::Backend::PostgreSQL);
 }
@@ -266,10 +270,16 @@ struct PgFixture {
         conn->execNative(create);
         db::Transaction tx(*conn);
         for (int i = 0; i < kWalkRows; ++i) {
-            std::vector<db::Value> p{db::Value(i + 1), db::Value("KZD202612" + std::to_string(100 + i % 900)),
-                                     db::Value("CL" + std::to_string(i % 5000)), db::Value("全棉汗布"),
-                                     db::Value("Navy Blue"), db::Value("XL"), db::Value(i * 1.5),
-                                     db::Value(0.35), db::Value("2026-12-16"), db::Value("备注")};
+            std::vector<db::Value> p{db::Value(i + 1),
+                                     db::Value("KZD202612" + std::to_string(100 + i % 900)),
+                                     db::Value("CL" + std::to_string(i % 5000)),
+                                     db::Value("全棉汗布"),
+                                     db::Value("Navy Blue"),
+                                     db::Value("XL"),
+                                     db::Value(i * 1.5),
+                                     db::Value(0.35),
+                                     db::Value("2026-12-16"),
+                                     db::Value("备注")};
             conn->execNative("INSERT INTO bench VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)", p);
         }
         tx.commit();

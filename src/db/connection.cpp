@@ -68,7 +68,7 @@ ResultSet Connection::exec(std::string_view sql) {
 namespace {
 
 class MaterializedStream final : public RowStream {
-public:
+  public:
     explicit MaterializedStream(ResultSet r) : r_(std::move(r)) { columns_ = r_.columns; }
     bool fetch(std::vector<Value>& cells, std::size_t maxRows) override {
         if (r_.columns.empty()) return false;
@@ -88,7 +88,7 @@ public:
     }
     bool done() const override { return pos_ >= r_.cells.size(); }
 
-private:
+  private:
     ResultSet r_;
     std::size_t pos_ = 0;
 };

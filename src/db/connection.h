@@ -29,12 +29,14 @@ struct ResultSet {
     std::int64_t affected = 0;  // rows changed by an INSERT/UPDATE/DELETE
     bool hasColumns() const { return !columns.empty(); }
     std::size_t rowCount() const { return columns.empty() ? 0 : cells.size() / columns.size(); }
-    const Value& at(std::size_t row, std::size_t col) const { return cells[row * columns.size() + col]; }
+    const Value& at(std::size_t row, std::size_t col) const {
+        return cells[row * columns.size() + col];
+    }
 };
 
 // Rows of a result read as they are needed, so a long list shows at once.
 class RowStream {
-public:
+  public:
     virtual ~RowStream() = default;
     const std::vector<ColumnInfo>& columns() const { return columns_; }
     std::vector<ColumnInfo>& columns() { return columns_; }
@@ -42,7 +44,7 @@ public:
     virtual bool fetch(std::vector<Value>& cells, std::size_t maxRows) = 0;
     virtual bool done() const = 0;
 
-protected:
+  protected:
     std::vector<ColumnInfo> columns_;
 };
 
@@ -58,7 +60,7 @@ struct TableInfo {
 // One open database. Statements come in the server dialect the screens write (see dialect.h)
 // and are translated, cached per text, before they run.
 class Connection {
-public:
+  public:
     virtual ~Connection();
 
     // Creates the file when it does not exist.
@@ -101,7 +103,7 @@ public:
     void rollback();
     int transactionDepth() const { return txDepth_; }
 
-protected:
+  protected:
     Connection() = default;
     virtual TableInfo describeTable(std::string_view name) = 0;
     // A stream over one native statement; the default reads every row at once.
@@ -117,7 +119,7 @@ protected:
     virtual void schemaChanged() {}
     void forgetTables() { tables_.clear(); }
 
-private:
+  private:
     std::unordered_map<std::string, Translation> translations_;
     std::unordered_map<std::string, TableInfo> tables_;
     int txDepth_ = 0;
@@ -127,7 +129,7 @@ private:
 // A stream that still holds a statement open on its connection. It registers itself, and the
 // connection makes it read its remaining rows into memory before another statement runs.
 class LiveStream : public RowStream {
-public:
+  public:
     explicit LiveStream(Connection& conn) : conn_(&conn) { conn_->streamOpened(this); }
     ~LiveStream() override {
         if (conn_) conn_->streamClosed(this);
@@ -137,13 +139,13 @@ public:
     // Reads every row left into the buffer and lets go of the statement.
     void drain();
 
-protected:
+  protected:
     // Reads up to maxRows rows from the statement; false when it is exhausted (and released).
     virtual bool readRows(std::vector<Value>& cells, std::size_t maxRows) = 0;
     // Releases the statement early.
     virtual void release() = 0;
 
-private:
+  private:
     friend class Connection;
     Connection* conn_;
     bool finished_ = false;
@@ -158,7 +160,7 @@ std::string postgresConnInfo(std::string_view server, std::string_view password,
 
 // Runs a group of statements as one unit: rolls back unless commit() was called.
 class Transaction {
-public:
+  public:
     explicit Transaction(Connection& conn) : conn_(conn) { conn_.begin(); }
     ~Transaction() {
         if (!done_) {
@@ -175,7 +177,7 @@ public:
         done_ = true;
     }
 
-private:
+  private:
     Connection& conn_;
     bool done_ = false;
 };

@@ -54,7 +54,9 @@ void Query::addSql(std::string_view line) {
     sql_ += line;
 }
 
-void Query::setSql(std::string_view text) { sql_ = text; }
+void Query::setSql(std::string_view text) {
+    sql_ = text;
+}
 
 void Query::open() {
     close();
@@ -293,8 +295,7 @@ void Query::append() {
 }
 
 void Query::setField(std::string_view name, Value value) {
-    if (state_ != State::Edit && state_ != State::Insert)
-        throw DbError("数据集不在编辑或插入状态");
+    if (state_ != State::Edit && state_ != State::Insert) throw DbError("数据集不在编辑或插入状态");
     auto idx = findColumn(name);
     if (!idx) throw notFound(name);
     editBuffer_[*idx] = std::move(value);
@@ -347,13 +348,15 @@ void Query::post() {
         fetchAll();  // a new row goes after every row of the result
         const TableInfo& info = conn_->tableInfo(target_);
         // SQLite does not report keys through RETURNING for views with INSTEAD OF triggers.
-        bool returning = !(conn_->backend() == Backend::SQLite && info.kind == TableInfo::Kind::View);
+        bool returning =
+            !(conn_->backend() == Backend::SQLite && info.kind == TableInfo::Kind::View);
         std::string sql = "INSERT INTO " + nativeIdent(target_) +
                           (params.empty() ? std::string(" DEFAULT VALUES")
                                           : " (" + cols + ") VALUES (" + marks + ")");
         if (returning) sql += " RETURNING " + nativeIdent(keyColumn_);
         ResultSet r = conn_->execNative(sql, params);
-        if (returning && r.rowCount() == 1 && !changed_[keyIndex_]) editBuffer_[keyIndex_] = r.at(0, 0);
+        if (returning && r.rowCount() == 1 && !changed_[keyIndex_])
+            editBuffer_[keyIndex_] = r.at(0, 0);
         Value* space = addRowSpace();
         std::copy(editBuffer_.begin(), editBuffer_.end(), space);
         rowIndex_.push_back(space);

@@ -16,7 +16,7 @@ class Query;
 
 // One column of the current row of a Query, read as the screens read it.
 class Field {
-public:
+  public:
     Field(const Value* value, std::string name) : value_(value), name_(std::move(name)) {}
     const std::string& name() const { return name_; }
     bool isNull() const { return !value_ || value_->isNull(); }
@@ -27,7 +27,7 @@ public:
     DateTime asDate() const { return value_ ? value_->asDate() : DateTime{}; }
     Value value() const { return value_ ? *value_ : Value{}; }
 
-private:
+  private:
     const Value* value_;  // null on an empty result
     std::string name_;
 };
@@ -36,7 +36,7 @@ private:
 // columns by name (letter case ignored), and rows edited, appended and deleted in the one
 // table or view the statement reads, found by that table's key.
 class Query {
-public:
+  public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     explicit Query(Connection& conn) : conn_(&conn) {}
@@ -60,7 +60,7 @@ public:
     // Cursor, as the original platform moved it: eof() turns true when next() is called on
     // the last row (the cursor stays there) and right after last(); bof() after first() and
     // when prior() is called on the first row.
-    int recordCount() const;  // reads every row still to come
+    int recordCount() const;            // reads every row still to come
     int recNo() const { return row_; }  // 0-based
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
@@ -95,7 +95,7 @@ public:
     void cancel();
     void deleteCurrent();
 
-private:
+  private:
     struct Column {
         std::string name;
         Value::Kind kind;
@@ -117,7 +117,7 @@ private:
     std::unordered_map<std::string, int> index_;  // folded name -> column
     // Rows live in chunks that never move once filled, reached through one pointer per row:
     // no copying as a long result grows, and a deleted row only leaves the index.
-    Value* addRowSpace() const;        // room for one more row at the end of the last chunk
+    Value* addRowSpace() const;              // room for one more row at the end of the last chunk
     std::vector<Value>& roomyChunk() const;  // the chunk rows go into next
     Value* rowAt(int row) const { return rowIndex_[static_cast<std::size_t>(row)]; }
     mutable std::vector<std::vector<Value>> chunks_;  // kept (emptied) across reopening

@@ -16,8 +16,12 @@ std::string enclose(std::string_view text, char open, char close) {
 }
 }  // namespace
 
-std::string quoteLiteral(std::string_view value) { return enclose(value, '\'', '\''); }
+std::string quoteLiteral(std::string_view value) {
+    return enclose(value, '\'', '\'');
+}
 
-std::string quoteIdent(std::string_view name) { return enclose(name, '[', ']'); }
+std::string quoteIdent(std::string_view name) {
+    return enclose(name, '[', ']');
+}
 
 }  // namespace korvell::db

@@ -47,7 +47,8 @@ void readRow(sqlite3_stmt* s, const std::vector<Value::Kind>& declared,
                 break;
             default: {
                 const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                std::string_view text(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+                std::string_view text(t ? t : "",
+                                      static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
                 if (declared[i] == Value::Kind::Date) {
                     DateTime d = DateTime::parse(text);
                     if (d.valid()) {
@@ -79,14 +80,15 @@ void describeColumns(sqlite3_stmt* s, std::vector<Value::Kind>& declared,
 
 // A SELECT stepped as the reader asks for rows.
 class SqliteStream final : public LiveStream {
-public:
-    SqliteStream(Connection& conn, sqlite3* db, sqlite3_stmt* s) : LiveStream(conn), db_(db), s_(s) {
+  public:
+    SqliteStream(Connection& conn, sqlite3* db, sqlite3_stmt* s)
+        : LiveStream(conn), db_(db), s_(s) {
         describeColumns(s_, declared_, columns_);
         kindSeen_.assign(declared_.size(), false);
     }
     ~SqliteStream() override { release(); }
 
-protected:
+  protected:
     bool readRows(std::vector<Value>& cells, std::size_t maxRows) override {
         if (!s_) return false;
         for (std::size_t n = 0; n < maxRows; ++n) {
@@ -109,7 +111,7 @@ protected:
         s_ = nullptr;
     }
 
-private:
+  private:
     sqlite3* db_;
     sqlite3_stmt* s_;
     std::vector<Value::Kind> declared_;
@@ -117,7 +119,7 @@ private:
 };
 
 class SqliteConnection final : public Connection {
-public:
+  public:
     explicit SqliteConnection(const std::string& path) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -184,7 +186,7 @@ public:
         return last;
     }
 
-protected:
+  protected:
     std::unique_ptr<RowStream> streamNative(std::string_view sql) override {
         if (!db_) throw DbError("数据库连接已关闭");
         sqlite3_stmt* s = nullptr;
@@ -208,7 +210,8 @@ protected:
             "?1",
             std::vector<Value>{Value(folded)});
         if (r.rowCount() == 0) return info;
-        info.kind = r.at(0, 0).asString() == "view" ? TableInfo::Kind::View : TableInfo::Kind::Table;
+        info.kind =
+            r.at(0, 0).asString() == "view" ? TableInfo::Kind::View : TableInfo::Kind::Table;
         info.name = r.at(0, 1).asString();
         std::string quoted = "\"";
         for (char c : info.name) {
@@ -237,7 +240,7 @@ protected:
 
     void schemaChanged() override { clearCache(); }
 
-private:
+  private:
     static bool isBlank(const char* p, const char* end) {
         for (; p && p < end; ++p)
             if (static_cast<unsigned char>(*p) > ' ' && *p != ';') return false;

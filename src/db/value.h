@@ -23,7 +23,7 @@ struct DateTime {
 
 // One cell of a result or one parameter of a statement.
 class Value {
-public:
+  public:
     enum class Kind { Null, Int, Float, Text, Date };
 
     Value() = default;
@@ -54,7 +54,7 @@ public:
 
     friend bool operator==(const Value&, const Value&) = default;
 
-private:
+  private:
     std::variant<std::monostate, std::int64_t, double, std::string, DateTime> data_;
 };
 

@@ -19,7 +19,7 @@ struct FileFilter {
 
 // Long work reports through this; returning false asks the work to stop.
 class Progress {
-public:
+  public:
     virtual ~Progress() = default;
     virtual bool step(std::size_t done, std::size_t total) = 0;
 };
@@ -27,7 +27,7 @@ public:
 // The only way a screen model talks to the person: the Qt layer answers with message boxes
 // and real dialogs, the tests with a script that records every message and answers questions.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // A message box with an OK button. An empty caption shows the program's title.

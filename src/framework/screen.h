@@ -17,7 +17,7 @@ class ScreenModel;
 // Opens and closes child screens inside the main frame and ends the program; the Qt main
 // window implements it, tests fake it.
 class ScreenHost {
-public:
+  public:
     virtual ~ScreenHost() = default;
     // ShowScreen: brings the open child screen of that class to the front or creates one.
     // Errors while creating it are swallowed and the half-made screen is discarded.
@@ -67,7 +67,7 @@ struct AppContext {
 // The base of every screen model: plain C++, no Qt. A window shows its state and forwards
 // each event to the handler of the same name.
 class ScreenModel {
-public:
+  public:
     explicit ScreenModel(AppContext& ctx) : ctx_(ctx) {}
     virtual ~ScreenModel() = default;
 
@@ -99,7 +99,7 @@ public:
         if (changed) changed();
     }
 
-private:
+  private:
     AppContext& ctx_;
     bool closed_ = false;
     bool modalOk_ = false;

@@ -13,7 +13,7 @@ using db::Query;
 using db::Value;
 
 class QueryTest : public test::DbTest {
-protected:
+  protected:
     void exec(const std::string& sql) { conn().exec(sql); }
     std::string scalar(const std::string& sql) {
         db::ResultSet r = conn().exec(sql);
@@ -128,8 +128,8 @@ TEST_P(QueryTest, RightsAreWrittenThroughTheRightsView) {
 
 TEST_P(QueryTest, AwkwardValuesComeBackUnchanged) {
     const std::vector<std::string> values = {
-        "O'Neil",      "'; drop table yhb; --", "[a]]b]",  "say \"hi\"",     "C:\\dir\\x",
-        "  blanks  ", "😀 emoji",              "𠀀 (not in GBK)", "",               "%_ wild"};
+        "O'Neil",  "'; drop table yhb; --", "[a]]b]", "say \"hi\"", "C:\\dir\\x", "  blanks  ",
+        "😀 emoji", "𠀀 (not in GBK)",       "",       "%_ wild"};
     Query q(conn());
     q.setSql("select * from khda where 1=0");
     q.open();

@@ -28,9 +28,13 @@ std::string backendName(const ::testing::TestParamInfo<db::Backend>& info) {
     return info.param == db::Backend::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-std::string lastSqlitePath() { return g_lastSqlite; }
+std::string lastSqlitePath() {
+    return g_lastSqlite;
+}
 
-std::string pgSchemaName() { return "kt_" + std::to_string(::getpid()); }
+std::string pgSchemaName() {
+    return "kt_" + std::to_string(::getpid());
+}
 
 void dropTestDatabase(std::unique_ptr<db::Connection>& conn, db::Backend backend) {
     if (!conn) return;
@@ -57,7 +61,8 @@ std::unique_ptr<db::Connection> openFresh(db::Backend backend, bool withSchema) 
         static int counter = 0;
         auto dir = std::filesystem::temp_directory_path() / "korvell-tests";
         std::filesystem::create_directories(dir);
-        auto path = dir / ("t" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + ".db");
+        auto path =
+            dir / ("t" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + ".db");
         std::filesystem::remove(path);
         g_lastSqlite = path.string();
         conn = db::Connection::openSqlite(path.string());
@@ -73,8 +78,12 @@ std::unique_ptr<db::Connection> openFresh(db::Backend backend, bool withSchema) 
     return conn;
 }
 
-void DbTest::SetUp() { conn_ = openFresh(GetParam()); }
+void DbTest::SetUp() {
+    conn_ = openFresh(GetParam());
+}
 
-void DbTest::TearDown() { dropTestDatabase(conn_, GetParam()); }
+void DbTest::TearDown() {
+    dropTestDatabase(conn_, GetParam());
+}
 
 }  // namespace korvell::test

@@ -19,8 +19,8 @@ std::vector<db::Backend> backends();
 std::string backendName(const ::testing::TestParamInfo<db::Backend>& info);
 
 // A new empty database on the backend: a temporary SQLite file, or a fresh schema of this
-// process in the PostgreSQL test database (search_path points at it). With withSchema the program's schema
-// and seed rows are created in it.
+// process in the PostgreSQL test database (search_path points at it). With withSchema the program's
+// schema and seed rows are created in it.
 std::unique_ptr<db::Connection> openFresh(db::Backend backend, bool withSchema = true);
 
 // The SQLite file path of the last openFresh(SQLite) (for tests of the admin tool).
@@ -34,7 +34,7 @@ void dropTestDatabase(std::unique_ptr<db::Connection>& conn, db::Backend backend
 
 // Fixture: conn() is a fresh database with the schema, on the parameter's backend.
 class DbTest : public ::testing::TestWithParam<db::Backend> {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     db::Connection& conn() { return *conn_; }
@@ -46,6 +46,6 @@ protected:
 }  // namespace korvell::test
 
 // Runs every TEST_P of the suite on each backend.
-#define KORVELL_ON_EACH_BACKEND(Suite)                                               \
+#define KORVELL_ON_EACH_BACKEND(Suite)                                                    \
     INSTANTIATE_TEST_SUITE_P(Db, Suite, ::testing::ValuesIn(::korvell::test::backends()), \
                              ::korvell::test::backendName)
