@@ -183,7 +183,7 @@ void BM_SqliteRawInsert(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kAppendRows);
 }
 
-void appendQuery(db::Connection& c, benchmark::State& state) {
+void appendQuery(db::Connection& c) {
     db::Query q(c);
     q.setSql("select * from bench where 1=0");
     q.open();
@@ -211,7 +211,7 @@ void BM_SqliteQueryAppend(benchmark::State& state) {
         auto c = db::Connection::openSqlite(path);
         c->execNative(kCreate);
         state.ResumeTiming();
-        appendQuery(*c, state);
+        appendQuery(*c);
         state.PauseTiming();
         c.reset();
         state.ResumeTiming();
