@@ -7,7 +7,9 @@
 namespace korvell::framework {
 
 CategoryTree::CategoryTree(std::string key, std::string display, std::string parentKey)
-    : keyField(std::move(key)), displayField(std::move(display)), parentField(std::move(parentKey)) {}
+    : keyField(std::move(key)),
+      displayField(std::move(display)),
+      parentField(std::move(parentKey)) {}
 
 void CategoryTree::Clear() {
     nodes_.clear();

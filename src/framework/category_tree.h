@@ -14,9 +14,9 @@ struct CategoryNode {
     std::string key;
     std::string text;
     std::string parentKey;
-    int parent = -1;             // index of the parent node; -1 at the top level
-    int depth = 0;               // 0 at the top level
-    std::vector<int> children;   // indexes, in the order the query returned them
+    int parent = -1;            // index of the parent node; -1 at the top level
+    int depth = 0;              // 0 at the top level
+    std::vector<int> children;  // indexes, in the order the query returned them
 };
 
 // The model of a read-only, data-bound tree view of categories: nodes built from a query with

@@ -30,8 +30,8 @@ void CategoryTreeWindow::showTree(const CategoryTree& tree) {
             const int i = pending.back();
             pending.pop_back();
             const CategoryNode& n = tree.nodes()[i];
-            QTreeWidgetItem* item = n.parent < 0 ? new QTreeWidgetItem(this)
-                                                 : new QTreeWidgetItem(items_[n.parent]);
+            QTreeWidgetItem* item =
+                n.parent < 0 ? new QTreeWidgetItem(this) : new QTreeWidgetItem(items_[n.parent]);
             item->setText(0, QString::fromStdString(n.text));
             item->setData(0, Qt::UserRole, i);
             items_[i] = item;

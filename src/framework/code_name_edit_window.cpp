@@ -17,8 +17,7 @@ bool movesWithinWindow(const QFocusEvent* e) {
 
 }  // namespace
 
-CodeNameEditWindow::CodeNameEditWindow(const QString& caption, QWidget* parent)
-    : QWidget(parent) {
+CodeNameEditWindow::CodeNameEditWindow(const QString& caption, QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -58,12 +58,9 @@ std::string ParentCode(std::string_view code) {
 
 TFchfledit::TFchfledit(framework::AppContext& ctx) : TFBaseEdit(ctx) {
     toolButtons = {
-        {kAdd, "新增", 0},
-        {kModify, "修改", 1},
-        {kDelete, "删除", 2},
-        {},
-        {kRefresh, "刷新", 4},
-        {},
+        {kAdd, "新增", 0},     {kModify, "修改", 1},
+        {kDelete, "删除", 2},  {},
+        {kRefresh, "刷新", 4}, {},
         {kExit, "退出", 5},
     };
 }
@@ -155,8 +152,7 @@ void TFchfledit::BtnSaveClick() {
     if (code.empty()) return refuse("产品分类编码不能为空！！", "注意", kCodeControl);
     if (name.empty()) return refuse("产品分类名称不能为空！！", "注意", kNameControl);
     if (name.find('/') != std::string::npos) return refuse("产品分类名称中不能有/", "", {});
-    if (shell::utf8Length(code) % 2 != 0)
-        return refuse("产品分类编码的长度必须为2的倍数", "", {});
+    if (shell::utf8Length(code) % 2 != 0) return refuse("产品分类编码的长度必须为2的倍数", "", {});
     if (type.empty()) return refuse("分类类型不能为空！", "", {});
 
     if (codeEnabled()) {

@@ -94,7 +94,8 @@ CategoryWindow::CategoryWindow(TFchfledit& model, QWidget* parent)
 
     // Typing in the code box; a node click sets the box itself and runs the lookup there.
     connect(code_, &QLineEdit::textEdited, this, [this] { call([this] { model_.CodeChange(); }); });
-    connect(save_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnSaveClick(); }); });
+    connect(save_, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnSaveClick(); }); });
     new framework::EnterAsTab(this);
     showModel();
 }

@@ -45,8 +45,8 @@ void TFcldaEditlb::FormShow() {
 
 void TFcldaEditlb::TreeClick() {
     if (!tree.hasCurrent()) return;
-    runOpen(QEdit(), "select * from V_clda where 大类编码 like " +
-                         CodePrefixPattern(tree.currentKey()));
+    runOpen(QEdit(),
+            "select * from V_clda where 大类编码 like " + CodePrefixPattern(tree.currentKey()));
 }
 
 void TFcldaEditlb::runEditor() {
@@ -208,8 +208,7 @@ void TFcldaEdit::FormShow() {
         categoryItems.clear();
         categoryIndex = -1;
         if (!category.empty()) {
-            categoryItems.push_back(category + "/" +
-                                    LookupField("chfl", category, "flbm", "flmc"));
+            categoryItems.push_back(category + "/" + LookupField("chfl", category, "flbm", "flmc"));
             categoryIndex = 0;
         }
         setType(type);

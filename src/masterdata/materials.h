@@ -69,10 +69,10 @@ class TFcldaEdit : public framework::TFBaseEdit {
     // 大类名称: items "code/name"; categoryIndex the chosen item, -1 for none.
     std::vector<std::string> categoryItems;
     int categoryIndex = -1;
-    std::string dylx;  // 对应类型 (always disabled; set from the chosen category)
-    bool sfct = false;                // 是否彩条
-    framework::CodeNameEdit dyms;     // 对应棉纱: yarn code/name, picker with "棉纱"
-    double msgs = 0;                  // 棉纱公式
+    std::string dylx;              // 对应类型 (always disabled; set from the chosen category)
+    bool sfct = false;             // 是否彩条
+    framework::CodeNameEdit dyms;  // 对应棉纱: yarn code/name, picker with "棉纱"
+    double msgs = 0;               // 棉纱公式
     bool codeEnabled = true;
 
     // Which pages show, and the active one (kPageFabric, kPageOutsourced or kPageOther).

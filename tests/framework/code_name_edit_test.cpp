@@ -33,10 +33,10 @@ class CodeNameEditTest : public test::ShellTest {
         return CodeNameEdit({"V_clda", "材料编码", "材料名称"}, "TFcodeNamePicker", "棉纱");
     }
 
-    test::ScopedScreen picker{"TFcodeNamePicker", [](AppContext& c) {
-                                  return std::unique_ptr<ScreenModel>(
-                                      std::make_unique<StandInPicker>(c));
-                              }};
+    test::ScopedScreen picker{
+        "TFcodeNamePicker", [](AppContext& c) {
+            return std::unique_ptr<ScreenModel>(std::make_unique<StandInPicker>(c));
+        }};
 };
 
 TEST_P(CodeNameEditTest, EnteringCutsToTheCodeAndLeavingShowsCodeAndName) {
@@ -45,12 +45,12 @@ TEST_P(CodeNameEditTest, EnteringCutsToTheCodeAndLeavingShowsCodeAndName) {
     };
     const std::vector<Case> cases = {
         {"M1/精梳棉纱", "M1", "M1/精梳棉纱"},
-        {"M1", "M1", "M1/精梳棉纱"},              // a bare code is already the code
-        {"M2/a stale name", "M2", "M2/涤纶纱"},   // the name is looked up again
+        {"M1", "M1", "M1/精梳棉纱"},                    // a bare code is already the code
+        {"M2/a stale name", "M2", "M2/涤纶纱"},         // the name is looked up again
         {"O'Neil/x/y", "O'Neil", "O'Neil/带引号的纱"},  // cut at the first "/"
-        {"NOPE", "NOPE", "NOPE/"},                // no such material: the code and "/"
-        {"", "", "/"},                            // an empty box becomes "/"
-        {"m1", "m1", "m1/"},                      // codes are compared exactly
+        {"NOPE", "NOPE", "NOPE/"},                      // no such material: the code and "/"
+        {"", "", "/"},                                  // an empty box becomes "/"
+        {"m1", "m1", "m1/"},                            // codes are compared exactly
     };
     for (const Case& c : cases) {
         CodeNameEdit box = yarnBox();
@@ -94,7 +94,8 @@ TEST_P(CodeNameEditTest, ThePickerGetsTheCodeAndTheFilterAndItsAnswerIsShown) {
     EXPECT_EQ(box.text, "O'Neil");
     box.Exit(dm);
     EXPECT_EQ(box.text, "O'Neil/带引号的纱");
-    EXPECT_EQ(dialogs.modalRuns, (std::vector<std::string>{"TFcodeNamePicker", "TFcodeNamePicker"}));
+    EXPECT_EQ(dialogs.modalRuns,
+              (std::vector<std::string>{"TFcodeNamePicker", "TFcodeNamePicker"}));
 }
 
 TEST_P(CodeNameEditTest, ClosingThePickerWithoutAChoiceKeepsWhatWasTyped) {

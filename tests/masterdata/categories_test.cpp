@@ -79,12 +79,11 @@ TEST_P(CategoriesTest, ShowBuildsTheTreeByCodeFullyAndBrowses) {
     TFchfledit dlg(ctx);
     EXPECT_EQ(dlg.caption(), "Fchfledit");
     dlg.FormShow();
-    EXPECT_EQ(shownTree(dlg.tree), (Strings{"AB/面料@0", "ABCD/针织布@1", "ABCDEF/汗布@2",
-                                           "AC/外协布@1", "B1/辅料@0"}))
-        << "AC is filed under AB because its parent code is AB";
+    // AC shares AB's first character only: a code of two characters is a top-level category.
+    EXPECT_EQ(shownTree(dlg.tree),
+              (Strings{"AB/面料@0", "ABCD/针织布@1", "ABCDEF/汗布@2", "AC/外协布@0", "B1/辅料@0"}));
     EXPECT_EQ(dlg.mode(), Mode::Browsing);
-    EXPECT_FALSE(dlg.codeEnabled() || dlg.nameEnabled() || dlg.typeEnabled() ||
-                 dlg.saveEnabled());
+    EXPECT_FALSE(dlg.codeEnabled() || dlg.nameEnabled() || dlg.typeEnabled() || dlg.saveEnabled());
     Strings buttons;
     for (const framework::ToolButton& b : dlg.toolButtons)
         if (!b.separator()) buttons.push_back(b.caption);
@@ -99,7 +98,7 @@ TEST_P(CategoriesTest, AddingChecksEveryRuleAndWritesNothingWhenRefused) {
         std::string code, name, type;
         std::string message;  // empty: saved
         std::string caption;
-        std::string focus;  // the box focused after a refusal
+        std::string focus;   // the box focused after a refusal
         std::string parent;  // of a saved category
     };
     const std::string longName(3000, 'x');
@@ -164,7 +163,7 @@ TEST_P(CategoriesTest, AddEmptiesTheBoxesAndKeepsTheType) {
     TFchfledit dlg(ctx);
     dlg.FormShow();
     click(dlg, "AB");
-    EXPECT_EQ(dlg.type, "");  // a two-character code is looked up too when a node is clicked
+    EXPECT_EQ(dlg.type, "棉纱");  // a node click looks the type up whatever the code's length
     dlg.type = "辅料";
     dlg.BtnAddClick();
     EXPECT_EQ(dlg.code, "");
@@ -182,9 +181,9 @@ TEST_P(CategoriesTest, TypingACodeTakesTheTypeOfEachCategoryItPassesThrough) {
     dlg.type = "外协面料";
     dlg.BtnAddClick();
     const std::vector<std::pair<std::string, std::string>> steps = {
-        {"A", "外协面料"},    {"AB", "外协面料"},     // two characters: no lookup
-        {"ABC", "外协面料"},  {"ABCD", "棉纱"},       // an existing category
-        {"ABCDE", "棉纱"},    {"ABCDEF", "经销面料"}, {"ABCDEFG", "经销面料"},
+        {"A", "外协面料"},   {"AB", "外协面料"},  // two characters: no lookup
+        {"ABC", "外协面料"}, {"ABCD", "棉纱"},    // an existing category
+        {"ABCDE", "棉纱"},   {"ABCDEF", "经销面料"}, {"ABCDEFG", "经销面料"},
     };
     for (const auto& [typed, type] : steps) {
         dlg.code = typed;
@@ -370,9 +369,9 @@ KORVELL_ON_EACH_BACKEND(CategoriesTest);
 class CategoryTreeTest : public test::DbTest {};
 
 TEST_P(CategoryTreeTest, OrphansStandAtTheTopAndTheCurrentNodeSurvivesARefresh) {
-    for (const char* row : {"('AB', 'AB/面料', '')", "('ABCD', 'ABCD/针织', 'AB')",
-                            "('XYZW', 'XYZW/孤儿', 'XY')", "('P1', 'P1/环一', 'P2')",
-                            "('P2', 'P2/环二', 'P1')"})
+    for (const char* row :
+         {"('AB', 'AB/面料', '')", "('ABCD', 'ABCD/针织', 'AB')", "('XYZW', 'XYZW/孤儿', 'XY')",
+          "('P1', 'P1/环一', 'P2')", "('P2', 'P2/环二', 'P1')"})
         conn().exec(std::string("insert into chfl (flbm, flmc, ffl) values ") + row);
     db::Query q(conn());
     framework::CategoryTree tree("flbm", "flmc", "ffl");

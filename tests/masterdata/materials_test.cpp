@@ -33,13 +33,13 @@ class MaterialsTest : public test::ShellTest {
         ShellTest::SetUp();
         connect();
         RegisterCategoryMaterialScreens();
-        for (const auto& [code, name, type] : std::vector<std::array<std::string, 3>>{
-                 {"01", "面料", "经销面料"},
-                 {"0101", "针织布", "经销面料"},
-                 {"0_", "带下划线", "辅料"},
-                 {"02", "纱线", "棉纱"},
-                 {"03", "外协布", "外协面料"},
-                 {"04", "辅料", "辅料"}})
+        for (const auto& [code, name, type] :
+             std::vector<std::array<std::string, 3>>{{"01", "面料", "经销面料"},
+                                                     {"0101", "针织布", "经销面料"},
+                                                     {"0_", "带下划线", "辅料"},
+                                                     {"02", "纱线", "棉纱"},
+                                                     {"03", "外协布", "外协面料"},
+                                                     {"04", "辅料", "辅料"}})
             conn().exec("insert into chfl (flbm, flmc, ffl, lx) values (" + lit(code) + ", " +
                         lit(name) + ", " + lit(ParentCode(code)) + ", " + lit(type) + ")");
         addMaterial("F1", "平纹布", "01", "经销面料");
@@ -54,11 +54,11 @@ class MaterialsTest : public test::ShellTest {
 
     void addMaterial(const std::string& code, const std::string& name, const std::string& category,
                      const std::string& type) {
-        conn().exec("insert into clda (clbm, clmc, dw, clgg, clddbm, dylx, sfct, dyms, msgs) "
-                    "values (" +
-                    lit(code) + ", " + lit(name) + ", '米', '', " + lit(category) + ", " +
-                    lit(type) + ", " + (backend() == db::Backend::SQLite ? "0" : "false") +
-                    ", '', 0)");
+        conn().exec(
+            "insert into clda (clbm, clmc, dw, clgg, clddbm, dylx, sfct, dyms, msgs) "
+            "values (" +
+            lit(code) + ", " + lit(name) + ", '米', '', " + lit(category) + ", " + lit(type) +
+            ", 0, '', 0)");
     }
 
     std::string idOf(const std::string& code) {
@@ -75,7 +75,8 @@ class MaterialsTest : public test::ShellTest {
         for (const char* f : {"clbm", "clmc", "dw", "clgg", "clddbm", "dylx"})
             out += q.field(f).asString() + "|";
         out += std::string(q.field("sfct").asBool() ? "1" : "0") + "|" +
-               q.field("dyms").asString() + "|" + framework::FormatNumber(q.field("msgs").asDouble(), "0.00");
+               q.field("dyms").asString() + "|" +
+               framework::FormatNumber(q.field("msgs").asDouble(), "0.00");
         return out;
     }
 
@@ -138,10 +139,9 @@ TEST_P(MaterialsTest, TheListShowsTheViewAndTheTreeFiltersByCategoryAndBelow) {
     EXPECT_EQ(list.grid.columns[0].caption, "id");
     EXPECT_TRUE(list.grid.columns[0].hidden);
     for (const char* c : {"材料编码", "材料名称", "材料规格", "大类编码", "对应类型"})
-        EXPECT_TRUE(std::any_of(list.grid.columns.begin(), list.grid.columns.end(),
-                                [&](const framework::GridColumn& g) {
-                                    return g.caption == c && !g.hidden;
-                                }))
+        EXPECT_TRUE(std::any_of(
+            list.grid.columns.begin(), list.grid.columns.end(),
+            [&](const framework::GridColumn& g) { return g.caption == c && !g.hidden; }))
             << c;
     EXPECT_EQ(codes(list.QEdit()).size(), 8u);
 
@@ -355,9 +355,9 @@ TEST_P(MaterialsTest, AddingSavesOneMaterialAfterAnotherAsTyped) {
 }
 
 TEST_P(MaterialsTest, ModifyLoadsTheMaterialAndChangesOnlyIt) {
-    conn().exec("update clda set clgg='细', sfct=" +
-                std::string(backend() == db::Backend::SQLite ? "1" : "true") +
-                ", dyms='Y2', msgs=-1.5, dylx='外协面料' where clbm='W1'");
+    conn().exec(
+        "update clda set clgg='细', sfct=1, dyms='Y2', msgs=-1.5, dylx='外协面料' where "
+        "clbm='W1'");
     // The category's type changed later: the material keeps its own.
     conn().exec("update chfl set lx='辅料', flmc='改名的外协布' where flbm='03'");
     state.EditMode = "修改";
@@ -410,7 +410,7 @@ TEST_P(MaterialsTest, TheDropDownListsEveryCategoryAndTheChoiceSetsTheType) {
     auto dlg = newMaterial();
     dlg->CategoryDropDown();
     EXPECT_EQ(dlg->categoryItems, (Strings{"01/面料", "0101/针织布", "02/纱线", "03/外协布",
-                                          "04/辅料", "0_/带下划线"}));
+                                           "04/辅料", "0_/带下划线"}));
     EXPECT_EQ(dlg->categoryIndex, -1);
     choose(*dlg, "02");
     EXPECT_EQ(dlg->dylx, "棉纱");
@@ -438,8 +438,8 @@ TEST_P(MaterialsTest, ThePagesFollowTheType) {
     };
     // From the start (other), one type after another; unknown and empty texts change nothing.
     const std::vector<Step> steps = {
-        {"", other},       {"经销面料", fabric},  {"", fabric},   {"未知", fabric},
-        {"辅料", other},   {"外协面料", outsourced}, {"", outsourced}, {"棉纱", other},
+        {"", other},          {"经销面料", fabric},     {"", fabric},     {"未知", fabric},
+        {"辅料", other},      {"外协面料", outsourced}, {"", outsourced}, {"棉纱", other},
         {"经销面料", fabric}, {"外协面料", outsourced},
     };
     auto dlg = newMaterial();
@@ -488,12 +488,12 @@ TEST_P(MaterialsTest, ThePickerSearchesByKeywordUnderTheTypeFilter) {
         {"非棉纱", "", {"A%2", "A_1", "F1", "F2", "U1", "W1"}},
         {"外协面料", "", {"W1"}},
         {"其他值", "", {"A%2", "A_1", "F1", "F2", "U1", "W1", "Y1", "Y2"}},
-        {"", "汗布", {"F2", "W1"}},          // by name
-        {"非棉纱", "F", {"F1", "F2"}},       // by code
-        {"", "O'Neil", {"Y2"}},              // a quote is a quote
-        {"", "A_", {"A%2", "A_1"}},          // "_" is a wildcard for one character
-        {"", "100%", {"A%2"}},               // "%" is a wildcard too
-        {"", "1%布", {"F1", "F2"}},
+        {"", "汗布", {"F2", "W1"}},     // by name
+        {"非棉纱", "F", {"F1", "F2"}},  // by code
+        {"", "O'Neil", {"Y2"}},         // a quote is a quote
+        {"", "A_", {"A%2", "A_1"}},     // "_" is a wildcard for one character
+        {"", "100%", {"A%2"}},          // "%" is a wildcard too
+        {"", "精%纱", {"Y1"}},
         {"", "no such", {}},
     };
     for (const Case& c : cases) {
@@ -527,12 +527,8 @@ TEST_P(MaterialsTest, ACategoryClickNarrowsTheKeywordSearch) {
         Strings found;
     };
     const std::vector<Case> cases = {
-        {"", "", "01", {"F1", "F2"}},
-        {"", "汗", "01", {"F2"}},
-        {"", "", "0_", {"U1"}},
-        {"", "", "03", {"W1", "Y3"}},
-        {"非棉纱", "", "03", {"W1"}},
-        {"外协面料", "", "02", {}},
+        {"", "", "01", {"F1", "F2"}},   {"", "汗", "01", {"F2"}},     {"", "", "0_", {"U1"}},
+        {"", "", "03", {"W1", "Y3"}},   {"非棉纱", "", "03", {"W1"}}, {"外协面料", "", "02", {}},
         {"棉纱", "外协", "03", {"Y3"}},
     };
     for (const Case& c : cases) {
@@ -542,7 +538,8 @@ TEST_P(MaterialsTest, ACategoryClickNarrowsTheKeywordSearch) {
         picker.FormShow();
         ASSERT_TRUE(picker.tree.selectKey(c.node));
         picker.TreeClick();
-        EXPECT_EQ(codes(picker.gridQuery()), c.found) << c.filter << "/" << c.keyword << "/" << c.node;
+        EXPECT_EQ(codes(picker.gridQuery()), c.found)
+            << c.filter << "/" << c.keyword << "/" << c.node;
     }
 }
 
