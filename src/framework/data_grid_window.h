@@ -25,7 +25,7 @@ class GridTableModel : public QAbstractTableModel {
 
     void setQuery(db::Query* query) { query_ = query; }
     db::Query* query() const { return query_; }
-    // Columns of the spec bound to the dataset's fields by name (letter case ignored); a column
+    // Columns of the grid description bound to the dataset's fields by name (letter case ignored); a column
     // naming a field the dataset lacks shows empty cells.
     void setSpec(const GridSpec& spec);
     const GridSpec& spec() const { return spec_; }
@@ -63,7 +63,7 @@ class GridTableModel : public QAbstractTableModel {
 
     db::Query* query_ = nullptr;
     GridSpec spec_;
-    std::vector<int> fields_;  // per spec column: dataset field index or -1
+    std::vector<int> fields_;  // per described column: dataset field index or -1
     int fetched_ = 0;
 };
 
@@ -88,7 +88,7 @@ class DataGrid : public QWidget {
     db::Query* query() const { return model_->query(); }
     const GridSpec& spec() const { return model_->spec(); }
 
-    // Columns from the spec and rows from the dataset, after the dataset was reopened: the wait
+    // Columns from the grid description and rows from the dataset, after the dataset was reopened: the wait
     // cursor shows and the grid does not repaint meanwhile; both come back also on failure.
     void rebuild(const GridSpec& spec);
     void rebuild();
