@@ -25,8 +25,8 @@ class GridTableModel : public QAbstractTableModel {
 
     void setQuery(db::Query* query) { query_ = query; }
     db::Query* query() const { return query_; }
-    // Columns of the grid description bound to the dataset's fields by name (letter case ignored); a column
-    // naming a field the dataset lacks shows empty cells.
+    // Columns of the grid description bound to the dataset's fields by name (letter case ignored);
+    // a column naming a field the dataset lacks shows empty cells.
     void setSpec(const GridSpec& spec);
     const GridSpec& spec() const { return spec_; }
     // Drops every row and reads the dataset again from the start.
@@ -88,8 +88,9 @@ class DataGrid : public QWidget {
     db::Query* query() const { return model_->query(); }
     const GridSpec& spec() const { return model_->spec(); }
 
-    // Columns from the grid description and rows from the dataset, after the dataset was reopened: the wait
-    // cursor shows and the grid does not repaint meanwhile; both come back also on failure.
+    // Columns from the grid description and rows from the dataset, after the dataset was reopened:
+    // the wait cursor shows and the grid does not repaint meanwhile; both come back also on
+    // failure.
     void rebuild(const GridSpec& spec);
     void rebuild();
     // Rows again after the dataset was reopened or changed with the same columns; widths,
