@@ -82,8 +82,9 @@ class MessageAnswerer {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible() || answered_.count(box)) continue;
-                answered_[box] = true;
+                // Marked on the box itself: a new box may reuse a freed box's address.
+                if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
+                box->setProperty("answered", true);
                 texts << box->text();
                 if (QAbstractButton* ok = box->button(QMessageBox::Ok))
                     ok->click();
@@ -96,14 +97,12 @@ class MessageAnswerer {
     QStringList take() {
         QStringList out = texts;
         texts.clear();
-        answered_.clear();
         return out;
     }
     QStringList texts;
 
   private:
     QTimer timer_;
-    std::map<QMessageBox*, bool> answered_;
 };
 
 // Saves a picture of a window when KORVELL_GUI_SHOTS names a folder (to look at the layout).
