@@ -254,7 +254,7 @@ void ListWindow::detach() {
 
 void ListWindow::showModel() {
     toolBar_->setButtons(list_->toolButtons);
-    if (!sameColumns(grid_->spec(), list_->grid))
+    if (!sameColumns(grid_->gridSpec(), list_->grid))
         grid_->rebuild(list_->grid);
     else
         grid_->refresh();

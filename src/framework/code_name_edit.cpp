@@ -29,11 +29,11 @@ void CodeNameEdit::Enter() {
     text = code();
 }
 
-std::string CodeNameEdit::Display(shell::DataModule& dm, const CodeNameLookup& spec,
+std::string CodeNameEdit::Display(shell::DataModule& dm, const CodeNameLookup& source,
                                   std::string_view codeText) {
     std::string shown(codeText);
     shown += kSlash;
-    shown += LookupField(dm, spec.table, codeText, spec.keyField, spec.resultField);
+    shown += LookupField(dm, source.table, codeText, source.keyField, source.resultField);
     return shown;
 }
 

@@ -97,9 +97,9 @@ int GridTableModel::obtain(int upTo) const {
     return std::min(upTo, query_->fetchedCount());
 }
 
-void GridTableModel::setSpec(const GridSpec& spec) {
+void GridTableModel::setSpec(const GridSpec& gridSpec) {
     beginResetModel();
-    spec_ = spec;
+    spec_ = gridSpec;
     fields_.clear();
     fetched_ = 0;
     endResetModel();
@@ -448,7 +448,7 @@ void DataGrid::report(const std::function<void()>& work) {
     }
 }
 
-void DataGrid::rebuild(const GridSpec& spec) {
+void DataGrid::rebuild(const GridSpec& gridSpec) {
     // Whatever happens below, the cursor and the painting come back.
     struct Restore {
         DataGrid* grid;
@@ -461,7 +461,7 @@ void DataGrid::rebuild(const GridSpec& spec) {
     setUpdatesEnabled(false);
     Restore restore{this};
     syncing_ = true;
-    model_->setSpec(spec);
+    model_->setSpec(gridSpec);
     syncing_ = false;
     applyColumns();
     recomputeSums();
@@ -469,22 +469,22 @@ void DataGrid::rebuild(const GridSpec& spec) {
 }
 
 void DataGrid::rebuild() {
-    rebuild(GridSpec(model_->spec()));
+    rebuild(GridSpec(model_->gridSpec()));
 }
 
 void DataGrid::applyColumns() {
-    const GridSpec& spec = model_->spec();
-    view_->setSelectionMode(spec.multiSelect ? QAbstractItemView::ExtendedSelection
-                                             : QAbstractItemView::SingleSelection);
+    const GridSpec& gridSpec = model_->gridSpec();
+    view_->setSelectionMode(gridSpec.multiSelect ? QAbstractItemView::ExtendedSelection
+                                                 : QAbstractItemView::SingleSelection);
     view_->setEditTriggers(model_->anyEditable() ? QAbstractItemView::DoubleClicked |
                                                        QAbstractItemView::EditKeyPressed |
                                                        QAbstractItemView::AnyKeyPressed
                                                  : QAbstractItemView::NoEditTriggers);
-    for (int c = 0; c < static_cast<int>(spec.columns.size()); ++c) {
-        const GridColumn& col = spec.columns[c];
+    for (int c = 0; c < static_cast<int>(gridSpec.columns.size()); ++c) {
+        const GridColumn& col = gridSpec.columns[c];
         view_->setItemDelegateForColumn(c, col.checkBox ? checkBoxes_ : nullptr);
         view_->setColumnHidden(c, col.hidden);
-        if (col.width > 0 && !spec.fitToContents)
+        if (col.width > 0 && !gridSpec.fitToContents)
             view_->setColumnWidth(c, col.width);
         else
             fitColumn(c);
@@ -495,11 +495,11 @@ void DataGrid::applyColumns() {
 
 // Fit to the header and the rows in view (never every row: a list may hold 100,000 of them).
 void DataGrid::fitColumn(int column) {
-    const GridSpec& spec = model_->spec();
+    const GridSpec& gridSpec = model_->gridSpec();
     const QFontMetrics cellFm = view_->fontMetrics();
     const QFontMetrics headFm = view_->horizontalHeader()->fontMetrics();
-    int width = headFm.horizontalAdvance(qs(spec.columns[column].caption)) + 16;
-    if (spec.columns[column].checkBox) width = std::max(width, 28);
+    int width = headFm.horizontalAdvance(qs(gridSpec.columns[column].caption)) + 16;
+    if (gridSpec.columns[column].checkBox) width = std::max(width, 28);
     int rows = model_->rowCount();
     int rowHeight = std::max(1, view_->verticalHeader()->defaultSectionSize());
     int top = std::max(0, view_->rowAt(0));
@@ -517,7 +517,7 @@ void DataGrid::refresh() {
     model_->reload();
     syncing_ = false;
     for (int c = 0; c < n && c < model_->columnCount(); ++c) {
-        view_->setColumnHidden(c, model_->spec().columns[c].hidden);
+        view_->setColumnHidden(c, model_->gridSpec().columns[c].hidden);
         view_->setColumnWidth(c, widths[c]);
     }
     recomputeSums();
@@ -594,24 +594,24 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DataGrid::recomputeSums() {
-    const GridSpec& spec = model_->spec();
-    sums_.assign(spec.columns.size(), 0.0);
+    const GridSpec& gridSpec = model_->gridSpec();
+    sums_.assign(gridSpec.columns.size(), 0.0);
     db::Query* q = query();
     if (!q || !q->active()) return;
-    for (std::size_t c = 0; c < spec.columns.size(); ++c)
-        if (spec.columns[c].footerSum) sums_[c] = ColumnSum(*q, spec.columns[c].field);
+    for (std::size_t c = 0; c < gridSpec.columns.size(); ++c)
+        if (gridSpec.columns[c].footerSum) sums_[c] = ColumnSum(*q, gridSpec.columns[c].field);
 }
 
 bool DataGrid::hasFooter() const {
-    for (const GridColumn& c : model_->spec().columns)
+    for (const GridColumn& c : model_->gridSpec().columns)
         if (c.footerSum) return true;
     return false;
 }
 
 QString DataGrid::footerText(int column) const {
-    const GridSpec& spec = model_->spec();
-    if (column < 0 || column >= static_cast<int>(spec.columns.size())) return {};
-    const GridColumn& col = spec.columns[column];
+    const GridSpec& gridSpec = model_->gridSpec();
+    if (column < 0 || column >= static_cast<int>(gridSpec.columns.size())) return {};
+    const GridColumn& col = gridSpec.columns[column];
     if (!col.footerSum || column >= static_cast<int>(sums_.size())) return {};
     return qs(
         FormatNumber(sums_[column], col.displayFormat.empty() ? "#,##0.00" : col.displayFormat));
@@ -632,9 +632,9 @@ int DataGrid::currentRow() const {
 }
 
 int DataGrid::columnOf(const std::string& field) const {
-    const GridSpec& spec = model_->spec();
-    for (int c = 0; c < static_cast<int>(spec.columns.size()); ++c)
-        if (sameName(spec.columns[c].field, field)) return c;
+    const GridSpec& gridSpec = model_->gridSpec();
+    for (int c = 0; c < static_cast<int>(gridSpec.columns.size()); ++c)
+        if (sameName(gridSpec.columns[c].field, field)) return c;
     return -1;
 }
 

@@ -27,8 +27,8 @@ class GridTableModel : public QAbstractTableModel {
     db::Query* query() const { return query_; }
     // Columns of the grid description bound to the dataset's fields by name (letter case ignored);
     // a column naming a field the dataset lacks shows empty cells.
-    void setSpec(const GridSpec& spec);
-    const GridSpec& spec() const { return spec_; }
+    void setSpec(const GridSpec& gridSpec);
+    const GridSpec& gridSpec() const { return spec_; }
     // Drops every row and reads the dataset again from the start.
     void reload();
     // Makes sure the view knows row `row` (fetching the chunks up to it).
@@ -86,12 +86,12 @@ class DataGrid : public QWidget {
     // The dataset shown; not owned.
     void setQuery(db::Query* query);
     db::Query* query() const { return model_->query(); }
-    const GridSpec& spec() const { return model_->spec(); }
+    const GridSpec& gridSpec() const { return model_->gridSpec(); }
 
     // Columns from the grid description and rows from the dataset, after the dataset was reopened:
     // the wait cursor shows and the grid does not repaint meanwhile; both come back also on
     // failure.
-    void rebuild(const GridSpec& spec);
+    void rebuild(const GridSpec& gridSpec);
     void rebuild();
     // Rows again after the dataset was reopened or changed with the same columns; widths,
     // hidden columns and the footer layout stay.

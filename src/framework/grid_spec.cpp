@@ -62,7 +62,7 @@ std::string FormatNumber(double value, const std::string& format) {
 }
 
 GridSpec DetailGridColumns(const db::Query& query) {
-    GridSpec spec;
+    GridSpec gridSpec;
     for (int i = 0; i < query.fieldCount(); ++i) {
         GridColumn c;
         c.field = c.caption = query.fieldName(i);
@@ -77,23 +77,23 @@ GridSpec DetailGridColumns(const db::Query& query) {
         } else {
             c.width = 80;
         }
-        spec.columns.push_back(std::move(c));
+        gridSpec.columns.push_back(std::move(c));
     }
-    return spec;
+    return gridSpec;
 }
 
 GridSpec ListGridColumns(const db::Query& query) {
-    GridSpec spec;
-    spec.multiSelect = true;
-    spec.fitToContents = true;
+    GridSpec gridSpec;
+    gridSpec.multiSelect = true;
+    gridSpec.fitToContents = true;
     for (int i = 0; i < query.fieldCount(); ++i) {
         GridColumn c;
         c.field = c.caption = query.fieldName(i);
         c.width = 0;
         c.hidden = c.caption == "id";
-        spec.columns.push_back(std::move(c));
+        gridSpec.columns.push_back(std::move(c));
     }
-    return spec;
+    return gridSpec;
 }
 
 double ColumnSum(const db::Query& query, const std::string& field) {

@@ -284,7 +284,7 @@ TEST_P(BaseScreensTest, DetailGridRule) {
     db::Query q(dm.conn());
     q.setSql("select [名称], [数量], [件数], [日期] from tdet");
     q.open();
-    GridSpec spec = DetailGridColumns(q);
+    GridSpec gridSpec = DetailGridColumns(q);
     struct Expect {
         const char* caption;
         const char* format;
@@ -296,10 +296,10 @@ TEST_P(BaseScreensTest, DetailGridRule) {
         {"件数", "#,##0.00", 80, true},
         {"日期", "", 80, false},
     };
-    ASSERT_EQ(spec.columns.size(), 4u);
+    ASSERT_EQ(gridSpec.columns.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(expected[i].caption);
-        const GridColumn& c = spec.columns[i];
+        const GridColumn& c = gridSpec.columns[i];
         EXPECT_EQ(c.caption, expected[i].caption);
         EXPECT_EQ(c.field, expected[i].caption);
         EXPECT_EQ(c.displayFormat, expected[i].format);

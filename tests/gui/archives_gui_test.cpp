@@ -315,6 +315,9 @@ void ArchivesGuiTest::fabricReference() {
     bool edited = false;
     whenShown<masterdata::FabricReferenceEditWindow>([&](masterdata::FabricReferenceEditWindow* d) {
         edited = true;
+        // Focus moves only inside the active window; on a busy machine it activates late.
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
         QCOMPARE(d->windowTitle(), QStringLiteral("FwxdzbEdit"));
         QLineEdit* fabric = d->fabricBox()->lineEdit();
         QLineEdit* yarn = d->yarnBox()->lineEdit();
