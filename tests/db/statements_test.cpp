@@ -313,7 +313,7 @@ TEST_P(StatementTest, Materials) {
            {"氨纶丝"}),
         rd("material type lookup", lookupField("V_clda", "F001", "材料编码", "对应类型"),
            {"外协面料"}),
-        rd("material specification lookup", lookupField("V_clda", "M001", "材料编码", "材料规格"),
+        rd("material 规格 lookup", lookupField("V_clda", "M001", "材料编码", "材料规格"),
            {"180cm"}),
         rd("unknown material", lookupField("V_clda", "Z999", "材料编码", "材料名称"), {}),
         // material picker: keyword search with the type filters
