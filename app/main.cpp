@@ -3,16 +3,18 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "masterdata/archives_registry_window.h"
-#include "masterdata/masterdata_parties_registry_window.h"
+#include "app/subsystem_windows.h"
+#include "framework/qt_dialogs_window.h"
 #include "shell/startup_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     korvell::shell::PrepareApplication(app);
     korvell::shell::RegisterShellWindows();
-    korvell::masterdata::RegisterPartyWindows();
-    korvell::masterdata::RegisterArchiveWindows();
+    {
+        korvell::framework::ScreenTable table;
+        korvell::RegisterSubsystems(table);
+    }
 
     korvell::shell::RunOptions options;
     // The start-up benchmark (bench/startup_bench) logs in by itself and ends once the main

@@ -21,9 +21,9 @@
 #include "db/error.h"
 #include "db/quoting.h"
 #include "schema/schema.h"
-#include "shell/data_module.h"
-#include "shell/passwords.h"
-#include "shell/settings.h"
+#include "state/data_module.h"
+#include "state/passwords.h"
+#include "state/settings.h"
 
 namespace fs = std::filesystem;
 using namespace korvell;
@@ -146,19 +146,19 @@ Options parseOptions(const std::vector<std::string>& args, std::size_t first,
 }
 
 fs::path iniPath(const Options& o) {
-    return o.ini ? fs::absolute(fs::path(*o.ini)).lexically_normal() : shell::defaultIniPath();
+    return o.ini ? fs::absolute(fs::path(*o.ini)).lexically_normal() : state::defaultIniPath();
 }
 
 // The database path.ini names. A relative SQLite path is taken from the folder of path.ini,
 // which is the program's folder when path.ini sits where the program reads it.
 std::unique_ptr<db::Connection> openConfigured(const fs::path& ini) {
-    shell::ConnectionSettings s = shell::readConnectionSettings(ini);
+    state::ConnectionSettings s = state::readConnectionSettings(ini);
     if (s.server.empty()) {
         throw std::runtime_error(ini.string() +
                                  " names no database (key 路径 of section 软件); run "
                                  "'korvell-admin config --server VALUE' first");
     }
-    return shell::openDatabase(s.server, shell::UnscramblePassword(s.scrambledPassword),
+    return state::openDatabase(s.server, state::UnscramblePassword(s.scrambledPassword),
                                ini.parent_path());
 }
 
@@ -170,11 +170,11 @@ int cmdConfig(const Options& o) {
     if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional.front()};
     if (!o.server || o.server->empty()) throw UsageError{"config needs --server VALUE"};
     const fs::path ini = iniPath(o);
-    shell::ConnectionSettings s = shell::readConnectionSettings(ini);
+    state::ConnectionSettings s = state::readConnectionSettings(ini);
     s.server = *o.server;
-    if (o.password) s.scrambledPassword = shell::ScramblePassword(*o.password);
+    if (o.password) s.scrambledPassword = state::ScramblePassword(*o.password);
     if (o.user) s.user = *o.user;
-    shell::writeConnectionSettings(ini, s);
+    state::writeConnectionSettings(ini, s);
     std::cout << "wrote " << ini.string() << "\n";
     return kOk;
 }
@@ -298,7 +298,7 @@ int cmdPasswd(const Options& o) {
         return kFailed;
     }
     const std::string password = o.positional.size() == 2 ? o.positional[1] : askPassword(user);
-    conn->exec("update yhb set yhmm=" + db::quoteLiteral(shell::HashPassword(password)) +
+    conn->exec("update yhb set yhmm=" + db::quoteLiteral(state::HashPassword(password)) +
                " where yhbm=" + db::quoteLiteral(user));
     std::cout << (password.empty() ? "cleared the password of " : "set the password of ") << user
               << "\n";

@@ -20,8 +20,8 @@
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/qt_dialogs_window.h"
-#include "shell/data_module.h"
-#include "shell/shared_state.h"
+#include "state/data_module.h"
+#include "state/shared_state.h"
 
 using namespace korvell;
 
@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     const std::string file = (dir.path() + "/bench.db").toStdString();
-    shell::SharedState state;
-    shell::DataModule dm;
-    dm.open(shell::openDatabase(file, "", dir.path().toStdString()));
+    state::SharedState state;
+    state::DataModule dm;
+    dm.open(state::openDatabase(file, "", dir.path().toStdString()));
     framework::QtDialogs dialogs;
     framework::AppContext ctx{state, dm, dialogs};
 

@@ -1,10 +1,18 @@
 #pragma once
 
+#include "admin/system_settings.h"
+#include "admin/users_rights.h"
+
 namespace korvell::admin {
 
-// Registers the administration screens (TFqxsz, TFxtsz) with the screen registry. The static
-// registrar in admin_screens.cpp does the same, but a static library drops that object file
-// unless something calls in here: main() and the test programs call this once.
-void RegisterAdminScreens();
+class UsersRightsWindow;
+class SystemSettingsDialog;
+
+// The administration screens: class name, model, window (see framework::ModelTable).
+template <class Table>
+void AdminScreens(Table& t) {
+    t.template add<TFqxsz, UsersRightsWindow>("TFqxsz");
+    t.template add<TFxtsz, SystemSettingsDialog>("TFxtsz");
+}
 
 }  // namespace korvell::admin

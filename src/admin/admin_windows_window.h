@@ -1,9 +1,5 @@
 #pragma once
 
-namespace korvell::admin {
-
-// Registers the windows of the administration screens (TFqxsz, TFxtsz). Call once at start-up,
-// next to RegisterAdminScreens(): a static registrar alone is dropped with its object file.
-void RegisterAdminWindows();
-
-}  // namespace korvell::admin
+// The windows named in admin_screens.h, for the Qt layer's ScreenTable.
+#include "admin/system_settings_window.h"
+#include "admin/users_rights_window.h"

@@ -2,7 +2,7 @@
 
 #include "db/connection.h"
 #include "db/quoting.h"
-#include "shell/text_helpers.h"
+#include "state/text_helpers.h"
 
 namespace korvell::admin {
 
@@ -27,7 +27,7 @@ GridColumn column(const char* field, int width, bool checkBox = false) {
     return c;
 }
 
-db::Query& lazyQuery(std::unique_ptr<db::Query>& q, shell::DataModule& dm) {
+db::Query& lazyQuery(std::unique_ptr<db::Query>& q, state::DataModule& dm) {
     if (!q) q = std::make_unique<db::Query>(dm.conn());
     return *q;
 }
@@ -150,7 +150,7 @@ void TFqxsz::BtnClearPasswordClick() {
 // ---- page "权限设置" ----
 
 std::string TFqxsz::chosenCode() const {
-    return shell::SplitAtSlash(ComboBox1, "/", true);
+    return state::SplitAtSlash(ComboBox1, "/", true);
 }
 
 void TFqxsz::ComboBox1DropDown() {

@@ -8,7 +8,7 @@ namespace korvell::framework {
 namespace {
 
 // A query bound to the data module's connection, made when first needed.
-db::Query& lazyQuery(std::unique_ptr<db::Query>& q, shell::DataModule& dm) {
+db::Query& lazyQuery(std::unique_ptr<db::Query>& q, state::DataModule& dm) {
     if (!q) q = std::make_unique<db::Query>(dm.conn());
     return *q;
 }

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "framework/lookup_field.h"
-#include "shell/text_helpers.h"
+#include "state/text_helpers.h"
 
 namespace korvell::framework {
 
@@ -21,7 +21,7 @@ CodeNameEdit::CodeNameEdit(CodeNameLookup lookupSpec, std::string picker,
 
 std::string CodeNameEdit::code() const {
     if (text.find(kSlash) == std::string::npos) return text;
-    return shell::SplitAtSlash(text, kSlash, true);
+    return state::SplitAtSlash(text, kSlash, true);
 }
 
 void CodeNameEdit::Enter() {
@@ -29,7 +29,7 @@ void CodeNameEdit::Enter() {
     text = code();
 }
 
-std::string CodeNameEdit::Display(shell::DataModule& dm, const CodeNameLookup& source,
+std::string CodeNameEdit::Display(state::DataModule& dm, const CodeNameLookup& source,
                                   std::string_view codeText) {
     std::string shown(codeText);
     shown += kSlash;
@@ -37,12 +37,12 @@ std::string CodeNameEdit::Display(shell::DataModule& dm, const CodeNameLookup& s
     return shown;
 }
 
-void CodeNameEdit::Exit(shell::DataModule& dm) {
+void CodeNameEdit::Exit(state::DataModule& dm) {
     focused_ = false;
     text = Display(dm, lookup, text);
 }
 
-void CodeNameEdit::setCode(shell::DataModule& dm, std::string_view codeText) {
+void CodeNameEdit::setCode(state::DataModule& dm, std::string_view codeText) {
     text = Display(dm, lookup, codeText);
 }
 

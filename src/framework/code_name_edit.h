@@ -39,7 +39,7 @@ class CodeNameEdit {
     std::optional<std::string> materialFilter;
     // Anything else the picker needs from the shared state, run just before it opens (after
     // PickResult and MaterialFilter are set).
-    std::function<void(shell::SharedState&)> beforePick;
+    std::function<void(state::SharedState&)> beforePick;
 
     // What the box shows.
     std::string text;
@@ -50,7 +50,7 @@ class CodeNameEdit {
     // already a code and stays as it is.
     void Enter();
     // Focus out: text becomes code + "/" + name (the lookup runs on DM.QRead).
-    void Exit(shell::DataModule& dm);
+    void Exit(state::DataModule& dm);
     bool focused() const { return focused_; }
 
     // The "..." button: PickResult := the code typed so far; MaterialFilter (if set) and
@@ -64,12 +64,12 @@ class CodeNameEdit {
     std::string code() const;
 
     // Shows code as "code/name" through the lookup (as after leaving the box).
-    void setCode(shell::DataModule& dm, std::string_view code);
+    void setCode(state::DataModule& dm, std::string_view code);
     // An empty box.
     void clear() { text.clear(); }
 
     // "code/name" for code through lookup: the formatting of Exit.
-    static std::string Display(shell::DataModule& dm, const CodeNameLookup& lookup,
+    static std::string Display(state::DataModule& dm, const CodeNameLookup& lookup,
                                std::string_view code);
 
   private:

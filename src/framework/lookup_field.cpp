@@ -4,7 +4,7 @@
 
 namespace korvell::framework {
 
-std::string LookupField(shell::DataModule& dm, std::string_view table, std::string_view keyValue,
+std::string LookupField(state::DataModule& dm, std::string_view table, std::string_view keyValue,
                         std::string_view keyField, std::string_view resultField) {
     db::Query& q = dm.QRead();
     q.close();

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/data_module.h"
+#include "state/data_module.h"
 
 namespace korvell::framework {
 
@@ -11,7 +11,7 @@ namespace korvell::framework {
 // run on DM.QRead (whatever it held is gone); empty text when no row matches. table and the
 // field names are the program's own and go in as they stand; keyValue is quoted. Database
 // errors are not caught.
-std::string LookupField(shell::DataModule& dm, std::string_view table, std::string_view keyValue,
+std::string LookupField(state::DataModule& dm, std::string_view table, std::string_view keyValue,
                         std::string_view keyField, std::string_view resultField);
 
 }  // namespace korvell::framework

@@ -41,6 +41,15 @@ void RegisterWindowFor(const std::string& screenClass) {
     });
 }
 
+// Registers a subsystem's screen table (see ModelTable in screen.h): each model with its window.
+struct ScreenTable {
+    template <class Model, class Window>
+    void add(const std::string& screenClass) {
+        ModelTable{}.add<Model, Window>(screenClass);
+        RegisterWindowFor<Window, Model>(screenClass);
+    }
+};
+
 // Centres a top-level window on the screen it is on.
 void CentreOnScreen(QWidget* window);
 

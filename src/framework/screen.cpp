@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "shell/settings.h"
+#include "state/settings.h"
 
 namespace korvell::framework {
 
@@ -38,18 +38,18 @@ void AppContext::terminate() {
 }
 
 std::filesystem::path AppContext::effectiveIniPath() const {
-    return iniPath.empty() ? shell::defaultIniPath() : iniPath;
+    return iniPath.empty() ? state::defaultIniPath() : iniPath;
 }
 
 std::filesystem::path AppContext::effectiveProgramDir() const {
-    return programDir.empty() ? shell::programDirectory() : programDir;
+    return programDir.empty() ? state::programDirectory() : programDir;
 }
 
 std::unique_ptr<db::Connection> AppContext::open(std::string_view server,
                                                  std::string_view password) {
     std::filesystem::path dir = effectiveProgramDir();
     if (openDatabase) return openDatabase(server, password, dir);
-    return shell::openDatabase(server, password, dir);
+    return state::openDatabase(server, password, dir);
 }
 
 }  // namespace korvell::framework

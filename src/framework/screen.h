@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "framework/dialogs.h"
-#include "shell/data_module.h"
-#include "shell/shared_state.h"
+#include "state/data_module.h"
+#include "state/shared_state.h"
 
 namespace korvell::framework {
 
@@ -32,24 +32,24 @@ class ScreenHost {
     virtual void terminate() = 0;
 };
 
-// Opens the database a "路径" value names (shell::openDatabase unless replaced, e.g. by tests
+// Opens the database a "路径" value names (state::openDatabase unless replaced, e.g. by tests
 // that point the login at a test database).
 using DatabaseOpener = std::function<std::unique_ptr<db::Connection>(
     std::string_view server, std::string_view password, const std::filesystem::path& baseDir)>;
 
 // What every screen model is handed: the shared state, the data module and the ports.
 struct AppContext {
-    shell::SharedState& state;
-    shell::DataModule& dm;
+    state::SharedState& state;
+    state::DataModule& dm;
     Dialogs& dialogs;
     ScreenHost* host = nullptr;  // null until the main window exists
     int loginAttemptCount = 0;   // counts every login press of the run, never reset
 
     // Where the login reads path.ini and which folder relative SQLite paths start from;
-    // empty: shell::defaultIniPath() and shell::programDirectory().
+    // empty: state::defaultIniPath() and state::programDirectory().
     std::filesystem::path iniPath{};
     std::filesystem::path programDir{};
-    // Empty: shell::openDatabase.
+    // Empty: state::openDatabase.
     DatabaseOpener openDatabase{};
 
     // Set once something decided that the program ends at once (the third failed login, a
@@ -89,8 +89,8 @@ class ScreenModel {
     void reopen() { closed_ = modalOk_ = false; }
 
     AppContext& ctx() { return ctx_; }
-    shell::SharedState& state() { return ctx_.state; }
-    shell::DataModule& DM() { return ctx_.dm; }
+    state::SharedState& state() { return ctx_.state; }
+    state::DataModule& DM() { return ctx_.dm; }
     Dialogs& dialogs() { return ctx_.dialogs; }
 
     // Set by the window layer: called after a handler changed state the window shows.
@@ -113,5 +113,23 @@ std::unique_ptr<ScreenModel> CreateScreen(const std::string& screenClass, AppCon
 bool IsScreenRegistered(const std::string& screenClass);
 // Removes a factory (tests that register stand-in screens put the registry back this way).
 void UnregisterScreen(const std::string& screenClass);
+
+// Each subsystem lists its screens once, as a table of class name, model and window:
+//
+//     template <class Table> void OrderScreens(Table& t) {
+//         t.template add<TFddlr, OrderEntryWindow>("TFddlr");
+//     }
+//
+// The window classes are only declared there, so the core can read the same table: ModelTable
+// registers the models and ignores the window column; the Qt layer's ScreenTable
+// (qt_dialogs_window.h) registers both.
+struct ModelTable {
+    template <class Model, class Window>
+    void add(const std::string& screenClass) {
+        RegisterScreen(screenClass, [](AppContext& ctx) -> std::unique_ptr<ScreenModel> {
+            return std::make_unique<Model>(ctx);
+        });
+    }
+};
 
 }  // namespace korvell::framework

@@ -2,7 +2,7 @@
 
 #include "db/error.h"
 #include "db/quoting.h"
-#include "shell/text_helpers.h"
+#include "state/text_helpers.h"
 
 namespace korvell::masterdata {
 
@@ -52,7 +52,7 @@ std::string CodePrefixPattern(std::string_view code) {
 }
 
 std::string ParentCode(std::string_view code) {
-    if (shell::utf8Length(code) <= 2) return {};
+    if (state::utf8Length(code) <= 2) return {};
     return std::string(code.substr(0, cutPoint(code, 2)));
 }
 
@@ -108,9 +108,9 @@ void TFchfledit::BtnExitClick() {
 }
 
 void TFchfledit::TypeLookup() {
-    const std::string found = shell::LookupCodeName(DM(), "chfl", "flbm", "lx", code, code);
+    const std::string found = state::LookupCodeName(DM(), "chfl", "flbm", "lx", code, code);
     if (found.empty()) return;
-    const std::string word = shell::SplitAtSlash(found, "/", false);
+    const std::string word = state::SplitAtSlash(found, "/", false);
     for (const std::string& t : CategoryTypes())
         if (t == word) type = t;
 }
@@ -120,13 +120,13 @@ void TFchfledit::TreeClick() {
     mode_ = Mode::Browsing;
     focusedControl.clear();
     const std::string text = tree.currentText();
-    code = shell::SplitAtSlash(text, "/", true);
-    name = shell::SplitAtSlash(text, "/", false);
+    code = state::SplitAtSlash(text, "/", true);
+    name = state::SplitAtSlash(text, "/", false);
     TypeLookup();
 }
 
 void TFchfledit::CodeChange() {
-    if (shell::utf8Length(code) > 2) TypeLookup();
+    if (state::utf8Length(code) > 2) TypeLookup();
 }
 
 void TFchfledit::refuse(const std::string& text, const std::string& caption,
@@ -152,7 +152,7 @@ void TFchfledit::BtnSaveClick() {
     if (code.empty()) return refuse("产品分类编码不能为空！！", "注意", kCodeControl);
     if (name.empty()) return refuse("产品分类名称不能为空！！", "注意", kNameControl);
     if (name.find('/') != std::string::npos) return refuse("产品分类名称中不能有/", "", {});
-    if (shell::utf8Length(code) % 2 != 0) return refuse("产品分类编码的长度必须为2的倍数", "", {});
+    if (state::utf8Length(code) % 2 != 0) return refuse("产品分类编码的长度必须为2的倍数", "", {});
     if (type.empty()) return refuse("分类类型不能为空！", "", {});
 
     if (codeEnabled()) {

@@ -2,7 +2,7 @@
 
 #include "db/quoting.h"
 #include "masterdata/categories.h"
-#include "shell/text_helpers.h"
+#include "state/text_helpers.h"
 
 namespace korvell::masterdata {
 
@@ -23,7 +23,7 @@ void runOpen(db::Query& q, const std::string& sql) {
 }
 
 std::string before(std::string_view text) {
-    return shell::SplitAtSlash(text, "/", true);
+    return state::SplitAtSlash(text, "/", true);
 }
 
 }  // namespace

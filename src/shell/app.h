@@ -4,9 +4,9 @@
 
 #include "framework/dialogs.h"
 #include "framework/screen.h"
-#include "shell/data_module.h"
 #include "shell/main_window.h"
-#include "shell/shared_state.h"
+#include "state/data_module.h"
+#include "state/shared_state.h"
 
 namespace korvell::shell {
 
@@ -26,8 +26,8 @@ class Application {
     explicit Application(framework::Dialogs& dialogs);
 
     framework::AppContext& context() { return ctx_; }
-    SharedState& state() { return state_; }
-    DataModule& dm() { return dm_; }
+    state::SharedState& state() { return state_; }
+    state::DataModule& dm() { return dm_; }
 
     // Creates TFLogin and runs it modally. True only when it ended with OK and nothing asked
     // the program to end; the caller then shows the splash and the main window.
@@ -41,8 +41,8 @@ class Application {
     void end();
 
   private:
-    SharedState state_;
-    DataModule dm_;
+    state::SharedState state_;
+    state::DataModule dm_;
     framework::AppContext ctx_;
     std::unique_ptr<TFMain> main_;
 };

@@ -2,9 +2,9 @@
 
 #include "db/error.h"
 #include "db/quoting.h"
-#include "shell/passwords.h"
-#include "shell/settings.h"
-#include "shell/text_helpers.h"
+#include "state/passwords.h"
+#include "state/settings.h"
+#include "state/text_helpers.h"
 
 namespace korvell::shell {
 
@@ -25,16 +25,16 @@ std::string trimmed(const std::string& text) {
 // ---- TFLogin ----
 
 void TFLogin::FormShow() {
-    ConnectionSettings s = readConnectionSettings(ctx().effectiveIniPath());
+    state::ConnectionSettings s = state::readConnectionSettings(ctx().effectiveIniPath());
     Edit2 = s.server;
     DbPassword = s.scrambledPassword;
     Edit3 = s.user;
-    DbPassword = UnscramblePassword(DbPassword);
+    DbPassword = state::UnscramblePassword(DbPassword);
     focusedControl = "Edit3";
 }
 
 void TFLogin::Label3Click() {
-    state().WorkstationName = GetWorkstationName();
+    state().WorkstationName = state::GetWorkstationName();
     DM().close();
     if (Edit2.empty()) {
         dialogs().message("请重新配置服务器名！", "注意");
@@ -59,7 +59,8 @@ void TFLogin::Label3Click() {
     q.addSql("Select * From yhb Where (yhxm=" + db::quoteLiteral(Edit3) +
              " or yhbm=" + db::quoteLiteral(Edit3) + ")");
     q.open();
-    const bool found = q.recordCount() == 1 && VerifyPassword(Edit1, q.field("yhmm").asString());
+    const bool found =
+        q.recordCount() == 1 && state::VerifyPassword(Edit1, q.field("yhmm").asString());
 
     if (found) {
         const std::string code = q.field("yhbm").asString();
@@ -116,7 +117,7 @@ void TFCpass::BtnOkClick() {
         if (q.recordCount() != 1) throw db::DbError("操作员 " + operatorCode_ + " 不存在");
     }
     q.edit();
-    q.setField("yhmm", HashPassword(first));
+    q.setField("yhmm", state::HashPassword(first));
     q.post();
     Close(true);
 }

@@ -72,7 +72,7 @@ const NavigationTarget* FindNavigationTarget(const std::string& caption) {
 }
 
 void TFMain::FormShow() {
-    SharedState& s = state();
+    state::SharedState& s = state();
 
     db::Query& q = DM().QRead();
     runRead(q, "select * from yhb where yhbm=" + db::quoteLiteral(s.CurrentUserCode));

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin_screens.h"
 #include "db/quoting.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
@@ -18,7 +17,7 @@ class SystemSettingsTest : public test::ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         connect();
-        RegisterAdminScreens();
+        test::RegisterAllScreenModels();
     }
 
     // Every xtsz row as "xmm=xmz", in key order.

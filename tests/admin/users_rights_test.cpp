@@ -8,11 +8,10 @@
 #include <tuple>
 #include <vector>
 
-#include "admin/admin_screens.h"
 #include "db/quoting.h"
 #include "shell/main_window.h"
-#include "shell/passwords.h"
 #include "shell/shell_fixture.h"
+#include "state/passwords.h"
 
 namespace korvell::admin {
 namespace {
@@ -39,7 +38,7 @@ class UsersRightsTest : public test::ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         connect();
-        RegisterAdminScreens();
+        test::RegisterAllScreenModels();
         ctx.host = &host;
         state.CurrentUserCode = "admin";
         screen.FormShow();
@@ -179,7 +178,7 @@ TEST_P(UsersRightsTest, AddsOperatorsAsTypedWithoutPasswordOrRights) {
     EXPECT_EQ(operators().size(), awkwardOperators().size() + 1);
     EXPECT_EQ(allRights(), before);
     // A new operator has no password: the empty one verifies.
-    EXPECT_TRUE(shell::VerifyPassword("", operators()["o'brien"].password));
+    EXPECT_TRUE(state::VerifyPassword("", operators()["o'brien"].password));
 }
 
 TEST_P(UsersRightsTest, AddRefusesAnEmptyOrExistingCode) {
@@ -203,7 +202,7 @@ TEST_P(UsersRightsTest, AddRefusesAnEmptyOrExistingCode) {
 }
 
 TEST_P(UsersRightsTest, ModifyRenamesTheClickedOperatorOnly) {
-    shell::useFastPasswordHashing(true);
+    state::useFastPasswordHashing(true);
     addOperator("u1", "甲", "pw1");
     addOperator("u2", "乙", "pw2");
     screen.FormShow();
@@ -284,15 +283,15 @@ TEST_P(UsersRightsTest, ClearPasswordEmptiesTheCurrentOperatorsPasswordOnly) {
     addOperator("u2", "乙", "secret2");
     screen.FormShow();
     auto before = operators();
-    ASSERT_TRUE(shell::VerifyPassword("secret2", before["u2"].password));
+    ASSERT_TRUE(state::VerifyPassword("secret2", before["u2"].password));
 
     clickOperator("u2");
     ASSERT_TRUE(dialogs.call([&] { screen.BtnClearPasswordClick(); }));
     EXPECT_TRUE(dialogs.shown.empty());
     before["u2"].password = "";
     EXPECT_EQ(operators(), before);
-    EXPECT_TRUE(shell::VerifyPassword("", operators()["u2"].password));
-    EXPECT_FALSE(shell::VerifyPassword("secret2", operators()["u2"].password));
+    EXPECT_TRUE(state::VerifyPassword("", operators()["u2"].password));
+    EXPECT_FALSE(state::VerifyPassword("secret2", operators()["u2"].password));
 }
 
 TEST_P(UsersRightsTest, OperatorBoxOffersEveryOperatorButAdmin) {

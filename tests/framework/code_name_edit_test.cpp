@@ -69,7 +69,7 @@ TEST_P(CodeNameEditTest, ThePickerGetsTheCodeAndTheFilterAndItsAnswerIsShown) {
     CodeNameEdit box = yarnBox();
     box.text = "M1/精梳棉纱";
     std::string before;
-    box.beforePick = [&](shell::SharedState& s) { before = s.PickResult + "|" + s.MaterialFilter; };
+    box.beforePick = [&](state::SharedState& s) { before = s.PickResult + "|" + s.MaterialFilter; };
     state.MaterialFilter = "非棉纱";
     std::string seen;
     dialogs.onModal("TFcodeNamePicker", [&](ScreenModel& s) {

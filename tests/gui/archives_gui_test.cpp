@@ -19,20 +19,20 @@
 #include <functional>
 #include <memory>
 
+#include "app/subsystem_windows.h"
 #include "db/query.h"
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
-#include "masterdata/archives_registry.h"
-#include "masterdata/archives_registry_window.h"
+#include "framework/qt_dialogs_window.h"
 #include "masterdata/fabric_reference_window.h"
 #include "masterdata/matrix_titles_window.h"
 #include "masterdata/processes_window.h"
 #include "schema/schema.h"
-#include "shell/data_module.h"
 #include "shell/login_window.h"
 #include "shell/main_frame_window.h"
-#include "shell/settings.h"
 #include "shell/startup_window.h"
+#include "state/data_module.h"
+#include "state/settings.h"
 
 using namespace korvell;
 
@@ -176,19 +176,21 @@ void ArchivesGuiTest::initTestCase() {
     QVERIFY(dir_.isValid());
     shell::PrepareApplication(*qApp);
     shell::RegisterShellWindows();
-    masterdata::RegisterArchiveScreens();
-    masterdata::RegisterArchiveWindows();
-    if (!framework::IsScreenRegistered("TFcldasel")) {
-        standInPicker_ = true;
-        framework::RegisterScreen("TFcldasel", [](framework::AppContext& ctx) {
-            return std::make_unique<PickerStandIn>(ctx);
-        });
+    {
+        framework::ScreenTable table;
+        RegisterSubsystems(table);
     }
+    // The material picker is replaced by a stand-in that answers at once (no window).
+    standInPicker_ = true;
+    framework::RegisterScreen("TFcldasel", [](framework::AppContext& ctx) {
+        return std::make_unique<PickerStandIn>(ctx);
+    });
+    framework::UnregisterWindow("TFcldasel");
 
     const std::filesystem::path base = dir_.path().toStdString();
     const std::string dbFile = (base / "korvell.db").string();
     {
-        auto conn = shell::openDatabase(dbFile, "", base);
+        auto conn = state::openDatabase(dbFile, "", base);
         schema::createSchema(*conn);
         for (const char* sql : {
                  "insert into clda (clbm, clmc, clgg, dylx) values ('W001', '外协平纹', '180g', "
@@ -204,7 +206,7 @@ void ArchivesGuiTest::initTestCase() {
             conn->exec(sql);
     }
     const std::filesystem::path ini = base / "path.ini";
-    shell::writeConnectionSettings(ini, {dbFile, "", "admin"});
+    state::writeConnectionSettings(ini, {dbFile, "", "admin"});
 
     dialogs_ = std::make_unique<framework::QtDialogs>();
     app_ = std::make_unique<shell::Application>(*dialogs_);

@@ -22,19 +22,19 @@
 #include <functional>
 #include <memory>
 
+#include "app/subsystem_windows.h"
 #include "db/query.h"
 #include "framework/category_tree_window.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
 #include "masterdata/categories_window.h"
-#include "masterdata/materials_registry_window.h"
 #include "masterdata/materials_window.h"
 #include "schema/schema.h"
-#include "shell/data_module.h"
 #include "shell/login_window.h"
 #include "shell/main_frame_window.h"
-#include "shell/settings.h"
 #include "shell/startup_window.h"
+#include "state/data_module.h"
+#include "state/settings.h"
 
 using namespace korvell;
 
@@ -157,12 +157,15 @@ void MaterialsGuiTest::initTestCase() {
     QVERIFY(dir_.isValid());
     shell::PrepareApplication(*qApp);
     shell::RegisterShellWindows();
-    masterdata::RegisterCategoryMaterialWindows();
+    {
+        framework::ScreenTable table;
+        RegisterSubsystems(table);
+    }
 
     const std::filesystem::path base = dir_.path().toStdString();
     const std::string dbFile = (base / "korvell.db").string();
     {
-        auto conn = shell::openDatabase(dbFile, "", base);
+        auto conn = state::openDatabase(dbFile, "", base);
         schema::createSchema(*conn);
         for (const char* sql : {
                  "insert into chfl (flbm, flmc, ffl, lx) values ('01', '面料', '', '经销面料')",
@@ -180,7 +183,7 @@ void MaterialsGuiTest::initTestCase() {
             conn->exec(sql);
     }
     const std::filesystem::path ini = base / "path.ini";
-    shell::writeConnectionSettings(ini, {dbFile, "", "admin"});
+    state::writeConnectionSettings(ini, {dbFile, "", "admin"});
 
     dialogs_ = std::make_unique<framework::QtDialogs>();
     app_ = std::make_unique<shell::Application>(*dialogs_);

@@ -20,19 +20,20 @@
 #include <functional>
 #include <memory>
 
+#include "app/subsystem_windows.h"
 #include "db/query.h"
 #include "db/quoting.h"
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
-#include "masterdata/masterdata_parties_registry_window.h"
+#include "framework/qt_dialogs_window.h"
 #include "masterdata/parties.h"
 #include "masterdata/parties_window.h"
 #include "schema/schema.h"
-#include "shell/data_module.h"
 #include "shell/login_window.h"
 #include "shell/main_frame_window.h"
-#include "shell/settings.h"
 #include "shell/startup_window.h"
+#include "state/data_module.h"
+#include "state/settings.h"
 
 using namespace korvell;
 
@@ -160,16 +161,19 @@ void PartiesGuiTest::initTestCase() {
     QVERIFY(dir_.isValid());
     shell::PrepareApplication(*qApp);
     shell::RegisterShellWindows();
-    masterdata::RegisterPartyWindows();
+    {
+        framework::ScreenTable table;
+        RegisterSubsystems(table);
+    }
 
     const std::filesystem::path base = dir_.path().toStdString();
     const std::string dbFile = (base / "korvell.db").string();
     {
-        auto conn = shell::openDatabase(dbFile, "", base);
+        auto conn = state::openDatabase(dbFile, "", base);
         schema::createSchema(*conn);
     }
     const std::filesystem::path ini = base / "path.ini";
-    shell::writeConnectionSettings(ini, {dbFile, "", "admin"});
+    state::writeConnectionSettings(ini, {dbFile, "", "admin"});
 
     dialogs_ = std::make_unique<framework::QtDialogs>();
     app_ = std::make_unique<shell::Application>(*dialogs_);

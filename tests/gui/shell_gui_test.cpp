@@ -28,11 +28,11 @@
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
 #include "schema/schema.h"
-#include "shell/data_module.h"
 #include "shell/login_window.h"
-#include "shell/settings.h"
 #include "shell/splash_window.h"
 #include "shell/startup_window.h"
+#include "state/data_module.h"
+#include "state/settings.h"
 
 using namespace korvell;
 
@@ -157,7 +157,7 @@ void ShellGuiTest::initTestCase() {
     const std::filesystem::path base = dir_.path().toStdString();
     const std::string dbFile = (base / "korvell.db").string();
     {
-        auto conn = shell::openDatabase(dbFile, "", base);
+        auto conn = state::openDatabase(dbFile, "", base);
         schema::createSchema(*conn);
         db::Query q(*conn);
         q.setSql("insert into khda (khbm, khmc) values ('K001', '甲客户')");
@@ -166,7 +166,7 @@ void ShellGuiTest::initTestCase() {
         q.execSql();
     }
     ini_ = base / "path.ini";
-    shell::writeConnectionSettings(ini_, {dbFile, "", "admin"});
+    state::writeConnectionSettings(ini_, {dbFile, "", "admin"});
 
     dialogs_ = std::make_unique<framework::QtDialogs>();
     app_ = std::make_unique<shell::Application>(*dialogs_);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "db/quoting.h"
-#include "masterdata/materials_registry.h"
 #include "shell/shell_fixture.h"
 
 namespace korvell::masterdata {
@@ -357,7 +356,7 @@ TEST_P(CategoriesTest, RefreshShowsChangesAndKeepsTheBoxes) {
 }
 
 TEST_P(CategoriesTest, TheNavigationOpensTheDialogModally) {
-    RegisterCategoryMaterialScreens();
+    test::RegisterAllScreenModels();
     auto screen = framework::CreateScreen("TFchfledit", ctx);
     ASSERT_TRUE(screen);
     EXPECT_NE(dynamic_cast<TFchfledit*>(screen.get()), nullptr);

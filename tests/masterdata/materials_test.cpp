@@ -10,7 +10,6 @@
 
 #include "db/quoting.h"
 #include "masterdata/categories.h"
-#include "masterdata/materials_registry.h"
 #include "shell/shell_fixture.h"
 
 namespace korvell::masterdata {
@@ -32,7 +31,7 @@ class MaterialsTest : public test::ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         connect();
-        RegisterCategoryMaterialScreens();
+        test::RegisterAllScreenModels();
         for (const auto& [code, name, type] :
              std::vector<std::array<std::string, 3>>{{"01", "面料", "经销面料"},
                                                      {"0101", "针织布", "经销面料"},

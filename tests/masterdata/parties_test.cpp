@@ -12,7 +12,6 @@
 #include <set>
 
 #include "framework/child_screens.h"
-#include "masterdata/masterdata_parties_registry.h"
 #include "shell/shell_fixture.h"
 
 namespace korvell::masterdata {
@@ -118,7 +117,7 @@ class PartiesTest : public test::ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        RegisterPartyScreens();
+        test::RegisterAllScreenModels();
         connect();
     }
 

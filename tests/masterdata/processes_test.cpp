@@ -4,7 +4,6 @@
 
 #include "framework/child_screens.h"
 #include "masterdata/archive_test_support.h"
-#include "masterdata/archives_registry.h"
 
 namespace korvell::masterdata {
 namespace {
@@ -146,7 +145,7 @@ TEST_P(ProcessesTest, DeleteAsksAndLeavesStoredRoutesAlone) {
 
 // The navigation opens the three archive lists by class name, each with its show step run.
 TEST_P(ProcessesTest, ArchiveListsOpenThroughTheRegistry) {
-    RegisterArchiveScreens();
+    test::RegisterAllScreenModels();
     framework::ChildScreens screens(ctx);
     for (const char* cls : {"TFewbEditlb", "TFwxdzbEditlb", "TFlcdaEditlb"}) {
         SCOPED_TRACE(cls);

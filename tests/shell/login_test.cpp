@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "shell/app.h"
-#include "shell/settings.h"
 #include "shell/shell_fixture.h"
-#include "shell/text_helpers.h"
+#include "state/settings.h"
+#include "state/text_helpers.h"
 
 namespace korvell::shell {
 namespace {
@@ -62,7 +62,7 @@ TEST_P(LoginTest, OperatorFoundByCodeOrByName) {
         EXPECT_TRUE(login->closed());
         EXPECT_TRUE(login->modalOk());
         EXPECT_EQ(state.CurrentUserCode, c.code);
-        EXPECT_EQ(state.WorkstationName, GetWorkstationName());
+        EXPECT_EQ(state.WorkstationName, state::GetWorkstationName());
         EXPECT_TRUE(dm.isOpen());
         EXPECT_TRUE(dialogs.shown.empty()) << dialogs.texts()[0];
     }
@@ -142,7 +142,7 @@ TEST_P(LoginTest, FailedConnectionsCountAsPresses) {
         EXPECT_EQ(dialogs.shown[i].icon, Icon::Information);
         // The check then fails on the closed connection with the error box, and nothing else.
         EXPECT_EQ(dialogs.shown[i + 1].kind, Shown::Kind::Error);
-        EXPECT_EQ(dialogs.shown[i + 1].text, kNotConnectedMessage);
+        EXPECT_EQ(dialogs.shown[i + 1].text, state::kNotConnectedMessage);
     }
     EXPECT_FALSE(login->closed());
 
@@ -159,7 +159,7 @@ TEST_P(LoginTest, WrongDatabasePasswordIsAFailedConnection) {
     writeIni(server(), "not-the-password", "");
     auto login = shownLogin();
     press(*login, "admin", "");
-    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{kBadServer, kNotConnectedMessage}));
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{kBadServer, state::kNotConnectedMessage}));
     EXPECT_EQ(ctx.loginAttemptCount, 1);
 }
 
@@ -234,8 +234,8 @@ TEST_P(PasswordChangeTest, NewPasswordIsStoredHashedForThatOperatorOnly) {
     });
     const std::string stored = storedPassword("u1");
     EXPECT_NE(stored, "neu");
-    EXPECT_TRUE(VerifyPassword("neu", stored));
-    EXPECT_FALSE(VerifyPassword("old", stored));
+    EXPECT_TRUE(state::VerifyPassword("neu", stored));
+    EXPECT_FALSE(state::VerifyPassword("old", stored));
     EXPECT_EQ(storedPassword("u2"), otherBefore);
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -257,7 +257,7 @@ TEST_P(PasswordChangeTest, MismatchKeepsTheDialogOpen) {
         EXPECT_TRUE(c.closed());
     });
     EXPECT_EQ(storedPassword("u1"), "");
-    EXPECT_TRUE(VerifyPassword("", storedPassword("u1")));
+    EXPECT_TRUE(state::VerifyPassword("", storedPassword("u1")));
 }
 
 TEST_P(PasswordChangeTest, CancelChangesNothing) {
@@ -300,11 +300,11 @@ TEST_P(LoginTest, StartUpGoesOnOnlyAfterALogin) {
 }
 
 TEST_P(LoginTest, BadScrambledPasswordStopsTheStart) {
-    shell::IniFile ini;
-    ini.setValue(kIniSection, kIniServerKey, server());
-    ini.setValue(kIniSection, kIniPasswordKey, "4G");
+    state::IniFile ini;
+    ini.setValue(state::kIniSection, state::kIniServerKey, server());
+    ini.setValue(state::kIniSection, state::kIniPasswordKey, "4G");
     ini.save(ctx.iniPath);
-    EXPECT_THROW(shownLogin(), SettingsError);
+    EXPECT_THROW(shownLogin(), state::SettingsError);
 
     Application app(dialogs);
     app.context().iniPath = ctx.iniPath;

@@ -326,8 +326,8 @@ class Counting : public ScreenModel {
 };
 
 TEST(ChildScreens, OneInstancePerClassAndFailuresOpenNothing) {
-    SharedState state;
-    DataModule dm;
+    state::SharedState state;
+    state::DataModule dm;
     test::ScriptedDialogs dialogs;
     AppContext ctx{state, dm, dialogs};
     test::ScopedScreen a("TTestScreenA", [](AppContext& c) {
@@ -377,8 +377,8 @@ TEST(ChildScreens, OneInstancePerClassAndFailuresOpenNothing) {
 }
 
 TEST(ChildScreens, ModalShowStepErrorGoesToTheErrorBox) {
-    SharedState state;
-    DataModule dm;
+    state::SharedState state;
+    state::DataModule dm;
     test::ScriptedDialogs dialogs;
     AppContext ctx{state, dm, dialogs};
     test::ScopedScreen b("TTestDialogB", [](AppContext& c) {

@@ -13,10 +13,10 @@
 
 #include "db/quoting.h"
 #include "framework/screen.h"
-#include "shell/data_module.h"
-#include "shell/passwords.h"
-#include "shell/settings.h"
-#include "shell/shared_state.h"
+#include "state/data_module.h"
+#include "state/passwords.h"
+#include "state/settings.h"
+#include "state/shared_state.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_db.h"
 
@@ -31,7 +31,7 @@ class ShellTest : public DbTest {
 
     void SetUp() override {
         DbTest::SetUp();
-        shell::useFastPasswordHashing(true);
+        state::useFastPasswordHashing(true);
         static int counter = 0;
         dir_ = std::filesystem::temp_directory_path() /
                ("korvell-shell-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -42,7 +42,7 @@ class ShellTest : public DbTest {
         ctx.openDatabase = [this](std::string_view server, std::string_view password,
                                   const std::filesystem::path& baseDir) {
             if (server == kPgServer) return openPg(password);
-            return shell::openDatabase(server, password, baseDir);
+            return state::openDatabase(server, password, baseDir);
         };
         writeIni(server(), kDbPassword, "");
     }
@@ -60,8 +60,8 @@ class ShellTest : public DbTest {
 
     void writeIni(const std::string& serverValue, const std::string& password,
                   const std::string& user) {
-        shell::writeConnectionSettings(ctx.iniPath,
-                                       {serverValue, shell::ScramblePassword(password), user});
+        state::writeConnectionSettings(ctx.iniPath,
+                                       {serverValue, state::ScramblePassword(password), user});
     }
 
     // Opens the data module on the test database, as a successful login leaves it.
@@ -71,7 +71,7 @@ class ShellTest : public DbTest {
                      const std::string& password) {
         conn().exec("insert into yhb (yhbm, yhxm, yhmm) values (" + db::quoteLiteral(code) + ", " +
                     db::quoteLiteral(name) + ", " +
-                    db::quoteLiteral(shell::HashPassword(password)) + ")");
+                    db::quoteLiteral(state::HashPassword(password)) + ")");
     }
 
     std::string storedPassword(const std::string& code) {
@@ -79,8 +79,8 @@ class ShellTest : public DbTest {
         return r.rowCount() == 1 ? r.at(0, 0).asString() : "<no row>";
     }
 
-    shell::SharedState state;
-    shell::DataModule dm;
+    state::SharedState state;
+    state::DataModule dm;
     ScriptedDialogs dialogs;
     framework::AppContext ctx{state, dm, dialogs};
     std::filesystem::path dir_;

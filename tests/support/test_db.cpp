@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/subsystems.h"
+#include "framework/screen.h"
 #include "schema/schema.h"
 
 namespace korvell::test {
@@ -84,6 +86,11 @@ void DbTest::SetUp() {
 
 void DbTest::TearDown() {
     dropTestDatabase(conn_, GetParam());
+}
+
+void RegisterAllScreenModels() {
+    framework::ModelTable table;
+    RegisterSubsystems(table);
 }
 
 }  // namespace korvell::test

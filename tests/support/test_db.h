@@ -14,6 +14,10 @@
 
 namespace korvell::test {
 
+// Registers the models of every subsystem's screens (the program's own table, windows left
+// out). Harmless to call again.
+void RegisterAllScreenModels();
+
 // The backends this run covers.
 std::vector<db::Backend> backends();
 std::string backendName(const ::testing::TestParamInfo<db::Backend>& info);

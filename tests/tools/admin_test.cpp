@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/passwords.h"
-#include "shell/settings.h"
+#include "state/passwords.h"
+#include "state/settings.h"
 
 namespace korvell {
 namespace {
@@ -79,9 +79,9 @@ class AdminToolTest : public ::testing::Test {
         ToolRun r =
             admin("config", {"--server", server, "--password", password, "--user", "admin"});
         ASSERT_EQ(r.status, 0) << r.err;
-        const shell::ConnectionSettings s = shell::readConnectionSettings(ini_);
+        const state::ConnectionSettings s = state::readConnectionSettings(ini_);
         EXPECT_EQ(s.server, server);
-        EXPECT_EQ(shell::UnscramblePassword(s.scrambledPassword), password);
+        EXPECT_EQ(state::UnscramblePassword(s.scrambledPassword), password);
         EXPECT_EQ(s.user, "admin");
 
         r = admin("init", {"--force"});  // a shared server may hold an earlier run's tables
@@ -116,13 +116,13 @@ class AdminToolTest : public ::testing::Test {
 
         r = admin("passwd", {"admin", "s3cret 口令"});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(shell::VerifyPassword("s3cret 口令", storedPassword("admin")));
-        EXPECT_FALSE(shell::VerifyPassword("s3cret", storedPassword("admin")));
+        EXPECT_TRUE(state::VerifyPassword("s3cret 口令", storedPassword("admin")));
+        EXPECT_FALSE(state::VerifyPassword("s3cret", storedPassword("admin")));
 
         // Asked for when left out; not a terminal here, so one line of input.
         r = admin("passwd", {"admin"}, "other\n");
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(shell::VerifyPassword("other", storedPassword("admin")));
+        EXPECT_TRUE(state::VerifyPassword("other", storedPassword("admin")));
 
         r = admin("passwd", {"admin", ""});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -190,7 +190,7 @@ TEST_F(AdminToolTest, MistakesAreReportedNotActedOn) {
     EXPECT_NE(r.err.find("--bogus"), std::string::npos) << r.err;
 
     // A damaged "sa" value stops the tool with the conversion error.
-    std::ofstream(ini_, std::ios::binary) << shell::utf8ToGbk("[软件]\r\n路径=k.db\r\nsa=ZZ\r\n");
+    std::ofstream(ini_, std::ios::binary) << state::utf8ToGbk("[软件]\r\n路径=k.db\r\nsa=ZZ\r\n");
     r = admin("sql", {"select 1 as x"});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("hexadecimal"), std::string::npos) << r.err;
@@ -200,9 +200,9 @@ TEST_F(AdminToolTest, ConfigKeepsWhatItIsNotTold) {
     ASSERT_EQ(admin("config", {"--server", "a.db", "--password", "pw", "--user", "张三"}).status,
               0);
     ASSERT_EQ(admin("config", {"--server", "b.db"}).status, 0);
-    const shell::ConnectionSettings s = shell::readConnectionSettings(ini_);
+    const state::ConnectionSettings s = state::readConnectionSettings(ini_);
     EXPECT_EQ(s.server, "b.db");
-    EXPECT_EQ(shell::UnscramblePassword(s.scrambledPassword), "pw");
+    EXPECT_EQ(state::UnscramblePassword(s.scrambledPassword), "pw");
     EXPECT_EQ(s.user, "张三");
 }
 

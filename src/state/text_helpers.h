@@ -5,7 +5,7 @@
 
 #include "db/query.h"
 
-namespace korvell::shell {
+namespace korvell::state {
 
 class DataModule;
 
@@ -37,4 +37,4 @@ std::string PadLeftZeros(std::string_view text, int width);
 // Number of UTF-8 characters in text (continuation bytes not counted).
 std::size_t utf8Length(std::string_view text);
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

@@ -1,4 +1,4 @@
-#include "shell/scratch_table.h"
+#include "state/scratch_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "db/quoting.h"
 #include "support/test_db.h"
 
-namespace korvell::shell {
+namespace korvell::state {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -114,4 +114,4 @@ TEST_P(ScratchTableTest, WorkstationsDoNotShareATable) {
 KORVELL_ON_EACH_BACKEND(ScratchTableTest);
 
 }  // namespace
-}  // namespace korvell::shell
+}  // namespace korvell::state

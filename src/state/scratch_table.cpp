@@ -1,8 +1,8 @@
-#include "shell/scratch_table.h"
+#include "state/scratch_table.h"
 
 #include "db/quoting.h"
 
-namespace korvell::shell {
+namespace korvell::state {
 
 std::string ScratchTableName(std::string_view workstation, std::string_view suffix) {
     std::string name = "tmp_";
@@ -56,4 +56,4 @@ void RecreateScratchTable(db::Query& query, std::string_view workstation, std::s
     runBatch(query, scratchCreateLines(workstation, suffix, columnLines, keyLine));
 }
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

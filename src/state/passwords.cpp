@@ -1,4 +1,4 @@
-#include "shell/passwords.h"
+#include "state/passwords.h"
 
 #include <sodium.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace korvell::shell {
+namespace korvell::state {
 
 namespace {
 
@@ -57,4 +57,4 @@ bool VerifyPassword(std::string_view typed, std::string_view stored) {
     return crypto_pwhash_str_verify(hash, typed.data(), typed.size()) == 0;
 }
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

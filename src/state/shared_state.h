@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace korvell::shell {
+namespace korvell::state {
 
 // The values screens hand to each other for the length of one run. Every member starts empty,
 // a screen overwrites it freely and nothing resets it between screens: a reader relies on the
@@ -26,4 +26,4 @@ struct SharedState {
     void clear() { *this = SharedState{}; }
 };
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

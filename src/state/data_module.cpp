@@ -1,8 +1,8 @@
-#include "shell/data_module.h"
+#include "state/data_module.h"
 
 #include "db/error.h"
 
-namespace korvell::shell {
+namespace korvell::state {
 
 DataModule::DataModule() = default;
 
@@ -77,4 +77,4 @@ std::unique_ptr<db::Connection> openDatabase(std::string_view server, std::strin
     return db::Connection::openPostgres(db::postgresConnInfo(server, password));
 }
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

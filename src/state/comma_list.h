@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvell::shell {
+namespace korvell::state {
 
 // Comma lists: matrix axes, a BOM line's colours and sizes, a route, StageList.
 //
@@ -24,4 +24,4 @@ std::vector<std::string> readCommaList(std::string_view text);
 // Every other item is written as it is. readCommaList(writeCommaList(items)) == items.
 std::string writeCommaList(const std::vector<std::string>& items);
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

@@ -8,7 +8,7 @@
 #include "db/connection.h"
 #include "db/query.h"
 
-namespace korvell::shell {
+namespace korvell::state {
 
 // The text of the error a statement raises while the data module has no open connection
 // (before the login opened it, or after a login press whose connection failed).
@@ -62,4 +62,4 @@ std::filesystem::path sqliteFilePath(std::string_view server, const std::filesys
 std::unique_ptr<db::Connection> openDatabase(std::string_view server, std::string_view password,
                                              const std::filesystem::path& baseDir);
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

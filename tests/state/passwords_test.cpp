@@ -1,10 +1,10 @@
-#include "shell/passwords.h"
+#include "state/passwords.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace korvell::shell {
+namespace korvell::state {
 namespace {
 
 class PasswordHashTest : public ::testing::Test {
@@ -48,4 +48,4 @@ TEST(PasswordHashCost, FullCostHashVerifiesInFastMode) {
 }
 
 }  // namespace
-}  // namespace korvell::shell
+}  // namespace korvell::state

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvell::shell {
+namespace korvell::state {
 
 // Operator passwords (yhb.yhmm) are stored as salted Argon2id hashes (libsodium's
 // crypto_pwhash_str); empty text means "no password".
@@ -22,4 +22,4 @@ bool VerifyPassword(std::string_view typed, std::string_view stored);
 // Verification reads the limits from the stored hash, so both kinds verify either way.
 void useFastPasswordHashing(bool fast);
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "state/settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-namespace korvell::shell {
+namespace korvell::state {
 namespace {
 
 namespace fs = std::filesystem;
@@ -149,4 +149,4 @@ TEST_F(IniTest, TextGbkCannotHoldIsRefused) {
 }
 
 }  // namespace
-}  // namespace korvell::shell
+}  // namespace korvell::state

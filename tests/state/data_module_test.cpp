@@ -1,4 +1,4 @@
-#include "shell/data_module.h"
+#include "state/data_module.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "db/error.h"
 
-namespace korvell::shell {
+namespace korvell::state {
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,4 +111,4 @@ TEST(OpenDatabase, UnreachableServerRaisesTheServersMessage) {
 }
 
 }  // namespace
-}  // namespace korvell::shell
+}  // namespace korvell::state

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "state/settings.h"
 
 #include <iconv.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace korvell::shell {
+namespace korvell::state {
 
 namespace {
 
@@ -262,4 +262,4 @@ void writeConnectionSettings(const std::filesystem::path& path, const Connection
     ini.save(path);
 }
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

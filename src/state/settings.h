@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvell::shell {
+namespace korvell::state {
 
 // The key that scrambles the database password in path.ini. The program and korvell-admin
 // both take it from here; changing it makes every existing path.ini unreadable.
@@ -95,4 +95,4 @@ ConnectionSettings readConnectionSettings(const std::filesystem::path& path);
 // Writes the three keys, keeping every other section and key of an existing file.
 void writeConnectionSettings(const std::filesystem::path& path, const ConnectionSettings& s);
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

@@ -1,6 +1,6 @@
-#include "shell/comma_list.h"
+#include "state/comma_list.h"
 
-namespace korvell::shell {
+namespace korvell::state {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::string writeCommaList(const std::vector<std::string>& items) {
     return out;
 }
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

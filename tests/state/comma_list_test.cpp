@@ -1,11 +1,11 @@
-#include "shell/comma_list.h"
+#include "state/comma_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace korvell::shell {
+namespace korvell::state {
 namespace {
 
 using Items = std::vector<std::string>;
@@ -95,4 +95,4 @@ TEST(CommaList, WrittenListsReadBackUnchanged) {
 }
 
 }  // namespace
-}  // namespace korvell::shell
+}  // namespace korvell::state

@@ -1,4 +1,4 @@
-#include "shell/text_helpers.h"
+#include "state/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 #include "db/query.h"
 #include "db/quoting.h"
-#include "shell/data_module.h"
+#include "state/data_module.h"
 #include "support/test_db.h"
 
-namespace korvell::shell {
+namespace korvell::state {
 namespace {
 
 struct SplitCase {
@@ -126,4 +126,4 @@ TEST_P(LookupCodeNameTest, DatabaseErrorsAreNotCaught) {
 KORVELL_ON_EACH_BACKEND(LookupCodeNameTest);
 
 }  // namespace
-}  // namespace korvell::shell
+}  // namespace korvell::state

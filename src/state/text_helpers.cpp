@@ -1,11 +1,11 @@
-#include "shell/text_helpers.h"
+#include "state/text_helpers.h"
 
 #include <unistd.h>
 
 #include "db/quoting.h"
-#include "shell/data_module.h"
+#include "state/data_module.h"
 
-namespace korvell::shell {
+namespace korvell::state {
 
 std::string GetWorkstationName() {
     char buffer[255] = {};
@@ -68,4 +68,4 @@ std::string PadLeftZeros(std::string_view text, int width) {
     return out;
 }
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

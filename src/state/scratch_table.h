@@ -6,7 +6,7 @@
 
 #include "db/query.h"
 
-namespace korvell::shell {
+namespace korvell::state {
 
 // Per-workstation scratch tables: "tmp_" + workstation + "_" + suffix. The computer name goes
 // in unchanged, so copies on different computers never share a table while two copies on one
@@ -29,4 +29,4 @@ std::vector<std::string> scratchCreateLines(std::string_view workstation, std::s
 void RecreateScratchTable(db::Query& query, std::string_view workstation, std::string_view suffix,
                           const std::vector<std::string>& columnLines, std::string_view keyLine);
 
-}  // namespace korvell::shell
+}  // namespace korvell::state

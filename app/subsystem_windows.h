@@ -1,0 +1,9 @@
+#pragma once
+
+// The windows of every subsystem listed in subsystems.h: include this where the program's
+// screens are registered with framework::ScreenTable (main.cpp, the GUI tests).
+
+#include "admin/admin_windows_window.h"
+#include "app/subsystems.h"
+#include "framework/qt_dialogs_window.h"
+#include "masterdata/masterdata_windows_window.h"
