@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "framework/data_grid_window.h"
 
@@ -18,11 +19,11 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QLineEdit* readOnlyText(const QString& name, int width, QWidget* parent) {
+QLineEdit* readOnlyText(const QString& name, int minimumWidth, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setReadOnly(true);
     edit->setAccessibleName(name);
-    edit->setFixedWidth(width);
+    edit->setMinimumWidth(minimumWidth);
     return edit;
 }
 
@@ -35,6 +36,8 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
 
+    // Two lines, so that the bar fits a child window in a 1024 × 768 frame: the order box with
+    // its button and "查询", then the chosen order's number, 大货款号, 品名 and total.
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
     auto* orderLabel = new QLabel(QStringLiteral("订单号"), this);
@@ -52,24 +55,26 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
     top->addWidget(orderBox_);
     top->addWidget(pick_);
     top->addWidget(query_);
-    top->addSpacing(12);
-    // The chosen order: its number, 大货款号, 品名 and the total of its cells.
-    number_ = readOnlyText(QStringLiteral("选定订单号"), 110, this);
-    style_ = readOnlyText(QStringLiteral("大货款号"), 140, this);
-    product_ = readOnlyText(QStringLiteral("品名"), 160, this);
-    total_ = readOnlyText(QStringLiteral("订单总数"), 90, this);
-    total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    top->addWidget(number_);
-    for (auto [caption, text] :
-         {std::pair{QStringLiteral("大货款号"), style_},
-          std::pair{QStringLiteral("品名"), product_}, std::pair{QStringLiteral("总数"), total_}}) {
-        auto* label = new QLabel(caption, this);
-        label->setBuddy(text);
-        top->addWidget(label);
-        top->addWidget(text);
-    }
     top->addStretch(1);
     layout->addLayout(top);
+
+    auto* order = new QHBoxLayout;
+    order->setSpacing(6);
+    number_ = readOnlyText(QStringLiteral("选定订单号"), 60, this);
+    style_ = readOnlyText(QStringLiteral("大货款号"), 60, this);
+    product_ = readOnlyText(QStringLiteral("品名"), 60, this);
+    total_ = readOnlyText(QStringLiteral("订单总数"), 50, this);
+    total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (auto [caption, text, stretch] : {std::tuple{QStringLiteral("选定订单"), number_, 2},
+                                          std::tuple{QStringLiteral("大货款号"), style_, 3},
+                                          std::tuple{QStringLiteral("品名"), product_, 4},
+                                          std::tuple{QStringLiteral("总数"), total_, 2}}) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(text);
+        order->addWidget(label);
+        order->addWidget(text, stretch);
+    }
+    layout->addLayout(order);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     left_ = new framework::DataGrid(splitter);
@@ -106,6 +111,8 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
     rightLayout->addLayout(buttons);
     splitter->addWidget(left_);
     splitter->addWidget(rightPane);
+    left_->setMinimumWidth(150);
+    rightPane->setMinimumWidth(150);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
