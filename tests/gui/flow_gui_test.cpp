@@ -9,7 +9,7 @@
 #include "order_screens_gui_support.h"
 
 using namespace korvell;
-using namespace korvell::guitest;
+using namespace korvell::test;
 
 class FlowGuiTest : public QObject {
     Q_OBJECT
@@ -21,29 +21,31 @@ class FlowGuiTest : public QObject {
     void cleanupTestCase();
 
   private:
-    Program program_;
+    GuiFixture gui_;
 };
 
 void FlowGuiTest::initTestCase() {
-    QVERIFY(program_.start({
-        "insert into clda (clbm, clmc, dylx) values ('A001', '纽扣', '辅料')",
-        "insert into clda (clbm, clmc, dylx) values ('W001', '外协平纹', '外协面料')",
-        "insert into clda (clbm, clmc, dylx) values ('Y001', '精梳棉纱', '棉纱')",
-        "insert into wxdzb (mlbm, msbm, msgs, msbl) values ('W001', 'Y001', 1, 100)",
-        "insert into gysda (gysbm, gysmc) values ('G01', '华纺')",
-        "insert into xsdd (djh, rq, dhkh, pm) values ('D001', '2026-03-01', 'DH-7', '圆领衫')",
-        "insert into xsdds (djh, hbt, lbt, sl) values ('D001', 'S', '红', 400)",
-        "insert into xsdds (djh, hbt, lbt, sl) values ('D001', 'M', '红', 600)",
-        "insert into boms (id, ddh, dylx, clbm, mf, kz, ys, sl) values "
-        "(1, 'D001', '辅料', 'A001', '', '', '红', 2)",
-        "insert into boms (id, ddh, dylx, clbm, mf, kz, ys, sl) values "
-        "(2, 'D001', '外协面料', 'W001', '180', '200', '红', 0.5)",
-    }));
+    QVERIFY(startOrderScreens(
+        gui_,
+        {
+            "insert into clda (clbm, clmc, dylx) values ('A001', '纽扣', '辅料')",
+            "insert into clda (clbm, clmc, dylx) values ('W001', '外协平纹', '外协面料')",
+            "insert into clda (clbm, clmc, dylx) values ('Y001', '精梳棉纱', '棉纱')",
+            "insert into wxdzb (mlbm, msbm, msgs, msbl) values ('W001', 'Y001', 1, 100)",
+            "insert into gysda (gysbm, gysmc) values ('G01', '华纺')",
+            "insert into xsdd (djh, rq, dhkh, pm) values ('D001', '2026-03-01', 'DH-7', '圆领衫')",
+            "insert into xsdds (djh, hbt, lbt, sl) values ('D001', 'S', '红', 400)",
+            "insert into xsdds (djh, hbt, lbt, sl) values ('D001', 'M', '红', 600)",
+            "insert into boms (id, ddh, dylx, clbm, mf, kz, ys, sl) values "
+            "(1, 'D001', '辅料', 'A001', '', '', '红', 2)",
+            "insert into boms (id, ddh, dylx, clbm, mf, kz, ys, sl) values "
+            "(2, 'D001', '外协面料', 'W001', '180', '200', '红', 0.5)",
+        }));
 }
 
 void FlowGuiTest::purchasePlan() {
-    MessageAnswerer messages;
-    flow::OrderScreenWindow* w = program_.open(QStringLiteral("面辅料计划"), "TFmfljh");
+    Messages messages;
+    flow::OrderScreenWindow* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料计划"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Fmfljh"));
     QPushButton* arrival = w->action(QStringLiteral("经销面料及辅料"));
@@ -55,7 +57,7 @@ void FlowGuiTest::purchasePlan() {
 
     // "查询" before an order was chosen.
     w->queryButton()->click();
-    QCOMPARE(messages.take(), QStringList{QStringLiteral("选择订单有误，请重新选择！")});
+    QCOMPARE(messages.take(), QStringList{notice("选择订单有误，请重新选择！")});
 
     chooseAndQuery(w);
     QCOMPARE(w->orderBox()->text(), QStringLiteral("D001"));
@@ -90,7 +92,7 @@ void FlowGuiTest::purchasePlan() {
         shot(d, QStringLiteral("Fdhjh"));
         // Without a supplier, then with a quantity of zero.
         d->saveButton()->click();
-        QCOMPARE(messages.take(), QStringList{QStringLiteral("请选择供应商！")});
+        QCOMPARE(messages.take(), QStringList{notice("请选择供应商！")});
         QVERIFY(activate(d));  // back from the message box
         QLineEdit* supplier = d->supplierBox()->lineEdit();
         QCOMPARE(supplier->accessibleName(), QStringLiteral("供 应 商"));
@@ -99,15 +101,15 @@ void FlowGuiTest::purchasePlan() {
         typeQuantity(d, QStringLiteral("0"));  // leaving the box shows code/name
         QCOMPARE(supplier->text(), QStringLiteral("G01/华纺"));
         d->saveButton()->click();
-        QCOMPARE(messages.take(), QStringList{QStringLiteral("请输入数量！")});
+        QCOMPARE(messages.take(), QStringList{notice("请输入数量！")});
         typeQuantity(d, QStringLiteral("2000"));
         d->saveButton()->click();
     });
     arrival->click();
     QVERIFY(recorded);
     QCOMPARE(messages.take(), QStringList());
-    QCOMPARE(program_.one("select gysbm from mfljh where dyjd='订货'"), std::string("G01"));
-    QCOMPARE(program_.one("select sl from mfljh where dyjd='订货'"), std::string("2000"));
+    QCOMPARE(gui_.one("select gysbm from mfljh where dyjd='订货'"), std::string("G01"));
+    QCOMPARE(gui_.one("select sl from mfljh where dyjd='订货'"), std::string("2000"));
     // Shown once the line is clicked again.
     QCOMPARE(w->rightGrid()->model()->rowCount(), 0);
     clickRow(lines, accessory);
@@ -138,14 +140,14 @@ void FlowGuiTest::purchasePlan() {
     stage->click();
     QVERIFY(recorded);
     QCOMPARE(messages.take(), QStringList());
-    QCOMPARE(program_.one("select dyjd from mfljh where clbm='W001'"), std::string("织造计划"));
-    QCOMPARE(program_.one("select msbm from mfljh where clbm='W001'"), std::string("Y001"));
-    shot(program_.main(), QStringLiteral("Fmfljh"));
-    program_.main()->closeScreen("TFmfljh");
+    QCOMPARE(gui_.one("select dyjd from mfljh where clbm='W001'"), std::string("织造计划"));
+    QCOMPARE(gui_.one("select msbm from mfljh where clbm='W001'"), std::string("Y001"));
+    shot(gui_.main(), QStringLiteral("Fmfljh"));
+    gui_.main()->closeScreen("TFmfljh");
 }
 
 void FlowGuiTest::stockInAndIssue() {
-    MessageAnswerer messages;
+    Messages messages;
     struct Step {
         QString item;
         std::string cls;
@@ -159,7 +161,7 @@ void FlowGuiTest::stockInAndIssue() {
                QStringLiteral("Frkjm"), QStringLiteral("1200"), QStringLiteral("1,200.00")},
           Step{QStringLiteral("面辅料领用"), "TFmflly", QStringLiteral("领用"),
                QStringLiteral("Flrjm"), QStringLiteral("800"), QStringLiteral("800.00")}}) {
-        flow::OrderScreenWindow* w = program_.open(s.item, s.cls);
+        flow::OrderScreenWindow* w = gui_.open<flow::OrderScreenWindow>(s.item);
         QVERIFY(w);
         QPushButton* book = w->action(s.button);
         QVERIFY(book);
@@ -188,18 +190,16 @@ void FlowGuiTest::stockInAndIssue() {
         clickRow(entries, accessory);
         QCOMPARE(w->rightGrid()->model()->rowCount(), 1);
         QCOMPARE(w->rightGrid()->footerText(w->rightGrid()->columnOf("数量")), s.footer);
-        shot(program_.main(), QString::fromStdString(s.cls));
-        program_.main()->closeScreen(s.cls);
+        shot(gui_.main(), QString::fromStdString(s.cls));
+        gui_.main()->closeScreen(s.cls);
     }
     // Received and issued beside the entry.
-    QCOMPARE(program_.one("select 已入库 from V_mfljh_yt where 材料编码='A001'"),
-             std::string("1200"));
-    QCOMPARE(program_.one("select 已领用 from V_mfljh_yt where 材料编码='A001'"),
-             std::string("800"));
+    QCOMPARE(gui_.one("select 已入库 from V_mfljh_yt where 材料编码='A001'"), std::string("1200"));
+    QCOMPARE(gui_.one("select 已领用 from V_mfljh_yt where 材料编码='A001'"), std::string("800"));
 }
 
 void FlowGuiTest::cleanupTestCase() {
-    program_.stop();
+    gui_.finish();
 }
 
 QTEST_MAIN(FlowGuiTest)

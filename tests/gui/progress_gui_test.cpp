@@ -9,7 +9,7 @@
 #include "order_screens_gui_support.h"
 
 using namespace korvell;
-using namespace korvell::guitest;
+using namespace korvell::test;
 
 class ProgressGuiTest : public QObject {
     Q_OBJECT
@@ -21,31 +21,33 @@ class ProgressGuiTest : public QObject {
     void cleanupTestCase();
 
   private:
-    Program program_;
+    GuiFixture gui_;
 };
 
 void ProgressGuiTest::initTestCase() {
-    QVERIFY(program_.start({
-        "insert into clda (clbm, clmc, dylx) values ('W001', '外协平纹', '外协面料')",
-        "insert into clda (clbm, clmc, dylx) values ('Y001', '精梳棉纱', '棉纱')",
-        "insert into gysda (gysbm, gysmc) values ('G01', '华纺')",
-        "insert into xsdd (djh, rq, dhkh, pm) values ('D001', '2026-03-01', 'DH-7', '圆领衫')",
-        "insert into xsdds (djh, hbt, lbt, sl) values ('D001', 'S', '红', 400)",
-        "insert into xsdds (djh, hbt, lbt, sl) values ('D001', 'M', '红', 600)",
-        "insert into ddlc (ddh, px, lc) values ('D001', 2, '缝制')",
-        "insert into ddlc (ddh, px, lc) values ('D001', 1, '裁剪')",
-        "insert into mfljh (ddh, dylx, clbm, mf, kz, ys, sl, dyjd, gysbm, msbm, jhdhrq, lrrq, "
-        "lrr) values ('D001', '外协面料', 'W001', '180', '200', '红', 500, '织造计划', 'G01', "
-        "'Y001', '2026-04-01', '2026-03-02', 'x')",
-        "insert into mfljh (ddh, dylx, clbm, mf, kz, ys, sl, dyjd, gysbm, msbm, jhdhrq, lrrq, "
-        "lrr) values ('D001', '经销面料', 'W001', '180', '200', '红', 500, '订货', 'G01', "
-        "'', '2026-04-01', '2026-03-02', 'x')",
-    }));
+    QVERIFY(startOrderScreens(
+        gui_,
+        {
+            "insert into clda (clbm, clmc, dylx) values ('W001', '外协平纹', '外协面料')",
+            "insert into clda (clbm, clmc, dylx) values ('Y001', '精梳棉纱', '棉纱')",
+            "insert into gysda (gysbm, gysmc) values ('G01', '华纺')",
+            "insert into xsdd (djh, rq, dhkh, pm) values ('D001', '2026-03-01', 'DH-7', '圆领衫')",
+            "insert into xsdds (djh, hbt, lbt, sl) values ('D001', 'S', '红', 400)",
+            "insert into xsdds (djh, hbt, lbt, sl) values ('D001', 'M', '红', 600)",
+            "insert into ddlc (ddh, px, lc) values ('D001', 2, '缝制')",
+            "insert into ddlc (ddh, px, lc) values ('D001', 1, '裁剪')",
+            "insert into mfljh (ddh, dylx, clbm, mf, kz, ys, sl, dyjd, gysbm, msbm, jhdhrq, lrrq, "
+            "lrr) values ('D001', '外协面料', 'W001', '180', '200', '红', 500, '织造计划', 'G01', "
+            "'Y001', '2026-04-01', '2026-03-02', 'x')",
+            "insert into mfljh (ddh, dylx, clbm, mf, kz, ys, sl, dyjd, gysbm, msbm, jhdhrq, lrrq, "
+            "lrr) values ('D001', '经销面料', 'W001', '180', '200', '红', 500, '订货', 'G01', "
+            "'', '2026-04-01', '2026-03-02', 'x')",
+        }));
 }
 
 void ProgressGuiTest::garmentReport() {
-    MessageAnswerer messages;
-    flow::OrderScreenWindow* w = program_.open(QStringLiteral("成衣流程汇报"), "TFcylchb");
+    Messages messages;
+    flow::OrderScreenWindow* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("成衣流程汇报"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Fcylchb"));
     QPushButton* report = w->action(QStringLiteral("成衣流程"));
@@ -73,7 +75,7 @@ void ProgressGuiTest::garmentReport() {
         QCOMPARE(d->stageBox()->currentIndex(), 0);
         shot(d, QStringLiteral("Fcylchbjm"));
         d->saveButton()->click();
-        QCOMPARE(messages.take(), QStringList{QStringLiteral("请输入数量！")});
+        QCOMPARE(messages.take(), QStringList{notice("请输入数量！")});
         d->stageBox()->setCurrentIndex(2);
         typeQuantity(d, QStringLiteral("550"));
         d->saveButton()->click();
@@ -81,7 +83,7 @@ void ProgressGuiTest::garmentReport() {
     report->click();
     QVERIFY(reported);
     QCOMPARE(messages.take(), QStringList());
-    QCOMPARE(program_.one("select dyjd from cylc where hbt='M'"), std::string("入库"));
+    QCOMPARE(gui_.one("select dyjd from cylc where hbt='M'"), std::string("入库"));
     clickRow(cells, m);
     QCOMPARE(w->rightGrid()->model()->rowCount(), 1);
     QCOMPARE(w->rightGrid()->footerText(w->rightGrid()->columnOf("数量")),
@@ -89,13 +91,14 @@ void ProgressGuiTest::garmentReport() {
     // The cell grid shows where the cell stands after the next "查询".
     w->queryButton()->click();
     QCOMPARE(cells->model()->displayText(m, cells->columnOf("最近阶段")), QStringLiteral("入库"));
-    shot(program_.main(), QStringLiteral("Fcylchb"));
-    program_.main()->closeScreen("TFcylchb");
+    shot(gui_.main(), QStringLiteral("Fcylchb"));
+    gui_.main()->closeScreen("TFcylchb");
 }
 
 void ProgressGuiTest::outsourcedReport() {
-    MessageAnswerer messages;
-    flow::OrderScreenWindow* w = program_.open(QStringLiteral("外协面料流程汇报"), "TFwxlchb");
+    Messages messages;
+    flow::OrderScreenWindow* w =
+        gui_.open<flow::OrderScreenWindow>(QStringLiteral("外协面料流程汇报"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Fwxlchb"));
     QPushButton* report = w->action(QStringLiteral("外协汇报"));
@@ -122,17 +125,17 @@ void ProgressGuiTest::outsourcedReport() {
     report->click();
     QVERIFY(reported);
     QCOMPARE(messages.take(), QStringList());
-    QCOMPARE(program_.one("select gysbm from wxlc"), std::string("G01"));
-    QCOMPARE(program_.one("select msbm from wxlc"), std::string("Y001"));
-    QCOMPARE(program_.one("select sl from wxlc"), std::string("480"));
+    QCOMPARE(gui_.one("select gysbm from wxlc"), std::string("G01"));
+    QCOMPARE(gui_.one("select msbm from wxlc"), std::string("Y001"));
+    QCOMPARE(gui_.one("select sl from wxlc"), std::string("480"));
     clickRow(entries, 0);
     QCOMPARE(w->rightGrid()->model()->rowCount(), 1);
-    shot(program_.main(), QStringLiteral("Fwxlchb"));
-    program_.main()->closeScreen("TFwxlchb");
+    shot(gui_.main(), QStringLiteral("Fwxlchb"));
+    gui_.main()->closeScreen("TFwxlchb");
 }
 
 void ProgressGuiTest::cleanupTestCase() {
-    program_.stop();
+    gui_.finish();
 }
 
 QTEST_MAIN(ProgressGuiTest)
