@@ -141,6 +141,7 @@ TEST_P(FabricPlanTest, EntriesAreThoseOfTheLinesMaterialWidthWeightAndColour) {
 }
 
 TEST_P(FabricPlanTest, ArrivalPlanRecordsTheLineWithSupplierQuantityAndDate) {
+    test::RegisterAllScreenModels();  // the supplier picker
     const std::string line = addBomLine("D001", "辅料", "A001", "", "", "蓝", 0.25);
     openAndClick(screen, "D001", "材料编码", "A001");
     onDialog<TFdhjh>("TFdhjh", [&](TFdhjh& d) {
@@ -155,9 +156,14 @@ TEST_P(FabricPlanTest, ArrivalPlanRecordsTheLineWithSupplierQuantityAndDate) {
         EXPECT_EQ(d.QuantityText(), "0.00");
         EXPECT_FALSE(d.has(FieldKind::Stage));
         EXPECT_FALSE(d.has(FieldKind::Yarn));
-        d.Supplier.Enter();
-        d.Supplier.text = "G01";
-        d.Supplier.Exit(dm);
+        // The supplier picker gets the code typed so far and hands back its choice.
+        d.Supplier.text = "华";
+        dialogs.onModal("TFgysdasel", [](ScreenModel& s) {
+            EXPECT_EQ(s.state().PickResult, "华");
+            s.state().PickResult = "G01";
+            s.Close(true);
+        });
+        EXPECT_TRUE(d.Supplier.ButtonClick(ctx));
         EXPECT_EQ(d.Supplier.text, "G01/华纺");
         d.Quantity = 1500;
         d.Date = db::DateTime{2026, 5, 20};

@@ -102,6 +102,9 @@ void FlowGuiTest::purchasePlan() {
         QCOMPARE(supplier->text(), QStringLiteral("G01/华纺"));
         d->saveButton()->click();
         QCOMPARE(messages.take(), QStringList{notice("请输入数量！")});
+        // Whole numbers only: the fraction is not taken.
+        typeQuantity(d, QStringLiteral("7.5"));
+        QCOMPARE(d->quantityBox()->value(), 7);
         typeQuantity(d, QStringLiteral("2000"));
         d->saveButton()->click();
     });
