@@ -82,8 +82,8 @@ class RecordDialog : public framework::TFBaseEdit {
 
     // Loads the stage list from StageList (comma list) and selects the first item.
     void loadStages();
-    // Reads the row of `view` whose id is key into the text boxes: each box captioned as in
-    // `captions` gets the column named by its pair.
+    // Reads the row of `view` whose id is `key` on DM.QRead (where it stays) and fills the
+    // text boxes: each pair names a box by its caption and the view column it shows.
     void fillFromView(std::string_view view, std::string_view key,
                       const std::vector<std::pair<std::string, std::string>>& boxColumns);
 };

@@ -142,22 +142,21 @@ TFwxlchbjm::TFwxlchbjm(framework::AppContext& ctx)
 
 void TFwxlchbjm::FormShow() {
     Date = flow::Today();
-    db::Query& q = DM().QRead();
-    OpenWith(q, "select * from V_mfljh_yt where id = " + db::quoteLiteral(state().PickResult));
-    for (const auto& [caption, column] :
-         std::vector<std::pair<std::string, std::string>>{{"订 单 号", "订单号"},
-                                                          {"材料编码", "材料编码"},
-                                                          {"材料名称", "材料名称"},
-                                                          {"门    幅", "门幅"},
-                                                          {"克    重", "克重"},
-                                                          {"颜    色", "颜色"},
-                                                          {"对应类型", "对应类型"}})
-        box(caption) = q.field(column).asString();
-    // The stage is set before the yarn, and the yarn is kept whatever the stage.
-    StageItems = {q.field("对应阶段").asString()};
+    fillFromView("V_mfljh_yt", state().PickResult,
+                 {{"订 单 号", "订单号"},
+                  {"材料编码", "材料编码"},
+                  {"材料名称", "材料名称"},
+                  {"门    幅", "门幅"},
+                  {"克    重", "克重"},
+                  {"颜    色", "颜色"},
+                  {"对应类型", "对应类型"}});
+    // The entry's row is still on DM.QRead. The stage is set before the yarn, and the yarn is
+    // kept whatever the stage.
+    const db::Query& entry = DM().QRead();
+    StageItems = {entry.field("对应阶段").asString()};
     StageIndex = 0;
-    box("对应棉纱") = q.field("棉纱编码").asString() + "/" + q.field("棉纱名称").asString();
-    Supplier.text = q.field("供应商编码").asString() + "/" + q.field("供应商").asString();
+    box("对应棉纱") = entry.field("棉纱编码").asString() + "/" + entry.field("棉纱名称").asString();
+    Supplier.text = entry.field("供应商编码").asString() + "/" + entry.field("供应商").asString();
 }
 
 void TFwxlchbjm::fillRow(db::Query& row) {
