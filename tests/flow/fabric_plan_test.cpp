@@ -141,7 +141,6 @@ TEST_P(FabricPlanTest, EntriesAreThoseOfTheLinesMaterialWidthWeightAndColour) {
 }
 
 TEST_P(FabricPlanTest, ArrivalPlanRecordsTheLineWithSupplierQuantityAndDate) {
-    test::RegisterAllScreenModels();  // the supplier picker
     const std::string line = addBomLine("D001", "辅料", "A001", "", "", "蓝", 0.25);
     openAndClick(screen, "D001", "材料编码", "A001");
     onDialog<TFdhjh>("TFdhjh", [&](TFdhjh& d) {

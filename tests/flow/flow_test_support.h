@@ -123,6 +123,9 @@ class FlowTest : public ArchiveTest {
         return out;
     }
 
+    // The program's screens first, so that the stand-in steps aside for a real order picker
+    // and never withdraws one.
+    bool screensRegistered_ = (RegisterAllScreenModels(), true);
     ScopedScreen picker_{"TFddSel", [](framework::AppContext& c) {
                              return std::make_unique<OrderPickerStandIn>(c);
                          }};
