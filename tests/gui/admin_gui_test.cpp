@@ -120,6 +120,7 @@ class AdminGuiTest : public QObject {
     void initTestCase();
     void usersAndRightsThroughTheirButtons();
     void systemSettingsThroughTheNavigation();
+    void pendingTickIsPostedOnExit();
     void cleanupTestCase();
 
   private:
@@ -301,6 +302,51 @@ void AdminGuiTest::systemSettingsThroughTheNavigation() {
     QVERIFY(seen);
     QCOMPARE(one("select xmz from xtsz where xmm='单位名称'"), std::string(" 新'厂 "));
     QCOMPARE(main_->mdiArea()->subWindowList().size(), 0);
+}
+
+// Tick 查看 and close the program without leaving the row: OK to the exit question writes the
+// tick first; when that fails, the error shows and the program stays open. (Runs last: it
+// closes the main window.)
+void AdminGuiTest::pendingTickIsPostedOnExit() {
+    MessageAnswerer messages;
+    db::Connection& conn = app_->dm().conn();
+    conn.exec("insert into yhb (yhbm, yhxm, yhmm) values ('u2', '王五', '')");
+    conn.exec(
+        "insert into yhqx (yhid, qxid, sfqx) select 'u2', qxid, 0 from yhqx "
+        "where yhid='admin' and qxid not like '0%'");
+    main_->navigationBar()->item(QStringLiteral("权限设置"))->click();
+    auto* w = qobject_cast<admin::UsersRightsWindow*>(main_->screenWindow("TFqxsz"));
+    QVERIFY(w);
+    w->tabs()->setCurrentIndex(1);
+    w->operatorBox()->showPopup();
+    w->operatorBox()->hidePopup();
+    w->operatorBox()->setCurrentIndex(w->operatorBox()->findText(QStringLiteral("u2/王五")));
+    w->showRightsButton()->click();
+    framework::DataGrid* rights = w->rightsGrid();
+    const int check = rights->columnOf("查看");
+    rights->view()->setFocus();
+    rights->view()->setCurrentIndex(rights->model()->index(0, 0));
+    QTest::mouseClick(rights->view()->viewport(), Qt::LeftButton, {},
+                      rights->view()->visualRect(rights->model()->index(0, check)).center());
+    QCOMPARE(one("select count(*) from yhqx where yhid='u2' and sfqx=1"), std::string("0"));
+
+    // The write fails: the error shows after the question, and nothing closes.
+    conn.execNative(
+        "CREATE TRIGGER keep_rights BEFORE UPDATE ON yhqx BEGIN "
+        "SELECT RAISE(ABORT, 'rights are kept'); END");
+    QVERIFY(!main_->close());
+    const QStringList shown = messages.take();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0], QStringLiteral("您是否真的要退出本系统？"));
+    QVERIFY2(shown[1].contains(QStringLiteral("rights are kept")), qPrintable(shown[1]));
+    QVERIFY(main_->isVisible());
+    QCOMPARE(main_->screenWindow("TFqxsz"), static_cast<QWidget*>(w));
+
+    // Written once it can be; then the program closes.
+    conn.execNative("DROP TRIGGER keep_rights");
+    QVERIFY(main_->close());
+    QCOMPARE(messages.take(), QStringList{QStringLiteral("您是否真的要退出本系统？")});
+    QCOMPARE(one("select count(*) from yhqx where yhid='u2' and sfqx=1"), std::string("1"));
 }
 
 void AdminGuiTest::cleanupTestCase() {
