@@ -11,6 +11,8 @@
 
 #include "admin/system_settings_window.h"
 #include "admin/users_rights_window.h"
+#include "db/connection.h"
+#include "framework/data_grid_window.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace korvell;
@@ -173,14 +175,13 @@ void AdminGuiTest::systemSettingsThroughTheNavigation() {
 // tick first; when that fails, the error shows and the program stays open. (Runs last: it
 // closes the main window.)
 void AdminGuiTest::pendingTickIsPostedOnExit() {
-    MessageAnswerer messages;
-    db::Connection& conn = app_->dm().conn();
+    Messages messages;
+    db::Connection& conn = gui_.app().dm().conn();
     conn.exec("insert into yhb (yhbm, yhxm, yhmm) values ('u2', '王五', '')");
     conn.exec(
         "insert into yhqx (yhid, qxid, sfqx) select 'u2', qxid, 0 from yhqx "
         "where yhid='admin' and qxid not like '0%'");
-    main_->navigationBar()->item(QStringLiteral("权限设置"))->click();
-    auto* w = qobject_cast<admin::UsersRightsWindow*>(main_->screenWindow("TFqxsz"));
+    auto* w = gui_.open<admin::UsersRightsWindow>(QStringLiteral("权限设置"));
     QVERIFY(w);
     w->tabs()->setCurrentIndex(1);
     w->operatorBox()->showPopup();
@@ -193,25 +194,26 @@ void AdminGuiTest::pendingTickIsPostedOnExit() {
     rights->view()->setCurrentIndex(rights->model()->index(0, 0));
     QTest::mouseClick(rights->view()->viewport(), Qt::LeftButton, {},
                       rights->view()->visualRect(rights->model()->index(0, check)).center());
-    QCOMPARE(one("select count(*) from yhqx where yhid='u2' and sfqx=1"), std::string("0"));
+    QCOMPARE(gui_.one("select count(*) from yhqx where yhid='u2' and sfqx=1"), std::string("0"));
 
     // The write fails: the error shows after the question, and nothing closes.
+    const QString question = QStringLiteral("友情提示: 您是否真的要退出本系统？");
     conn.execNative(
         "CREATE TRIGGER keep_rights BEFORE UPDATE ON yhqx BEGIN "
         "SELECT RAISE(ABORT, 'rights are kept'); END");
-    QVERIFY(!main_->close());
+    QVERIFY(!gui_.main()->close());
     const QStringList shown = messages.take();
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0], QStringLiteral("您是否真的要退出本系统？"));
+    QCOMPARE(shown[0], question);
     QVERIFY2(shown[1].contains(QStringLiteral("rights are kept")), qPrintable(shown[1]));
-    QVERIFY(main_->isVisible());
-    QCOMPARE(main_->screenWindow("TFqxsz"), static_cast<QWidget*>(w));
+    QVERIFY(gui_.main()->isVisible());
+    QCOMPARE(gui_.main()->screenWindow("TFqxsz"), static_cast<QWidget*>(w));
 
     // Written once it can be; then the program closes.
     conn.execNative("DROP TRIGGER keep_rights");
-    QVERIFY(main_->close());
-    QCOMPARE(messages.take(), QStringList{QStringLiteral("您是否真的要退出本系统？")});
-    QCOMPARE(one("select count(*) from yhqx where yhid='u2' and sfqx=1"), std::string("1"));
+    QVERIFY(gui_.main()->close());
+    QCOMPARE(messages.take(), QStringList{question});
+    QCOMPARE(gui_.one("select count(*) from yhqx where yhid='u2' and sfqx=1"), std::string("1"));
 }
 
 void AdminGuiTest::cleanupTestCase() {
