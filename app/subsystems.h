@@ -5,6 +5,7 @@
 // windows); the core tests pass framework::ModelTable (models only).
 
 #include "admin/admin_screens.h"
+#include "bom/bom_screens.h"
 #include "masterdata/masterdata_screens.h"
 
 namespace korvell {
@@ -13,6 +14,7 @@ template <class Table>
 void RegisterSubsystems(Table& table) {
     admin::AdminScreens(table);
     masterdata::MasterdataScreens(table);
+    bom::BomScreens(table);
 }
 
 }  // namespace korvell
