@@ -165,49 +165,58 @@ BomEditorWindow::BomEditorWindow(TFbomlredit& model, QWidget* parent)
     auto* header = new QGroupBox(QStringLiteral("基本信息"), this);
     header->setObjectName("GroupBox1");
     header->setAccessibleName(QStringLiteral("基本信息"));
-    auto* h = new QGridLayout(header);
+    auto* h = new QVBoxLayout(header);
     orderBox_ = new QLineEdit(header);
     orderBox_->setObjectName(TFbomlredit::kOrderBox);
     orderBox_->setAccessibleName(QStringLiteral("订 单 号"));
+    orderBox_->setMinimumWidth(200);
     orderButton_ = new QToolButton(header);
     orderButton_->setText(QStringLiteral("..."));
     orderButton_->setAccessibleName(QStringLiteral("订 单 号 ..."));
     orderButton_->setFocusPolicy(Qt::NoFocus);
     auto* orderRow = new QHBoxLayout;
-    orderRow->setSpacing(0);
-    orderRow->addWidget(orderBox_, 1);
-    orderRow->addWidget(orderButton_);
-    h->addWidget(captionFor(QStringLiteral("订 单 号"), orderBox_, header), 0, 0);
-    h->addLayout(orderRow, 0, 1);
+    orderRow->addWidget(captionFor(QStringLiteral("订 单 号"), orderBox_, header));
+    auto* box = new QHBoxLayout;
+    box->setSpacing(0);
+    box->addWidget(orderBox_, 1);
+    box->addWidget(orderButton_);
+    orderRow->addLayout(box, 2);
     style_ = valueLabel(QStringLiteral("大货款号"), header);
     product_ = valueLabel(QStringLiteral("品名"), header);
     number_ = valueLabel(QStringLiteral("订单号"), header);
-    auto* labels = new QHBoxLayout;
-    labels->addWidget(style_);
-    labels->addWidget(product_);
-    labels->addWidget(number_);
-    labels->addStretch(1);
-    h->addLayout(labels, 0, 2, 1, 8);
+    for (QLabel* l : {style_, product_, number_}) {
+        l->setToolTip(l->accessibleName());
+        orderRow->addSpacing(16);
+        orderRow->addWidget(l, 1);
+    }
+    h->addLayout(orderRow);
     route_ = valueLabel(QStringLiteral("流程"), header);
+    route_->setToolTip(QStringLiteral("流程"));
     route_->setWordWrap(true);
-    h->addWidget(route_, 1, 0, 1, 10);
+    h->addWidget(route_);
 
     const QString allowanceCaptions[5] = {QStringLiteral("负次"), QStringLiteral("染损"),
                                           QStringLiteral("织损"), QStringLiteral("织比"),
                                           QStringLiteral("落水定型")};
+    auto* allowanceRow = new QHBoxLayout;
     for (int i = 0; i < 5; ++i) {
         allowances_[i] = new AllowanceEdit(allowanceCaptions[i], header);
         allowances_[i]->setObjectName(QStringLiteral("Allowance%1").arg(i + 1));
-        h->addWidget(captionFor(allowanceCaptions[i], allowances_[i], header), 2, i * 2);
-        h->addWidget(allowances_[i], 2, i * 2 + 1);
+        if (i) allowanceRow->addSpacing(16);
+        allowanceRow->addWidget(captionFor(allowanceCaptions[i], allowances_[i], header));
+        allowanceRow->addWidget(allowances_[i]);
     }
+    allowanceRow->addStretch(1);
+    h->addLayout(allowanceRow);
     legend_ = new QLabel(QStringLiteral("绿色代表已经确认对应颜色、尺寸、部位"), header);
     legend_->setObjectName("Legend");
     legend_->setAccessibleName(legend_->text());
     legend_->setStyleSheet(QStringLiteral("color: #008000;"));
-    h->addWidget(legend_, 3, 0, 1, 8);
     save_ = button(QStringLiteral("保存"), "BitBtn1", header);
-    h->addWidget(save_, 3, 9);
+    auto* legendRow = new QHBoxLayout;
+    legendRow->addWidget(legend_, 1);
+    legendRow->addWidget(save_);
+    h->addLayout(legendRow);
     layout->addWidget(header);
 
     // The lines.
