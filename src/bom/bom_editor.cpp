@@ -126,10 +126,9 @@ db::Query& TFbomlredit::ADOQuery1() {
     return *adoQuery1_;
 }
 
-std::string TFbomlredit::scratchTable() const {
+std::string TFbomlredit::scratchTable() {
     // The computer name may hold a hyphen or worse: always one delimited identifier.
-    return db::quoteIdent(
-        state::ScratchTableName(const_cast<TFbomlredit*>(this)->state().WorkstationName, "boms"));
+    return db::quoteIdent(state::ScratchTableName(state().WorkstationName, "boms"));
 }
 
 bool TFbomlredit::lineAllocated(int row) const {

@@ -77,7 +77,7 @@ class TFbomlredit : public framework::ScreenModel {
     bool lineAllocated(int row) const;
 
     // The workstation's scratch table, as a delimited identifier.
-    std::string scratchTable() const;
+    std::string scratchTable();
     bool addMode() const { return orderEnabled; }
 
     void FormShow() override;

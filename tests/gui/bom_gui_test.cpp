@@ -111,8 +111,7 @@ void shot(QWidget* w, const QString& name) {
     w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
 }
 
-// The order picker's stand-in while the sales-order screens are not built into this program:
-// it picks the order at once, as a double click on its row would.
+// The order picker's stand-in: it picks the order at once, as a double click on its row would.
 class OrderPickerStandIn : public framework::TFBaseSel {
   public:
     using TFBaseSel::TFBaseSel;
@@ -154,7 +153,7 @@ class BomGuiTest : public QObject {
     std::unique_ptr<framework::QtDialogs> dialogs_;
     std::unique_ptr<shell::Application> app_;
     std::unique_ptr<shell::MainFrameWindow> main_;
-    bool standInPicker_ = false;
+    bool realPicker_ = false;
 };
 
 void BomGuiTest::initTestCase() {
@@ -165,12 +164,13 @@ void BomGuiTest::initTestCase() {
         framework::ScreenTable table;
         RegisterSubsystems(table);
     }
-    if (!framework::IsScreenRegistered("TFddSel")) {
-        standInPicker_ = true;
-        framework::RegisterScreen("TFddSel", [](framework::AppContext& ctx) {
-            return std::make_unique<OrderPickerStandIn>(ctx);
-        });
-    }
+    // The order picker has windows and tests of its own; here it picks at once (no window),
+    // whether or not the sales-order screens are built in. The real one comes back at the end.
+    realPicker_ = framework::IsScreenRegistered("TFddSel");
+    framework::RegisterScreen("TFddSel", [](framework::AppContext& ctx) {
+        return std::make_unique<OrderPickerStandIn>(ctx);
+    });
+    framework::UnregisterWindow("TFddSel");
 
     const std::filesystem::path base = dir_.path().toStdString();
     const std::string dbFile = (base / "korvell.db").string();
@@ -301,7 +301,13 @@ void BomGuiTest::addAllocateSaveReopenDelete() {
     QCOMPARE(one("select ys || '/' || bw from boms where id=1"), std::string("红色/大身"));
     QCOMPARE(one("select lc from bom"), std::string("裁剪,缝制"));
     QCOMPARE(one("select fc from xsdd where djh='D2401-001'"), std::string("5"));
-    shot(main_.get(), QStringLiteral("Fbomlr"));
+    if (!qgetenv("KORVELL_GUI_SHOTS").isEmpty()) {
+        // The smallest screen the office uses.
+        main_->showNormal();
+        main_->resize(1024, 768);
+        QTest::qWait(50);
+        shot(main_.get(), QStringLiteral("Fbomlr"));
+    }
 
     // 修改: the bill comes back with its lines and allowances; 取消 leaves it.
     focusRow(rows, 0);
@@ -329,7 +335,11 @@ void BomGuiTest::cleanupTestCase() {
     main_.reset();
     if (app_) app_->end();
     app_.reset();
-    if (standInPicker_) framework::UnregisterScreen("TFddSel");
+    framework::UnregisterScreen("TFddSel");
+    if (realPicker_) {
+        framework::ScreenTable table;
+        RegisterSubsystems(table);
+    }
 }
 
 QTEST_MAIN(BomGuiTest)
