@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "bom/bom_test_support.h"
 #include "framework/grid_spec.h"
@@ -333,6 +336,32 @@ TEST_P(BomEditorTest, SaveRefusesToDropALineThatGotAPlanMeanwhile) {
     EXPECT_EQ(dialogs.messages(), Lines{"已经下达计划，无法删除！"});
     EXPECT_EQ(storedLines("D2401-001").size(), 2u);
     EXPECT_FALSE(e->closed());
+}
+
+// Another workstation is writing a plan for the line this save drops: the save waits for that
+// transaction and then refuses, instead of dropping the line under the new plan.
+TEST_P(BomEditorTest, APlanBeingWrittenHoldsTheSaveUntilItIsDecided) {
+    if (backend() != db::Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite admits one writer at a time anyway";
+    storeBill("D2401-001", {1, 2});
+    auto e = editor("修改", "D2401-001");
+    focusLine(*e, "id", "2");
+    e->BitBtn3Click();  // no plan yet
+    conn().begin();
+    addPlanLine("D2401-001", 2);
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread saver([&] {
+        ok = save(*e);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load());
+    conn().commit();
+    saver.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dialogs.messages(), Lines{"已经下达计划，无法删除！"});
+    EXPECT_EQ(storedLines("D2401-001").size(), 2u);
 }
 
 // ---- 颜色、尺寸、部位 ----
