@@ -6,7 +6,9 @@
 
 #include "admin/admin_screens.h"
 #include "bom/bom_screens.h"
+#include "flow/flow_screens.h"
 #include "masterdata/masterdata_screens.h"
+#include "progress/progress_screens.h"
 
 namespace korvell {
 
@@ -15,6 +17,8 @@ void RegisterSubsystems(Table& table) {
     admin::AdminScreens(table);
     masterdata::MasterdataScreens(table);
     bom::BomScreens(table);
+    flow::FlowScreens(table);
+    progress::ProgressScreens(table);
 }
 
 }  // namespace korvell
