@@ -2,116 +2,31 @@
 // bill of an order with an outsourced fabric, tie one line to a colour and a part, save, reopen
 // and delete it.
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-#include <functional>
-#include <memory>
 
-#include "app/subsystem_windows.h"
 #include "bom/bom_allocation_window.h"
 #include "bom/bom_editor_window.h"
-#include "db/query.h"
-#include "framework/base_windows_window.h"
 #include "framework/code_name_edit_window.h"
-#include "framework/data_grid_window.h"
-#include "framework/qt_dialogs_window.h"
-#include "schema/schema.h"
-#include "shell/login_window.h"
-#include "shell/main_frame_window.h"
-#include "shell/startup_window.h"
-#include "state/data_module.h"
-#include "state/settings.h"
+#include "tests/gui/gui_fixture.h"
 
 using namespace korvell;
+using test::focusRow;
+using test::press;
+using test::shot;
+using test::whenShown;
 
 namespace {
 
-void closeDialogs() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-}
-
-// Runs `act` on the first visible top-level widget of type W once it appears (also inside a
-// modal dialog's own event loop); gives up after ten seconds, closing every dialog.
-template <class W>
-void whenShown(std::function<void(W*)> act) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* target = qobject_cast<W*>(w);
-            if (target && target->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                delete clock;
-                act(target);
-                if (QTest::currentTestFailed()) closeDialogs();
-                return;
-            }
-        }
-        if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            closeDialogs();
-        }
-    });
-    timer->start();
-}
-
-// Answers every message box with OK and records "caption: text".
-class MessageAnswerer {
-  public:
-    MessageAnswerer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
-                box->setProperty("answered", true);
-                texts << box->windowTitle() + QStringLiteral(": ") + box->text();
-                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                    ok->click();
-                else
-                    box->reject();
-            }
-        });
-        timer_.start(20);
-    }
-    QStringList take() {
-        QStringList out = texts;
-        texts.clear();
-        return out;
-    }
-    QStringList texts;
-
-  private:
-    QTimer timer_;
-};
-
-// Saves a picture of a window when KORVELL_GUI_SHOTS names a folder.
-void shot(QWidget* w, const QString& name) {
-    QByteArray dir = qgetenv("KORVELL_GUI_SHOTS");
-    if (dir.isEmpty()) return;
-    w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
-}
-
-// The order picker's stand-in: it picks the order at once, as a double click on its row would.
+// The order picker has windows and tests of its own; here it picks at once (no window), as a
+// double click on the order's row would.
 class OrderPickerStandIn : public framework::TFBaseSel {
   public:
     using TFBaseSel::TFBaseSel;
@@ -121,6 +36,10 @@ class OrderPickerStandIn : public framework::TFBaseSel {
         Close(true);
     }
 };
+
+QString cell(framework::DataGrid* grid, int row, const char* field) {
+    return grid->model()->displayText(row, grid->columnOf(field));
+}
 
 }  // namespace
 
@@ -133,88 +52,34 @@ class BomGuiTest : public QObject {
     void cleanupTestCase();
 
   private:
-    std::string one(const std::string& sql) {
-        db::Query q(app_->dm().conn());
-        q.setSql(sql);
-        q.open();
-        return q.isEmpty() ? std::string("<none>") : q.field(0).asString();
-    }
-    static void press(framework::ListWindow* list, const char* button) {
-        list->toolBar()->button(button)->click();
-    }
-    static void focusRow(framework::DataGrid* grid, int row) {
-        grid->view()->setCurrentIndex(grid->model()->index(row, 1));
-    }
-    static QString cell(framework::DataGrid* grid, int row, const char* field) {
-        return grid->model()->displayText(row, grid->columnOf(field));
-    }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<framework::QtDialogs> dialogs_;
-    std::unique_ptr<shell::Application> app_;
-    std::unique_ptr<shell::MainFrameWindow> main_;
-    bool realPicker_ = false;
+    test::GuiFixture gui_;
 };
 
 void BomGuiTest::initTestCase() {
-    QVERIFY(dir_.isValid());
-    shell::PrepareApplication(*qApp);
-    shell::RegisterShellWindows();
-    {
-        framework::ScreenTable table;
-        RegisterSubsystems(table);
-    }
-    // The order picker has windows and tests of its own; here it picks at once (no window),
-    // whether or not the sales-order screens are built in. The real one comes back at the end.
-    realPicker_ = framework::IsScreenRegistered("TFddSel");
-    framework::RegisterScreen("TFddSel", [](framework::AppContext& ctx) {
-        return std::make_unique<OrderPickerStandIn>(ctx);
-    });
-    framework::UnregisterWindow("TFddSel");
-
-    const std::filesystem::path base = dir_.path().toStdString();
-    const std::string dbFile = (base / "korvell.db").string();
-    {
-        auto conn = state::openDatabase(dbFile, "", base);
-        schema::createSchema(*conn);
-        for (const char* sql : {
-                 "insert into clda (clbm, clmc, clgg, dylx, dw) values ('F001', '罗纹布', '1x1', "
-                 "'外协面料', '米')",
-                 "insert into clda (clbm, clmc, clgg, dylx, dw) values ('Y001', '精梳棉纱', "
-                 "'32S', '棉纱', '公斤')",
-                 "insert into clda (clbm, clmc, clgg, dylx, dw) values ('Y002', '氨纶丝', '40D', "
-                 "'棉纱', '公斤')",
-                 "insert into wxdzb (mlbm, msbm, msgs, msbl) values ('F001', 'Y001', 1.2, 60)",
-                 "insert into wxdzb (mlbm, msbm, msgs, msbl) values ('F001', 'Y002', 1.1, 40)",
-                 "insert into xsdd (djh, dhkh, pm, hbtbt, hbt, lbt) values ('D2401-001', "
-                 "'DH-2401', '男式T恤', '尺码', 'S,M,XL', '红色,藏青')",
-                 "insert into ddlc (ddh, px, lc) values ('D2401-001', 1, '缝制')",
-                 "insert into ddlc (ddh, px, lc) values ('D2401-001', 0, '裁剪')",
-             })
-            conn->exec(sql);
-    }
-    const std::filesystem::path ini = base / "path.ini";
-    state::writeConnectionSettings(ini, {dbFile, "", "admin"});
-
-    dialogs_ = std::make_unique<framework::QtDialogs>();
-    app_ = std::make_unique<shell::Application>(*dialogs_);
-    app_->context().iniPath = ini;
-    whenShown<shell::LoginWindow>(
-        [](shell::LoginWindow* login) { QTest::mouseClick(login->loginArea(), Qt::LeftButton); });
-    QVERIFY(app_->runLogin());
-    main_ = shell::OpenMainWindow(*app_, false);
-    QVERIFY(main_);
-    main_->resize(1024, 768);
-    main_->showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    gui_.standIn<OrderPickerStandIn>("TFddSel");
+    QVERIFY(gui_.startLoggedIn({
+        "insert into clda (clbm, clmc, clgg, dylx, dw) values ('F001', '罗纹布', '1x1', "
+        "'外协面料', '米')",
+        "insert into clda (clbm, clmc, clgg, dylx, dw) values ('Y001', '精梳棉纱', '32S', "
+        "'棉纱', '公斤')",
+        "insert into clda (clbm, clmc, clgg, dylx, dw) values ('Y002', '氨纶丝', '40D', '棉纱', "
+        "'公斤')",
+        "insert into wxdzb (mlbm, msbm, msgs, msbl) values ('F001', 'Y001', 1.2, 60)",
+        "insert into wxdzb (mlbm, msbm, msgs, msbl) values ('F001', 'Y002', 1.1, 40)",
+        "insert into xsdd (djh, dhkh, pm, hbtbt, hbt, lbt) values ('D2401-001', 'DH-2401', "
+        "'男式T恤', '尺码', 'S,M,XL', '红色,藏青')",
+        "insert into ddlc (ddh, px, lc) values ('D2401-001', 1, '缝制')",
+        "insert into ddlc (ddh, px, lc) values ('D2401-001', 0, '裁剪')",
+    }));
+    // The smallest screen the office uses.
+    gui_.main()->showNormal();
+    gui_.main()->resize(1024, 768);
+    QVERIFY(QTest::qWaitForWindowExposed(gui_.main()));
 }
 
 void BomGuiTest::addAllocateSaveReopenDelete() {
-    MessageAnswerer messages;
-    QAbstractButton* item = main_->navigationBar()->item(QStringLiteral("新单记要"));
-    QVERIFY(item);
-    item->click();
-    auto* list = qobject_cast<framework::ListWindow*>(main_->screenWindow("TFbomlr"));
+    test::Messages messages;
+    auto* list = gui_.open<framework::ListWindow>(QStringLiteral("新单记要"));
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), QStringLiteral("Fbomlr"));
     framework::DataGrid* rows = list->grid();
@@ -295,19 +160,13 @@ void BomGuiTest::addAllocateSaveReopenDelete() {
     QVERIFY(edited);
     const QStringList saved = messages.take();
     QCOMPARE(saved.size(), 1);
-    QVERIFY(saved[0].endsWith(QStringLiteral(": 保存完成")));
+    QCOMPARE(saved[0], test::Messages::underProgramTitle(QStringLiteral("保存完成")));
     QCOMPARE(rows->model()->rowCount(), 1);
-    QCOMPARE(one("select count(*) from boms where ddh='D2401-001'"), std::string("2"));
-    QCOMPARE(one("select ys || '/' || bw from boms where id=1"), std::string("红色/大身"));
-    QCOMPARE(one("select lc from bom"), std::string("裁剪,缝制"));
-    QCOMPARE(one("select fc from xsdd where djh='D2401-001'"), std::string("5"));
-    if (!qgetenv("KORVELL_GUI_SHOTS").isEmpty()) {
-        // The smallest screen the office uses.
-        main_->showNormal();
-        main_->resize(1024, 768);
-        QTest::qWait(50);
-        shot(main_.get(), QStringLiteral("Fbomlr"));
-    }
+    QCOMPARE(gui_.one("select count(*) from boms where ddh='D2401-001'"), std::string("2"));
+    QCOMPARE(gui_.one("select ys || '/' || bw from boms where id=1"), std::string("红色/大身"));
+    QCOMPARE(gui_.one("select lc from bom"), std::string("裁剪,缝制"));
+    QCOMPARE(gui_.one("select fc from xsdd where djh='D2401-001'"), std::string("5"));
+    shot(gui_.main(), QStringLiteral("Fbomlr"));
 
     // 修改: the bill comes back with its lines and allowances; 取消 leaves it.
     focusRow(rows, 0);
@@ -328,18 +187,12 @@ void BomGuiTest::addAllocateSaveReopenDelete() {
     press(list, framework::TFBaseEditlb::kDelete);
     QCOMPARE(messages.take(), QStringList{QStringLiteral("友情提示: 您是否真的要删除？")});
     QCOMPARE(rows->model()->rowCount(), 0);
-    QCOMPARE(one("select count(*) from boms"), std::string("0"));
+    QCOMPARE(gui_.one("select count(*) from boms"), std::string("0"));
+    QVERIFY(gui_.exit(list));
 }
 
 void BomGuiTest::cleanupTestCase() {
-    main_.reset();
-    if (app_) app_->end();
-    app_.reset();
-    framework::UnregisterScreen("TFddSel");
-    if (realPicker_) {
-        framework::ScreenTable table;
-        RegisterSubsystems(table);
-    }
+    gui_.finish();
 }
 
 QTEST_MAIN(BomGuiTest)
