@@ -131,12 +131,59 @@ void runEditor(benchmark::State& st, std::unique_ptr<db::Connection> conn) {
                              " CASCADE");
 }
 
+// The first save of a new bill: all 200 lines are new, so each gets its description and its
+// number written before the copy (the lines are put into the scratch table untimed).
+void runFirstSave(benchmark::State& st, std::unique_ptr<db::Connection> conn) {
+    state::SharedState shared;
+    shared.WorkstationName = "BENCH-PC";
+    state::DataModule dm;
+    dm.open(std::move(conn));
+    SilentDialogs dialogs;
+    framework::AppContext ctx{shared, dm, dialogs};
+    prepare(dm.conn());
+    for (auto _ : st) {
+        st.PauseTiming();
+        shared.EditMode = "新增";
+        bom::TFbomlredit editor(ctx);
+        editor.FormShow();
+        {
+            db::Transaction tx(dm.conn());
+            for (const Line& l : billLines())
+                dm.conn().exec("insert into " + editor.scratchTable() +
+                               " (ddh, dylx, clbm, clmc, mf, kz, sl, mltz, sfyt, bw, ys, cm, dyms, "
+                               "msmc, mssl) values (" +
+                               db::quoteLiteral(kOrder) + ", '经销面料', " +
+                               db::quoteLiteral(l.clbm) + ", '面料', '150', '180', " +
+                               db::formatNumber(l.sl) + ", '平纹', '否', '大身', " +
+                               db::quoteLiteral(l.ys) + ", 'S,M,L,XL', " +
+                               db::quoteLiteral(l.dyms) + ", " + db::quoteLiteral(l.msmc) + ", " +
+                               db::formatNumber(l.mssl) + ")");
+            tx.commit();
+        }
+        editor.lines().close();
+        editor.lines().open();
+        editor.OrderLabel = kOrder;
+        st.ResumeTiming();
+        editor.BitBtn1Click();
+        if (!editor.closed()) st.SkipWithError("not saved");
+    }
+    st.SetItemsProcessed(st.iterations() * kLines);
+    if (dm.conn().backend() == db::Backend::PostgreSQL)
+        dm.conn().execNative("DROP SCHEMA IF EXISTS kb_bom_" + std::to_string(::getpid()) +
+                             " CASCADE");
+}
+
 // ---- SQLite ----
 
 void BM_BomEditorReopenSave_Sqlite(benchmark::State& st) {
     runEditor(st, db::Connection::openSqlite(benchFile()));
 }
 BENCHMARK(BM_BomEditorReopenSave_Sqlite)->Unit(benchmark::kMillisecond);
+
+void BM_BomEditorFirstSave_Sqlite(benchmark::State& st) {
+    runFirstSave(st, db::Connection::openSqlite(benchFile()));
+}
+BENCHMARK(BM_BomEditorFirstSave_Sqlite)->Unit(benchmark::kMillisecond);
 
 void check(int rc, sqlite3* db, benchmark::State& st) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -237,6 +284,12 @@ void BM_BomEditorReopenSave_Postgres(benchmark::State& st) {
     runEditor(st, freshPg());
 }
 BENCHMARK(BM_BomEditorReopenSave_Postgres)->Unit(benchmark::kMillisecond);
+
+void BM_BomEditorFirstSave_Postgres(benchmark::State& st) {
+    if (!pgInfo()) return st.SkipWithError("KORVELL_BENCH_PG not set");
+    runFirstSave(st, freshPg());
+}
+BENCHMARK(BM_BomEditorFirstSave_Postgres)->Unit(benchmark::kMillisecond);
 
 void BM_BomRawWriteRead_Postgres(benchmark::State& st) {
     if (!pgInfo()) return st.SkipWithError("KORVELL_BENCH_PG not set");
