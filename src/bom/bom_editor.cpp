@@ -152,18 +152,18 @@ void TFbomlredit::openLines() {
              "部位,ys as 颜色,cm as 尺寸,ddh,id  FROM " +
                  scratchTable() + " order by tmpid");
     // One column per field, sized to its contents; the quantities in the grid's own format.
-    framework::GridSpec spec;
-    spec.fitToContents = true;
-    spec.cellColour = grid.cellColour;
+    framework::GridSpec columns;
+    columns.fitToContents = true;
+    columns.cellColour = grid.cellColour;
     for (int i = 0; i < q.fieldCount(); ++i) {
         framework::GridColumn c;
         c.field = c.caption = q.fieldName(i);
         c.width = 0;
         if (c.field == "数量") c.displayFormat = "0.000";
         if (c.field == "棉纱数量") c.displayFormat = "0.0000";
-        spec.columns.push_back(std::move(c));
+        columns.columns.push_back(std::move(c));
     }
-    grid = std::move(spec);
+    grid = std::move(columns);
 }
 
 void TFbomlredit::FormShow() {
@@ -197,7 +197,7 @@ void TFbomlredit::FormShow() {
         zs = number("织损");
         zb = number("织比");
         lsdx = number("落水定型");
-        // Name, specification and yarn code come from the material archive. Every stored line
+        // Name, gauge and yarn code come from the material archive. Every stored line
         // comes over, in line-number order, even one whose material is no longer in the archive
         // (it would otherwise vanish from the bill at the next save).
         execWith(q, " insert into " + scratchTable() +
@@ -247,7 +247,7 @@ void TFbomlredit::RzButtonEdit2ButtonClick() {
 }
 
 void TFbomlredit::appendLine(const std::string& type, const std::string& code,
-                             const std::string& name, const std::string& spec,
+                             const std::string& name, const std::string& gauge,
                              const std::string* yarn, const std::string* yarnName,
                              double yarnQuantity) {
     db::Query& q = lines();
@@ -256,7 +256,7 @@ void TFbomlredit::appendLine(const std::string& type, const std::string& code,
     q.setField("对应类型", type);
     q.setField("材料编码", code);
     q.setField("材料名称", name);
-    q.setField("材料规格", spec);
+    q.setField("材料规格", gauge);
     q.setField("门幅", Width);
     q.setField("克重", Weight);
     q.setField("数量", Quantity);
@@ -299,7 +299,7 @@ void TFbomlredit::BitBtn2Click() {
         focusedControl = kMaterialBox;
         return;
     }
-    const std::string spec = LookupField("V_clda", code, "材料编码", "材料规格");
+    const std::string gauge = LookupField("V_clda", code, "材料编码", "材料规格");
 
     if (type == kOutsourced) {
         db::Query& q = ADOQuery1();
@@ -322,10 +322,10 @@ void TFbomlredit::BitBtn2Click() {
             const std::string yarnName = LookupField("V_clda", y.code, "材料编码", "材料名称");
             // In this order, in floating point: quantity × coefficient × share ÷ 100.
             const double yarnQuantity = Quantity * y.msgs * y.msbl / 100;
-            appendLine(type, code, name, spec, &y.code, &yarnName, yarnQuantity);
+            appendLine(type, code, name, gauge, &y.code, &yarnName, yarnQuantity);
         }
     } else {
-        appendLine(type, code, name, spec, nullptr, nullptr, 0);
+        appendLine(type, code, name, gauge, nullptr, nullptr, 0);
     }
     clearLineInputs();
 }

@@ -106,7 +106,7 @@ class TFbomlredit : public framework::ScreenModel {
     void openLines();
     void clearLineInputs();
     void appendLine(const std::string& type, const std::string& code, const std::string& name,
-                    const std::string& spec, const std::string* yarn, const std::string* yarnName,
+                    const std::string& gauge, const std::string* yarn, const std::string* yarnName,
                     double yarnQuantity);
     void save();
 

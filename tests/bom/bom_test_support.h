@@ -50,10 +50,10 @@ class BomTest : public korvell::test::ArchiveTest {
         addOrder("D2401-002", "DH-2402", "女式背心", "均码", "白色");
     }
 
-    void addMaterial(const std::string& code, const std::string& name, const std::string& spec,
+    void addMaterial(const std::string& code, const std::string& name, const std::string& gauge,
                      const std::string& type) {
         conn().exec("insert into clda (clbm, clmc, clgg, dylx, dw) values (" + lit(code) + ", " +
-                    lit(name) + ", " + lit(spec) + ", " + lit(type) + ", '米')");
+                    lit(name) + ", " + lit(gauge) + ", " + lit(type) + ", '米')");
     }
     void addReference(const std::string& fabric, const std::string& yarn, double coefficient,
                       double share) {
