@@ -424,6 +424,12 @@ DataGrid::DataGrid(QWidget* parent)
             [this](const QModelIndex& i) { emit rowActivated(i.row()); });
     QHeaderView* h = view_->horizontalHeader();
     connect(h, &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    connect(h, &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (sizing_ || column < 0) return;
+        if (static_cast<std::size_t>(column) >= userSized_.size())
+            userSized_.resize(static_cast<std::size_t>(column) + 1, false);
+        userSized_[static_cast<std::size_t>(column)] = true;
+    });
     connect(h, &QHeaderView::geometriesChanged, footer_, qOverload<>(&QWidget::update));
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_,
             qOverload<>(&QWidget::update));
@@ -474,6 +480,8 @@ void DataGrid::rebuild() {
 
 void DataGrid::applyColumns() {
     const GridSpec& gridSpec = model_->gridSpec();
+    userSized_.assign(gridSpec.columns.size(), false);
+    sizing_ = true;
     view_->setSelectionMode(gridSpec.multiSelect ? QAbstractItemView::ExtendedSelection
                                                  : QAbstractItemView::SingleSelection);
     view_->setEditTriggers(model_->anyEditable() ? QAbstractItemView::DoubleClicked |
@@ -489,6 +497,7 @@ void DataGrid::applyColumns() {
         else
             fitColumn(c);
     }
+    sizing_ = false;
     bool footer = hasFooter();
     footer_->setVisible(footer);
 }
@@ -516,13 +525,24 @@ void DataGrid::refresh() {
     syncing_ = true;
     model_->reload();
     syncing_ = false;
+    syncFromDataset();
+    // Widths the person set stay; fitted columns are fitted again, so that longer new values
+    // are not cut off.
+    const GridSpec& gridSpec = model_->gridSpec();
+    sizing_ = true;
     for (int c = 0; c < n && c < model_->columnCount(); ++c) {
-        view_->setColumnHidden(c, model_->gridSpec().columns[c].hidden);
-        view_->setColumnWidth(c, widths[c]);
+        const GridColumn& col = gridSpec.columns[c];
+        view_->setColumnHidden(c, col.hidden);
+        const bool userSized = static_cast<std::size_t>(c) < userSized_.size() && userSized_[c];
+        const bool fitted = col.width <= 0 || gridSpec.fitToContents;
+        if (fitted && !userSized && !col.hidden)
+            fitColumn(c);
+        else
+            view_->setColumnWidth(c, widths[c]);
     }
+    sizing_ = false;
     recomputeSums();
     footer_->update();
-    syncFromDataset();
 }
 
 void DataGrid::syncFromDataset() {

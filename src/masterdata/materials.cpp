@@ -233,7 +233,8 @@ void TFcldaEdit::BtnSaveClick() {
     if (dw.empty()) return refuse("单位不能为空！！", "dw");
 
     db::Query& q = ADOQuery1();
-    runOpen(q, "SELECT * FROM clda where clbm =" + db::quoteLiteral(clbm));
+    // Codes are one code whatever their letter case (the unique index says the same).
+    runOpen(q, "SELECT * FROM clda where lower(clbm) =lower(" + db::quoteLiteral(clbm) + ")");
     if (codeEnabled) {
         if (!q.isEmpty()) return refuse("材料编码已经存在！！", "clbm");
         q.append();

@@ -190,6 +190,8 @@ TEST_P(UsersRightsTest, AddRefusesAnEmptyOrExistingCode) {
         {"", TFqxsz::kCodeEmpty},
         {"u1", TFqxsz::kCodeExists},
         {"admin", TFqxsz::kCodeExists},
+        {"U1", TFqxsz::kCodeExists},  // one code whatever its letter case
+        {"Admin", TFqxsz::kCodeExists},
     };
     const auto before = operators();
     for (const Case& c : cases) {
