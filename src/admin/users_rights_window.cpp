@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -151,7 +152,9 @@ QWidget* UsersRightsWindow::buildRightsPage() {
         refreshRights_ = true;
         call([this] { screen_->BtnShowRightsClick(); });
     });
-    connect(selectAll_, &QCheckBox::clicked, this, [this] {
+    // On the change of state, however it came (a click, the space bar, an accessibility tool's
+    // Toggle); showing the model's state blocks the signal.
+    connect(selectAll_, &QCheckBox::toggled, this, [this] {
         refreshRights_ = true;
         call([this] { screen_->CheckBox1Click(); });
     });
@@ -189,7 +192,10 @@ void UsersRightsWindow::showModel() {
     setTextKeepingCursor(code_, screen_->EditCode);
     setTextKeepingCursor(name_, screen_->EditName);
     code_->setEnabled(screen_->EditCodeEnabled);
-    selectAll_->setChecked(screen_->CheckBox1);
+    {
+        const QSignalBlocker quiet(selectAll_);
+        selectAll_->setChecked(screen_->CheckBox1);
+    }
     if (box_->currentText() != qs(screen_->ComboBox1))
         box_->setCurrentIndex(box_->findText(qs(screen_->ComboBox1), Qt::MatchExactly));
     if (refreshOperators_) operators_->refresh();

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "framework/accessibility_window.h"
 #include "framework/handler_window.h"
 
 namespace korvell::framework {
@@ -389,6 +390,7 @@ class GridFooter : public QWidget {
 
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), view_(new QTableView(this)), model_(new GridTableModel(this)) {
+    InstallAccessibility();
     footer_ = new GridFooter(this);
     checkBoxes_ = new CheckBoxDelegate(this);
     auto* layout = new QVBoxLayout(this);

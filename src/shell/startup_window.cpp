@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/accessibility_window.h"
 #include "framework/handler_window.h"
 #include "shell/login.h"
 #include "shell/login_window.h"
@@ -74,6 +75,8 @@ void PrepareApplication(QApplication& app) {
         QApplication::installTranslator(qtTexts);
     else
         delete qtTexts;
+
+    framework::InstallAccessibility();
 
     if (QIcon::fallbackThemeName().isEmpty())
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

@@ -216,6 +216,11 @@ TEST_P(PartiesTest, ListShowsEveryViewColumnWithIdHiddenStoppedRowsIncluded) {
         expectHidden[0] = true;
         EXPECT_EQ(hidden, expectHidden);
         EXPECT_EQ(list->QEdit().recordCount(), 2);
+        // The flag shows as a check box nobody can tick in the list; the texts stay texts.
+        for (const framework::GridColumn& c : list->grid.columns) {
+            EXPECT_EQ(c.checkBox, c.caption == "是否停用") << c.caption;
+            EXPECT_TRUE(c.readOnly) << c.caption;
+        }
     }
 }
 
