@@ -331,8 +331,8 @@ int cmdHashPasswords(const Options& o) {
         if (!state::IsPlainPassword(stored)) continue;
         // Only while it still is that text (a login may have hashed it meanwhile).
         conn->exec("update yhb set yhmm=" + db::quoteLiteral(state::HashPassword(stored)) +
-                   " where yhbm=" + db::quoteLiteral(code) + " and yhmm=" +
-                   db::quoteLiteral(stored));
+                   " where yhbm=" + db::quoteLiteral(code) +
+                   " and yhmm=" + db::quoteLiteral(stored));
         ++hashed;
     }
     tx.commit();

@@ -79,7 +79,9 @@ class GridCell : public QAccessibleInterface,
     }
 
   private:
-    DataGrid* grid() const { return view_ ? qobject_cast<DataGrid*>(view_->parentWidget()) : nullptr; }
+    DataGrid* grid() const {
+        return view_ ? qobject_cast<DataGrid*>(view_->parentWidget()) : nullptr;
+    }
     int modelColumn() const;
     QModelIndex index() const;
     bool checkColumn() const;
@@ -99,7 +101,9 @@ class GridTable : public QAccessibleObject, public QAccessibleTableInterface {
     }
 
     QTableView* view() const { return view_; }
-    DataGrid* grid() const { return view_ ? qobject_cast<DataGrid*>(view_->parentWidget()) : nullptr; }
+    DataGrid* grid() const {
+        return view_ ? qobject_cast<DataGrid*>(view_->parentWidget()) : nullptr;
+    }
 
     // The model columns shown, in order.
     QList<int> visibleColumns() const {

@@ -145,7 +145,8 @@ std::string TFchfledit::storedCode(std::string_view categoryCode) {
     // Codes are one code whatever their letter case, as the child test's LIKE and the material
     // filter already take them (the unique index says the same).
     db::Query& q = ADOQuery1();
-    runOpen(q, "select * from chfl where lower(flbm)=lower(" + db::quoteLiteral(categoryCode) + ")");
+    runOpen(q,
+            "select * from chfl where lower(flbm)=lower(" + db::quoteLiteral(categoryCode) + ")");
     return q.isEmpty() ? std::string() : q.field("flbm").asString();
 }
 

@@ -57,8 +57,8 @@ void TFLogin::Label3Click() {
     db::Query& q = DM().QRead();
     q.close();
     q.clearSql();
-    q.addSql("Select * From yhb Where (yhxm=" + db::quoteLiteral(Edit3) +
-             " or lower(yhbm)=lower(" + db::quoteLiteral(Edit3) + "))");
+    q.addSql("Select * From yhb Where (yhxm=" + db::quoteLiteral(Edit3) + " or lower(yhbm)=lower(" +
+             db::quoteLiteral(Edit3) + "))");
     q.open();
     const bool found =
         q.recordCount() == 1 && state::VerifyPassword(Edit1, q.field("yhmm").asString());
