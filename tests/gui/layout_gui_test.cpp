@@ -38,7 +38,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/subsystem_windows.h"
 #include "db/query.h"
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
@@ -46,14 +45,13 @@
 #include "masterdata/fabric_reference_window.h"
 #include "masterdata/matrix_titles_window.h"
 #include "masterdata/parties_window.h"
-#include "schema/schema.h"
 #include "shell/login.h"
 #include "shell/login_window.h"
 #include "shell/main_frame_window.h"
 #include "shell/startup_window.h"
 #include "state/data_module.h"
 #include "state/passwords.h"
-#include "state/settings.h"
+#include "tests/gui/gui_fixture.h"
 
 using namespace korvell;
 
@@ -61,65 +59,6 @@ namespace {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-
-void closeDialogs() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-}
-
-// Runs `act` on the first visible top-level widget of type W once it appears (also inside a
-// modal loop); gives up after ten seconds, closing every dialog.
-template <class W>
-void whenShown(std::function<void(W*)> act) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* target = qobject_cast<W*>(w);
-            if (target && target->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                delete clock;
-                act(target);
-                if (QTest::currentTestFailed()) closeDialogs();
-                return;
-            }
-        }
-        if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            closeDialogs();
-        }
-    });
-    timer->start();
-}
-
-// Answers every message box with OK (or its escape button) while it lives, recording the texts.
-class MessageAnswerer {
-  public:
-    MessageAnswerer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
-                box->setProperty("answered", true);
-                texts << box->text();
-                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                    ok->click();
-                else
-                    box->reject();
-            }
-        });
-        timer_.start(20);
-    }
-    QStringList texts;
-
-  private:
-    QTimer timer_;
-};
 
 QString shotsFolder() {
     const QByteArray env = qgetenv("KORVELL_GUI_SHOTS");
@@ -129,7 +68,8 @@ QString shotsFolder() {
     return dir;
 }
 
-void shot(QWidget* w, const QString& name) {
+// Unlike test::shot, always: these pictures are what this test is for.
+void picture(QWidget* w, const QString& name) {
     QVERIFY2(w->grab().save(QDir(shotsFolder()).filePath(name + QStringLiteral(".png"))),
              qPrintable(name));
 }
@@ -292,23 +232,13 @@ class LayoutGuiTest : public QObject {
     void cleanupTestCase();
 
   private:
-    std::string one(const std::string& sql) {
-        db::Query q(app_->dm().conn());
-        q.setSql(sql);
-        q.open();
-        return q.isEmpty() ? std::string("<none>") : q.field(0).asString();
-    }
-    framework::AppContext& ctx() { return app_->context(); }
+    std::string one(const std::string& sql) { return gui_.one(sql); }
+    framework::AppContext& ctx() { return gui_.app().context(); }
     QRect mdiArea() const {
         QWidget* viewport = main_->mdiArea()->viewport();
         return QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
     }
-    QWidget* open(const QString& item, const std::string& cls) {
-        QAbstractButton* button = main_->navigationBar()->item(item);
-        if (!button) return nullptr;
-        button->click();
-        return main_->screenWindow(cls);
-    }
+    QWidget* open(const QString& item, const std::string&) { return gui_.open(item); }
     void close(QWidget* child, const std::string& cls) {
         main_->closeScreen(cls);
         QTRY_VERIFY(!main_->screenWindow(cls));
@@ -317,7 +247,7 @@ class LayoutGuiTest : public QObject {
     // Checks a window against the screen and the accessibility rules, and pictures it.
     void inspect(QWidget* window, const QRect& area, const QString& name) {
         QApplication::processEvents();
-        shot(window, name);
+        picture(window, name);
         const QStringList cut = cutOff(window, area);
         QVERIFY2(cut.isEmpty(), qPrintable(name + QStringLiteral(": ") + cut.join("; ")));
         const QStringList unnamed = unnamedControls(window);
@@ -332,7 +262,7 @@ class LayoutGuiTest : public QObject {
         std::unique_ptr<framework::ScreenModel> model = framework::CreateScreen(cls, ctx());
         QVERIFY2(model, cls.c_str());
         model->FormShow();
-        std::unique_ptr<QWidget> window(framework::CreateScreenWindow(*model, main_.get()));
+        std::unique_ptr<QWidget> window(framework::CreateScreenWindow(*model, main_));
         QVERIFY2(window, cls.c_str());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -345,81 +275,57 @@ class LayoutGuiTest : public QObject {
         window.reset();
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<framework::QtDialogs> dialogs_;
-    std::unique_ptr<shell::Application> app_;
-    std::unique_ptr<shell::MainFrameWindow> main_;
+    test::GuiFixture gui_;
+    shell::MainFrameWindow* main_ = nullptr;
 };
 
 void LayoutGuiTest::initTestCase() {
-    QVERIFY(dir_.isValid());
     QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(),
              QSize(kScreenWidth, kScreenHeight));
-    shell::PrepareApplication(*qApp);
-    shell::RegisterShellWindows();
-    {
-        framework::ScreenTable table;
-        RegisterSubsystems(table);
-    }
     state::useFastPasswordHashing(true);
-
-    const std::filesystem::path base = dir_.path().toStdString();
-    const std::string dbFile = (base / "korvell.db").string();
-    {
-        auto conn = state::openDatabase(dbFile, "", base);
-        schema::createSchema(*conn);
-        for (const char* sql : {
-                 "update xtsz set xmz='恒昌针织服装有限公司' where xmm='单位名称'",
-                 "insert into khda (khbm, khmc, khdz, khdybm, khdyywy, sfty) values ('K01', "
-                 "'东方贸易', '上海市浦东新区', '外贸部', '张三', 0)",
-                 "insert into khda (khbm, khmc, sfty) values ('K02', '西湖服饰', 1)",
-                 "insert into khda (khbm, khmc, sfty) values ('K03', '南山商贸', 0)",
-                 "insert into khda (khbm, khmc, sfty) values ('K04', '北辰公司', 0)",
-                 "insert into gysda (gysbm, gysmc, sfty) values ('G01', '华纺纱厂', 0)",
-                 "insert into chfl (flbm, flmc, ffl, lx) values ('01', '面料', '', '经销面料')",
-                 "insert into chfl (flbm, flmc, ffl, lx) values ('02', '外协布', '', '外协面料')",
-                 "insert into chfl (flbm, flmc, ffl, lx) values ('03', '纱线', '', '棉纱')",
-                 "insert into clda (clbm, clmc, clgg, dylx, clddbm, dw, sfct) values ('F001', "
-                 "'汗布', '180g', '经销面料', '01', '米', 1)",
-                 "insert into clda (clbm, clmc, clgg, dylx, clddbm, dw) values ('W001', "
-                 "'外协平纹', '180g', '外协面料', '02', '公斤')",
-                 "insert into clda (clbm, clmc, clgg, dylx, clddbm, dw) values ('Y001', "
-                 "'精梳棉纱', '32S', '棉纱', '03', '公斤')",
-                 "insert into wxdzb (mlbm, msbm, msgs, msbl) values ('W001', 'Y001', 1.05, 100)",
-                 "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'XL', 0)",
-                 "insert into ewbda (ewbfl, ewbda, sh, sfys) values ('颜色', '大红', 'R01', 1)",
-                 "insert into lcda (lcda) values ('裁剪')",
-                 "insert into yhb (yhbm, yhxm, yhmm) values ('u1', '李四', '')",
-                 "insert into yhqx (yhid, qxid, sfqx) select 'u1', qxid, 0 from yhqx "
-                 "where yhid='admin' and qxid not like '0%'",
-             })
-            conn->exec(sql);
-    }
-    const std::filesystem::path ini = base / "path.ini";
-    state::writeConnectionSettings(ini, {dbFile, "", "admin"});
-
-    dialogs_ = std::make_unique<framework::QtDialogs>();
-    app_ = std::make_unique<shell::Application>(*dialogs_);
-    app_->context().iniPath = ini;
-    whenShown<shell::LoginWindow>([](shell::LoginWindow* login) {
+    QVERIFY(gui_.start({
+        "update xtsz set xmz='恒昌针织服装有限公司' where xmm='单位名称'",
+        "insert into khda (khbm, khmc, khdz, khdybm, khdyywy, sfty) values ('K01', "
+        "'东方贸易', '上海市浦东新区', '外贸部', '张三', 0)",
+        "insert into khda (khbm, khmc, sfty) values ('K02', '西湖服饰', 1)",
+        "insert into khda (khbm, khmc, sfty) values ('K03', '南山商贸', 0)",
+        "insert into khda (khbm, khmc, sfty) values ('K04', '北辰公司', 0)",
+        "insert into gysda (gysbm, gysmc, sfty) values ('G01', '华纺纱厂', 0)",
+        "insert into chfl (flbm, flmc, ffl, lx) values ('01', '面料', '', '经销面料')",
+        "insert into chfl (flbm, flmc, ffl, lx) values ('02', '外协布', '', '外协面料')",
+        "insert into chfl (flbm, flmc, ffl, lx) values ('03', '纱线', '', '棉纱')",
+        "insert into clda (clbm, clmc, clgg, dylx, clddbm, dw, sfct) values ('F001', "
+        "'汗布', '180g', '经销面料', '01', '米', 1)",
+        "insert into clda (clbm, clmc, clgg, dylx, clddbm, dw) values ('W001', "
+        "'外协平纹', '180g', '外协面料', '02', '公斤')",
+        "insert into clda (clbm, clmc, clgg, dylx, clddbm, dw) values ('Y001', "
+        "'精梳棉纱', '32S', '棉纱', '03', '公斤')",
+        "insert into wxdzb (mlbm, msbm, msgs, msbl) values ('W001', 'Y001', 1.05, 100)",
+        "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'XL', 0)",
+        "insert into ewbda (ewbfl, ewbda, sh, sfys) values ('颜色', '大红', 'R01', 1)",
+        "insert into lcda (lcda) values ('裁剪')",
+        "insert into yhb (yhbm, yhxm, yhmm) values ('u1', '李四', '')",
+        "insert into yhqx (yhid, qxid, sfqx) select 'u1', qxid, 0 from yhqx "
+        "where yhid='admin' and qxid not like '0%'",
+    }));
+    // The login window is pictured and checked before admin logs in.
+    test::whenShown<shell::LoginWindow>([](shell::LoginWindow* login) {
         const QRect screen = login->screen()->availableGeometry();
-        shot(login, QStringLiteral("TFLogin"));
+        picture(login, QStringLiteral("TFLogin"));
         QVERIFY(screen.contains(login->frameGeometry()));
         const QStringList unnamed = unnamedControls(login);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
         QTest::mouseClick(login->loginArea(), Qt::LeftButton);
     });
-    QVERIFY(app_->runLogin());
-    main_ = shell::OpenMainWindow(*app_, false);
-    QVERIFY(main_);
-    main_->showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    QVERIFY(gui_.app().runLogin());
+    QVERIFY(gui_.openMainWindow());
+    main_ = gui_.main();
     QTRY_COMPARE(main_->frameGeometry().size(), QSize(kScreenWidth, kScreenHeight));
 }
 
 void LayoutGuiTest::mainWindowAndChildScreens() {
     const QRect screen(0, 0, kScreenWidth, kScreenHeight);
-    inspect(main_.get(), screen, QStringLiteral("TFMain"));
+    inspect(main_, screen, QStringLiteral("TFMain"));
 
     struct Screen {
         const char* item;
@@ -438,10 +344,10 @@ void LayoutGuiTest::mainWindowAndChildScreens() {
         if (auto* fabrics = child->findChild<framework::DataGrid*>(QStringLiteral("FabricGrid")))
             QTest::mouseClick(fabrics->view()->viewport(), Qt::LeftButton, {},
                               fabrics->view()->visualRect(fabrics->model()->index(0, 0)).center());
-        inspect(main_.get(), screen, QString::fromLatin1(s.cls));
+        inspect(main_, screen, QString::fromLatin1(s.cls));
         // The walk reaches into the child screen: its tool buttons are found by their captions.
         if (qobject_cast<framework::ListWindow*>(child))
-            QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(main_.get()),
+            QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(main_),
                                    QAccessible::PushButton, QStringLiteral("刷新")));
         // The child screen itself within the frame's area for child screens.
         const QStringList cut = cutOff(child, mdiArea());
@@ -450,8 +356,7 @@ void LayoutGuiTest::mainWindowAndChildScreens() {
         if (auto* tabs = child->findChild<QTabWidget*>()) {
             for (int i = 1; i < tabs->count(); ++i) {
                 tabs->setCurrentIndex(i);
-                inspect(main_.get(), screen,
-                        QString::fromLatin1(s.cls) + "-" + QString::number(i + 1));
+                inspect(main_, screen, QString::fromLatin1(s.cls) + "-" + QString::number(i + 1));
                 const QStringList cut2 = cutOff(child, mdiArea());
                 QVERIFY2(cut2.isEmpty(), qPrintable(cut2.join("; ")));
             }
@@ -461,7 +366,7 @@ void LayoutGuiTest::mainWindowAndChildScreens() {
 }
 
 void LayoutGuiTest::dialogsOfTheMasterData() {
-    MessageAnswerer messages;
+    test::Messages messages;
     inspectDialog("TFkhEdit", "新增");
     inspectDialog("TFkhEdit", "修改", "K01");
     inspectDialog("TFgysEdit", "新增");
@@ -484,22 +389,22 @@ void LayoutGuiTest::dialogsOfTheMasterData() {
     {
         shell::TFCpass cpass(ctx(), "admin");
         cpass.FormShow();
-        std::unique_ptr<QWidget> w(framework::CreateScreenWindow(cpass, main_.get()));
+        std::unique_ptr<QWidget> w(framework::CreateScreenWindow(cpass, main_));
         QVERIFY(w);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         inspect(w.get(), w->screen()->availableGeometry(), QStringLiteral("TFCpass"));
     }
-    QCOMPARE(messages.texts, QStringList());
+    QCOMPARE(messages.take(), QStringList());
 }
 
 void LayoutGuiTest::qtDialogsSpeakChinese() {
     QMessageBox box(QMessageBox::Question, QStringLiteral("友情提示"), QStringLiteral("确认？"),
                     QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No,
-                    main_.get());
+                    main_);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    shot(&box, QStringLiteral("QMessageBox"));
+    picture(&box, QStringLiteral("QMessageBox"));
     QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
     QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&').left(1), QStringLiteral("是"));
     QCOMPARE(box.button(QMessageBox::No)->text().remove('&').left(1), QStringLiteral("否"));
@@ -508,12 +413,12 @@ void LayoutGuiTest::qtDialogsSpeakChinese() {
     box.close();
 
     // The save dialog of 输出, as Qt draws it.
-    QFileDialog files(main_.get(), QString(), dir_.path());
+    QFileDialog files(main_, QString(), gui_.folder());
     files.setOption(QFileDialog::DontUseNativeDialog);
     files.setAcceptMode(QFileDialog::AcceptSave);
     files.show();
     QVERIFY(QTest::qWaitForWindowExposed(&files));
-    shot(&files, QStringLiteral("QFileDialog"));
+    picture(&files, QStringLiteral("QFileDialog"));
     QStringList labels;
     for (QLabel* l : files.findChildren<QLabel*>()) labels << l->text();
     for (QAbstractButton* b : files.findChildren<QAbstractButton*>()) labels << b->text();
@@ -588,7 +493,7 @@ void LayoutGuiTest::colourSwitchRunsOnAnAccessibleToggle() {
     ctx().state.EditMode = "新增";
     std::unique_ptr<framework::ScreenModel> model = framework::CreateScreen("TFewbEdit", ctx());
     model->FormShow();
-    std::unique_ptr<QWidget> w(framework::CreateScreenWindow(*model, main_.get()));
+    std::unique_ptr<QWidget> w(framework::CreateScreenWindow(*model, main_));
     auto* d = qobject_cast<masterdata::MatrixTitleEditWindow*>(w.get());
     QVERIFY(d);
     d->show();
@@ -614,7 +519,7 @@ void LayoutGuiTest::comboBoxesKeepTheirCaptionsAsNames() {
         ctx().state.PickResult.clear();
         std::unique_ptr<framework::ScreenModel> model = framework::CreateScreen(c.cls, ctx());
         model->FormShow();
-        std::unique_ptr<QWidget> w(framework::CreateScreenWindow(*model, main_.get()));
+        std::unique_ptr<QWidget> w(framework::CreateScreenWindow(*model, main_));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         const QString caption = QString::fromUtf8(c.caption);
@@ -636,10 +541,10 @@ void LayoutGuiTest::comboBoxesKeepTheirCaptionsAsNames() {
 }
 
 void LayoutGuiTest::enterOnTheLastFieldLandsOnSave() {
-    MessageAnswerer messages;
+    test::Messages messages;
     const std::string before = one("select count(*) from khda");
     bool edited = false;
-    whenShown<masterdata::PartyEditWindow>([&](masterdata::PartyEditWindow* d) {
+    test::whenShown<masterdata::PartyEditWindow>([&](masterdata::PartyEditWindow* d) {
         edited = true;
         QTRY_VERIFY(d->isActiveWindow());
         d->box("khbm")->setText(QStringLiteral("K09"));
@@ -685,8 +590,8 @@ void LayoutGuiTest::refreshKeepsTheRowAndRefitsColumns() {
     grid->view()->setCurrentIndex(grid->model()->index(2, name));
     QCOMPARE(grid->currentRow(), 2);
     {
-        auto conn = state::openDatabase(dir_.filePath("korvell.db").toStdString(), "",
-                                        dir_.path().toStdString());
+        const std::filesystem::path folder = gui_.folder().toStdString();
+        auto conn = state::openDatabase((folder / "korvell.db").string(), "", folder);
         conn->exec(
             "update khda set khmc='一个名字很长很长很长很长很长很长的客户公司' where "
             "khbm='K01'");
@@ -698,7 +603,7 @@ void LayoutGuiTest::refreshKeepsTheRowAndRefitsColumns() {
     QCOMPARE(grid->columnWidth(address), 333);
 
     // 删除, then 取消: the same row stays focused, so 删除 again asks about that customer.
-    whenShown<QMessageBox>([](QMessageBox* box) {
+    test::whenShown<QMessageBox>([](QMessageBox* box) {
         QCOMPARE(box->text(), QStringLiteral("您是否确认删除这个客户？"));
         box->button(QMessageBox::Cancel)->click();
     });
@@ -709,13 +614,7 @@ void LayoutGuiTest::refreshKeepsTheRowAndRefitsColumns() {
 }
 
 void LayoutGuiTest::cleanupTestCase() {
-    if (main_) {
-        main_->closeAllScreens();
-        main_->terminate();
-    }
-    main_.reset();
-    app_.reset();
-    dialogs_.reset();
+    gui_.finish();
 }
 
 // The offscreen platform's screen is 800 × 600 unless told otherwise: a 1024 × 768 one here.
