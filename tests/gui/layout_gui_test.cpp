@@ -253,6 +253,25 @@ class LayoutGuiTest : public QObject {
         const QStringList unnamed = unnamedControls(window);
         QVERIFY2(unnamed.isEmpty(), qPrintable(name + QStringLiteral(": ") + unnamed.join("; ")));
     }
+    // Enter in the last field of the page moves the focus to 保存 and saves nothing.
+    void enterFromTheLastFieldReachesSave(framework::EditorDialog* editor, const std::string& cls) {
+        editor->activateWindow();
+        QTRY_VERIFY(editor->isActiveWindow());
+        QWidget* last = nullptr;
+        for (QWidget* w = editor->nextInFocusChain(); w && w != editor; w = w->nextInFocusChain())
+            if (editor->page()->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+                w->isVisibleTo(editor) && w->isEnabled() && !w->focusProxy())
+                last = w;
+        QVERIFY2(last, cls.c_str());
+        last->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), last);
+        QTest::keyClick(last, Qt::Key_Return);
+        QVERIFY2(QApplication::focusWidget() == editor->saveButton(),
+                 qPrintable(QString::fromStdString(cls) + ": " + describe(last) + " -> " +
+                            (QApplication::focusWidget() ? describe(QApplication::focusWidget())
+                                                         : QStringLiteral("nothing"))));
+        QVERIFY(editor->isVisible());
+    }
     // A modal screen shown without its modal loop, inspected and closed again.
     void inspectDialog(const std::string& cls, const std::string& mode,
                        const std::string& pick = {},
@@ -271,6 +290,8 @@ class LayoutGuiTest : public QObject {
                 QString::fromStdString(cls) +
                     (mode.empty() ? QString() : "-" + QString::fromStdString(mode)));
         QVERIFY2(screen.contains(window->frameGeometry()), cls.c_str());
+        if (auto* editor = qobject_cast<framework::EditorDialog*>(window.get()))
+            enterFromTheLastFieldReachesSave(editor, cls);
         if (more) more(window.get());
         window.reset();
     }
@@ -553,6 +574,11 @@ void LayoutGuiTest::enterOnTheLastFieldLandsOnSave() {
         QTest::keyClick(d->stoppedBox(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->saveButton()));
         QCOMPARE(one("select count(*) from khda"), before);  // not saved
+        // Also when the page's own tab follows in the tab order (as the acceptance walk saw).
+        QWidget::setTabOrder(d->stoppedBox(), d->tabs()->tabBar());
+        d->stoppedBox()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d->stoppedBox(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->saveButton()));
         // From a box in the middle Enter moves on by one, as Tab does.
         d->box("khbm")->setFocus(Qt::TabFocusReason);
         QTest::keyClick(d->box("khbm"), Qt::Key_Return);
