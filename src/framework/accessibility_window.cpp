@@ -421,6 +421,18 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
 
 }  // namespace
 
+int GridAccessibleChild(const QTableView* view, const QModelIndex& index) {
+    if (!view || !view->model() || !index.isValid() || view->isColumnHidden(index.column()))
+        return -1;
+    int visible = 0, before = 0;
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (view->isColumnHidden(c)) continue;
+        if (c < index.column()) ++before;
+        ++visible;
+    }
+    return (index.row() + 1) * visible + before;
+}
+
 void InstallAccessibility() {
     static bool installed = false;
     if (installed) return;

@@ -7,6 +7,8 @@
 #include <QString>
 
 class QLabel;
+class QModelIndex;
+class QTableView;
 class QToolBar;
 
 namespace korvell::framework {
@@ -14,6 +16,10 @@ namespace korvell::framework {
 // Installs the accessibility factory for the program's grids and combo boxes. Called by every
 // grid and by start-up; only the first call does anything.
 void InstallAccessibility();
+
+// The child index of a grid cell in the grid's accessible table (visible columns only, the
+// header row first); -1 for a cell of a hidden column.
+int GridAccessibleChild(const QTableView* view, const QModelIndex& index);
 
 // A status-bar pane: shows value, and is read as "caption：value".
 void SetPaneText(QLabel* pane, const QString& caption, const QString& value);

@@ -1,5 +1,6 @@
 #include "framework/data_grid_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -386,10 +387,48 @@ class GridFooter : public QWidget {
 };
 
 // ---------------------------------------------------------------------------------------------
+// GridView: the table view, telling accessibility tools about focus and selection by the cells
+// of the grid's accessible table (which leaves hidden columns out); QTableView counts every
+// column, which would point a screen reader at the neighbouring cell.
+
+class GridView : public QTableView {
+  public:
+    using QTableView::QTableView;
+
+  protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (QAccessible::isActive() && current.isValid()) tell(QAccessible::Focus, current);
+        QAbstractItemView::currentChanged(current, previous);
+    }
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override {
+        if (QAccessible::isActive()) {
+            tell(QAccessible::SelectionAdd, firstShown(selected));
+            tell(QAccessible::SelectionRemove, firstShown(deselected));
+        }
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
+
+  private:
+    QModelIndex firstShown(const QItemSelection& selection) const {
+        for (const QModelIndex& i : selection.indexes())
+            if (!isColumnHidden(i.column())) return i;
+        return {};
+    }
+    void tell(QAccessible::Event type, const QModelIndex& index) {
+        const int child = GridAccessibleChild(this, index);
+        if (child < 0) return;
+        QAccessibleEvent event(this, type);
+        event.setChild(child);
+        QAccessible::updateAccessibility(&event);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
 // DataGrid
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), view_(new QTableView(this)), model_(new GridTableModel(this)) {
+    : QWidget(parent), view_(new GridView(this)), model_(new GridTableModel(this)) {
     InstallAccessibility();
     footer_ = new GridFooter(this);
     checkBoxes_ = new CheckBoxDelegate(this);

@@ -39,6 +39,7 @@
 #include <memory>
 
 #include "db/query.h"
+#include "framework/accessibility_window.h"
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/qt_dialogs_window.h"
@@ -614,6 +615,13 @@ void LayoutGuiTest::refreshKeepsTheRowAndRefitsColumns() {
     // The person widened the address column; the name column is fitted.
     grid->view()->horizontalHeader()->resizeSection(address, 333);
     grid->view()->setCurrentIndex(grid->model()->index(2, name));
+    // The focus is told to a screen reader by the cell's place among the visible columns (the
+    // id is hidden), which names the focused customer, not its neighbour.
+    QAccessibleInterface* focused =
+        QAccessible::queryAccessibleInterface(grid->view())
+            ->child(framework::GridAccessibleChild(grid->view(), grid->view()->currentIndex()));
+    QVERIFY(focused);
+    QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("南山商贸"));
     QCOMPARE(grid->currentRow(), 2);
     {
         const std::filesystem::path folder = gui_.folder().toStdString();
