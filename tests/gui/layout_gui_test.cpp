@@ -49,6 +49,7 @@
 #include "shell/login.h"
 #include "shell/login_window.h"
 #include "shell/main_frame_window.h"
+#include "shell/main_window.h"
 #include "shell/startup_window.h"
 #include "state/data_module.h"
 #include "state/passwords.h"
@@ -349,42 +350,60 @@ void LayoutGuiTest::mainWindowAndChildScreens() {
     const QRect screen(0, 0, kScreenWidth, kScreenHeight);
     inspect(main_, screen, QStringLiteral("TFMain"));
 
-    struct Screen {
-        const char* item;
-        const char* cls;
-    };
-    const Screen screens[] = {
-        {"权限设置", "TFqxsz"},        {"客户档案", "TFkhEditlb"},
-        {"供应商档案", "TFgysEditlb"}, {"材料档案", "TFcldaEditlb"},
-        {"二维表档案", "TFewbEditlb"}, {"外协对照表", "TFwxdzbEditlb"},
-        {"流程档案", "TFlcdaEditlb"},
-    };
-    for (const Screen& s : screens) {
-        QWidget* child = open(QString::fromUtf8(s.item), s.cls);
-        QVERIFY2(child, s.item);
-        QTRY_VERIFY(child->isVisible());
-        if (auto* fabrics = child->findChild<framework::DataGrid*>(QStringLiteral("FabricGrid")))
-            QTest::mouseClick(fabrics->view()->viewport(), Qt::LeftButton, {},
-                              fabrics->view()->visualRect(fabrics->model()->index(0, 0)).center());
-        inspect(main_, screen, QString::fromLatin1(s.cls));
-        // The walk reaches into the child screen: its tool buttons are found by their captions.
-        if (qobject_cast<framework::ListWindow*>(child))
-            QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(main_),
-                                   QAccessible::PushButton, QStringLiteral("刷新")));
-        // The child screen itself within the frame's area for child screens.
-        const QStringList cut = cutOff(child, mdiArea());
-        QVERIFY2(cut.isEmpty(), qPrintable(QString::fromLatin1(s.cls) + ": " + cut.join("; ")));
-        // The second page of 权限设置 too.
-        if (auto* tabs = child->findChild<QTabWidget*>()) {
-            for (int i = 1; i < tabs->count(); ++i) {
-                tabs->setCurrentIndex(i);
-                inspect(main_, screen, QString::fromLatin1(s.cls) + "-" + QString::number(i + 1));
-                const QStringList cut2 = cutOff(child, mdiArea());
-                QVERIFY2(cut2.isEmpty(), qPrintable(cut2.join("; ")));
+    // Every item of the navigation whose screen is built: child screens inside the frame,
+    // dialogs on their own.
+    test::Messages messages;
+    int opened = 0;
+    for (const shell::NavigationGroup& group : main_->navigationBar()->groups()) {
+        for (const std::string& caption : group.items) {
+            const shell::NavigationTarget* target = shell::FindNavigationTarget(caption);
+            if (!target || !framework::IsScreenRegistered(target->screenClass)) continue;
+            const QString item = QString::fromStdString(caption);
+            const std::string cls = target->screenClass;
+            if (target->kind == shell::OpenKind::Modal) {
+                bool shown = false;
+                test::whenShown<framework::ScreenDialog>([&](framework::ScreenDialog* d) {
+                    shown = true;
+                    inspect(d, d->screen()->availableGeometry(), item);
+                    d->reject();
+                    if (d->isVisible()) d->done(QDialog::Rejected);
+                });
+                QVERIFY(gui_.click(item));
+                QVERIFY2(shown, qPrintable(item));
+                ++opened;
+                continue;
             }
+            QWidget* child = gui_.open(item);
+            QVERIFY2(child, qPrintable(item));
+            QTRY_VERIFY(child->isVisible());
+            ++opened;
+            if (auto* fabrics =
+                    child->findChild<framework::DataGrid*>(QStringLiteral("FabricGrid")))
+                QTest::mouseClick(
+                    fabrics->view()->viewport(), Qt::LeftButton, {},
+                    fabrics->view()->visualRect(fabrics->model()->index(0, 0)).center());
+            inspect(main_, screen, item);
+            // The child screen within the frame's area for child screens.
+            const QStringList cut = cutOff(child, mdiArea());
+            QVERIFY2(cut.isEmpty(), qPrintable(item + ": " + cut.join("; ")));
+            // The walk reaches into the child screen: its tool buttons are found by captions.
+            if (qobject_cast<framework::ListWindow*>(child))
+                QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(main_),
+                                       QAccessible::PushButton, QStringLiteral("刷新")));
+            // Further pages (权限设置).
+            if (auto* tabs = child->findChild<QTabWidget*>(); tabs && tabs->parent() == child) {
+                for (int i = 1; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    inspect(main_, screen, item + "-" + QString::number(i + 1));
+                    const QStringList cut2 = cutOff(child, mdiArea());
+                    QVERIFY2(cut2.isEmpty(), qPrintable(cut2.join("; ")));
+                }
+            }
+            close(child, cls);
         }
-        close(child, s.cls);
     }
+    QVERIFY(opened >= 10);
+    QCOMPARE(messages.take(), QStringList());
 }
 
 void LayoutGuiTest::dialogsOfTheMasterData() {
