@@ -100,7 +100,8 @@ void TFqxsz::BtnConfirmClick() {
         db::Query& q = DM().QRead();
         q.close();
         q.clearSql();
-        q.addSql("select * from yhb where yhbm=" + quoteLiteral(EditCode));
+        // Codes are one code whatever their letter case (the unique index says the same).
+        q.addSql("select * from yhb where lower(yhbm)=lower(" + quoteLiteral(EditCode) + ")");
         q.open();
         if (!q.isEmpty()) {
             dialogs().message(kCodeExists);

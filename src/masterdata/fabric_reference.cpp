@@ -117,6 +117,7 @@ void TFwxdzbEditlb::DeleteClick() {
         q.clearSql();
         q.addSql("delete from wxdzb where id=" + db::quoteLiteral(id));
         q.execSql();
+        dialogs().message("删除完成");
     }
     RefreshClick();
 }
@@ -143,6 +144,9 @@ void TFwxdzbEdit::FormShow() {
         // The names come through DM.QRead; the row above is read first.
         Fabric.text = fabric + "/" + LookupField("clda", fabric, "clbm", "clmc");
         Yarn.text = yarn + "/" + LookupField("clda", yarn, "clbm", "clmc");
+        // Not into a material box: entering one cuts it to the bare code, and both should
+        // show code and name as loaded until the person goes into one.
+        focusedControl = kCoefficient;
     }
 }
 

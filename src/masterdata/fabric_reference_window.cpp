@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/grid_spec.h"
 
@@ -142,6 +143,7 @@ FabricReferenceEditWindow::FabricReferenceEditWindow(TFwxdzbEdit& model, QWidget
     bar->setGeometry(0, height() - 22, width(), 22);
     status_ = new QLabel(bar);
     status_->setObjectName("StatusPanel");
+    status_->setAccessibleName(QStringLiteral("记录号"));
     status_->setMinimumWidth(120);
     bar->addWidget(status_);
 
@@ -165,7 +167,7 @@ void FabricReferenceEditWindow::showModel() {
     yarn_->showModel();
     if (coefficient_->value() != model_.Coefficient) coefficient_->setValue(model_.Coefficient);
     if (share_->value() != model_.Share) share_->setValue(model_.Share);
-    status_->setText(qs(model_.StatusPanel));
+    framework::SetPaneText(status_, QStringLiteral("记录号"), qs(model_.StatusPanel));
 }
 
 void FabricReferenceEditWindow::applyFocus() {

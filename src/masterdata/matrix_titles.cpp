@@ -80,6 +80,7 @@ void TFewbEditlb::DeleteClick() {
         q.clearSql();
         q.addSql("delete from ewbda where id=" + db::quoteLiteral(id));
         q.execSql();
+        dialogs().message("删除完成");
     }
     RefreshClick();
 }
