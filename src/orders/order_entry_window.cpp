@@ -106,6 +106,7 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     searchButton_->setAccessibleName(QStringLiteral("单据号查找 ..."));
     searchLayout->addWidget(search_);
     searchLayout->addWidget(searchButton_);
+    searchArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     toolBar()->addWidget(searchArea);
     connect(searchButton_, &QToolButton::clicked, this,
             [this] { call([this] { entry_->RzButtonEdit2ButtonClick(); }); });
@@ -146,7 +147,6 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     reviewer_ = new DropDownList(fields);
     reviewer_->setObjectName(TFddlr::kReviewer);
     reviewer_->setAccessibleName(QStringLiteral("待审人"));
-    reviewer_->setMinimumWidth(120);
     technician_ = textBox(TFddlr::kTechnician, QStringLiteral("工艺员"), fields);
     technician_->setEnabled(false);
     expand_ = new QPushButton(QStringLiteral("二维表展开"), fields);
@@ -164,8 +164,10 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     amount_->setAccessibleName(QStringLiteral("金    额"));
     amount_->setEnabled(false);
 
-    // Three rows of caption/box pairs, the status label at the top left.
+    // Three pairs of caption and box a row, so the header fits the narrowest child window.
     g->addWidget(status_, 0, 0, 1, 2);
+    g->addWidget(inspect_, 0, 3);
+    g->addWidget(expand_, 0, 5);
     g->addWidget(caption(QStringLiteral("样品款号"), sampleStyle_, fields), 1, 0);
     g->addWidget(sampleStyle_, 1, 1);
     g->addWidget(caption(QStringLiteral("客    户"), customer_->lineEdit(), fields), 1, 2);
@@ -178,15 +180,20 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     g->addWidget(reviewer_, 2, 3);
     g->addWidget(caption(QStringLiteral("工艺员"), technician_, fields), 2, 4);
     g->addWidget(technician_, 2, 5);
-    g->addWidget(inspect_, 3, 1);
-    g->addWidget(caption(QStringLiteral("数    量"), quantity_, fields), 3, 2);
-    g->addWidget(quantity_, 3, 3);
-    g->addWidget(caption(QStringLiteral("单    价"), price_, fields), 3, 4);
-    g->addWidget(price_, 3, 5);
-    g->addWidget(caption(QStringLiteral("金    额"), amount_, fields), 3, 6);
-    g->addWidget(amount_, 3, 7);
-    g->addWidget(expand_, 1, 6, 1, 2);
-    for (int c : {1, 3, 5, 7}) g->setColumnStretch(c, 1);
+    g->addWidget(caption(QStringLiteral("数    量"), quantity_, fields), 3, 0);
+    g->addWidget(quantity_, 3, 1);
+    g->addWidget(caption(QStringLiteral("单    价"), price_, fields), 3, 2);
+    g->addWidget(price_, 3, 3);
+    g->addWidget(caption(QStringLiteral("金    额"), amount_, fields), 3, 4);
+    g->addWidget(amount_, 3, 5);
+    for (int c : {1, 3, 5}) g->setColumnStretch(c, 1);
+    for (QWidget* box : std::initializer_list<QWidget*>{sampleStyle_, customer_, bulkStyle_, productName_,
+                                                        reviewer_, technician_, quantity_, price_, amount_})
+        box->setMinimumWidth(70);
+    reviewer_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    reviewer_->setMinimumContentsLength(6);
+    // Long texts must not widen the window.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bodyLayout->addWidget(fields);
 
     grid_ = new framework::DataGrid(b);
@@ -207,6 +214,8 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
         panes_[i]->setObjectName(QStringLiteral("StatusPane%1").arg(i + 1));
         panes_[i]->setAccessibleName(paneNames[i]);
         panes_[i]->setFrameShape(QFrame::StyledPanel);
+        panes_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        panes_[i]->setMinimumWidth(20);
         statusBar->addWidget(panes_[i], i == 0 ? 1 : 3);
     }
     bodyLayout->addWidget(statusBar);
