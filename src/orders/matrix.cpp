@@ -17,7 +17,8 @@ void openSql(db::Query& q, const std::string& sql) {
 
 // Moves item `from` of `source` to the end of `target`; the selection stays at the same place
 // in the source list so that a held button keeps moving the next item.
-void moveToEnd(std::vector<std::string>& source, int& sourceIndex, std::vector<std::string>& target) {
+void moveToEnd(std::vector<std::string>& source, int& sourceIndex,
+               std::vector<std::string>& target) {
     if (sourceIndex < 0 || sourceIndex >= static_cast<int>(source.size())) return;
     target.push_back(source[static_cast<std::size_t>(sourceIndex)]);
     source.erase(source.begin() + sourceIndex);
@@ -74,7 +75,8 @@ MatrixCells ReadStoredCells(db::Query& query, std::string_view orderNumber) {
 int StoreMatrix(db::Query& read, db::Query& cells, std::string_view workstation,
                 const MatrixAxes& axes, std::string_view orderNumber) {
     const std::vector<std::string> columnTitles = state::readCommaList(axes.columns);
-    openSql(read, "select * from " + db::quoteIdent(MatrixTableName(workstation)) + " order by [id]");
+    openSql(read,
+            "select * from " + db::quoteIdent(MatrixTableName(workstation)) + " order by [id]");
     openSql(cells, "select * from xsdds where djh='1'");
     int written = 0;
     for (read.first(); !read.eof(); read.next()) {
@@ -131,10 +133,9 @@ void TFewbzk::CategoryChange(Group& g) {
             "select * from ewbda where ewbfl=" + db::quoteLiteral(g.category) + " order by ewbda");
     for (query().first(); !query().eof(); query().next()) {
         if (query().field("sfys").asBool())
-            g.candidates.push_back(query().field("sh").asString() +
-                                   query().field("ewbda").asString() +
-                                   query().field("yin").asString() +
-                                   query().field("ri").asString());
+            g.candidates.push_back(
+                query().field("sh").asString() + query().field("ewbda").asString() +
+                query().field("yin").asString() + query().field("ri").asString());
         else
             g.candidates.push_back(query().field("ewbda").asString());
     }

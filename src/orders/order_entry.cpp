@@ -74,8 +74,8 @@ std::vector<std::vector<std::string>> splitBlock(const std::string& text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos
-                                                                          : end - start);
+        std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> cells;
         std::size_t p = 0;
@@ -123,9 +123,11 @@ TFddlr::TFddlr(framework::AppContext& ctx)
     // follow 删行's place in the bar.
     for (const char* hidden : {"BtnPrint", "BtnPrintPreview", "BtnDeleteRecord"})
         findButton(hidden)->visible = false;
-    auto at = std::find_if(toolButtons.begin(), toolButtons.end(),
-                           [](const framework::ToolButton& b) { return b.name == "BtnDeleteRecord"; });
-    toolButtons.insert(at + 1, {{kReview, "审核", 60}, {kWithdraw, "弃审", 62}, {kRoute, "流程", 64}});
+    auto at =
+        std::find_if(toolButtons.begin(), toolButtons.end(),
+                     [](const framework::ToolButton& b) { return b.name == "BtnDeleteRecord"; });
+    toolButtons.insert(at + 1,
+                       {{kReview, "审核", 60}, {kWithdraw, "弃审", 62}, {kRoute, "流程", 64}});
     Date = Today();
     applyState();
 }
@@ -177,7 +179,8 @@ void TFddlr::applyState() {
     enable("BtnInsertRecord", view);
     enable("BtnSave", !view);
     enable("BtnUndo", !view);
-    for (const char* nav : {"BtnFirstRecord", "BtnPreviousRecord", "BtnNextRecord", "BtnLastRecord"})
+    for (const char* nav :
+         {"BtnFirstRecord", "BtnPreviousRecord", "BtnNextRecord", "BtnLastRecord"})
         enable(nav, view);
     enable(kReview, !reviewed_);
     enable("BtnEdit", !reviewed_);
@@ -363,7 +366,8 @@ std::string TFddlr::saveOnce(bool isNew) {
         } catch (const db::DbError&) {
             if (!isNew || attempt >= kNumberAttempts) throw;
             // Rolled back by now. Only a number someone else holds is worth another try.
-            openSql(ADOQuery1(), "select count(*) as n from xsdd where djh=" + db::quoteLiteral(number));
+            openSql(ADOQuery1(),
+                    "select count(*) as n from xsdd where djh=" + db::quoteLiteral(number));
             const bool taken = ADOQuery1().field("n").asInt() > 0;
             ADOQuery1().close();
             if (!taken) throw;
@@ -421,8 +425,8 @@ void TFddlr::RzButtonEdit2ButtonClick() {
     const std::string reviewer = r.field("shr").asString();
     // The technician named at the review decides the 流程 right for this order.
     openSql(r, "select * from spxx where djlx='订单工艺' and djh=" + quoted);
-    Technician = r.isEmpty() ? std::string()
-                             : r.field("dsrbm").asString() + "/" + r.field("dsr").asString();
+    Technician =
+        r.isEmpty() ? std::string() : r.field("dsrbm").asString() + "/" + r.field("dsr").asString();
     r.close();
     StatusLabel = reviewer.empty() ? "未审核" : reviewer + "已审核";
     setReviewed(!reviewer.empty());
@@ -524,8 +528,16 @@ void TFddlr::BitBtn1Click() {
 }
 
 void TFddlr::LayOutMatrix(const MatrixAxes& picked) {
+    try {
+        RecreateMatrixTable(query2(), state().WorkstationName, picked);
+    } catch (...) {
+        // A title the server cannot take as a column name: no matrix on screen, so nothing
+        // half built can be saved.
+        closeMatrix();
+        matrixLaidOut_ = false;
+        throw;
+    }
     Panes = {picked.category, picked.columns, picked.rows};
-    RecreateMatrixTable(query2(), state().WorkstationName, picked);
     bindMatrix();
     matrixLaidOut_ = true;
 }

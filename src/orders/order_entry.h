@@ -65,17 +65,17 @@ class TFddlr : public framework::TFBaseOperation {
     static constexpr const char* kRoute = "BtnDateView";
 
     // Header fields (Edit1 and Date are the base's 单 据 号 and 日    期).
-    std::string StatusLabel;              // "未审核" or reviewer + "已审核"
-    std::string SampleStyle;              // 样品款号 (ypkh)
-    framework::CodeNameEdit Customer;     // 客    户 (kh), code/name
-    std::string BulkStyle;                // 大货款号 (dhkh)
-    std::string ProductName;              // 品    名 (pm)
-    bool Inspect = false;                 // 是否检品 (jp)
-    std::vector<std::string> ReviewerItems;  // 待审人 list, code/name
-    std::string Reviewer;                 // 待审人, the chosen item
-    std::string Technician;               // 工艺员, code/name
+    std::string StatusLabel;                         // "未审核" or reviewer + "已审核"
+    std::string SampleStyle;                         // 样品款号 (ypkh)
+    framework::CodeNameEdit Customer;                // 客    户 (kh), code/name
+    std::string BulkStyle;                           // 大货款号 (dhkh)
+    std::string ProductName;                         // 品    名 (pm)
+    bool Inspect = false;                            // 是否检品 (jp)
+    std::vector<std::string> ReviewerItems;          // 待审人 list, code/name
+    std::string Reviewer;                            // 待审人, the chosen item
+    std::string Technician;                          // 工艺员, code/name
     double Quantity = 0, UnitPrice = 0, Amount = 0;  // 数量, 单价, 金额: shown only
-    std::string SearchNumber;             // the number search box
+    std::string SearchNumber;                        // the number search box
     // Status bar: pane 1 the row category, pane 2 the column titles, pane 3 the row titles.
     std::array<std::string, 3> Panes;
     std::string focusedControl;
@@ -97,21 +97,21 @@ class TFddlr : public framework::TFBaseOperation {
     std::string matrixTable();
 
     void FormShow() override;
-    void BtnInsertRecordClick() override;   // 新单
-    void RzButtonEdit1Enter();              // customer box entered
-    void RzButtonEdit1Exit();               // customer box left
-    void RzButtonEdit1ButtonClick();        // customer picker
-    void ComboBox1DropDown();               // 待审人 list about to open
-    void BtnSaveClick() override;           // 保存
-    void BtnEditClick() override;           // 修改
-    void BtnUndoClick() override;           // 放弃
-    void BtnDeleteClick() override;         // 删除
-    void RzButtonEdit2ButtonClick();        // load the order in the search box
-    void BtnFirstRecordClick() override;    // 首张
-    void BtnPreviousRecordClick() override; // 上张
-    void BtnNextRecordClick() override;     // 下张
-    void BtnLastRecordClick() override;     // 末张
-    void BitBtn1Click();                    // 二维表展开
+    void BtnInsertRecordClick() override;    // 新单
+    void RzButtonEdit1Enter();               // customer box entered
+    void RzButtonEdit1Exit();                // customer box left
+    void RzButtonEdit1ButtonClick();         // customer picker
+    void ComboBox1DropDown();                // 待审人 list about to open
+    void BtnSaveClick() override;            // 保存
+    void BtnEditClick() override;            // 修改
+    void BtnUndoClick() override;            // 放弃
+    void BtnDeleteClick() override;          // 删除
+    void RzButtonEdit2ButtonClick();         // load the order in the search box
+    void BtnFirstRecordClick() override;     // 首张
+    void BtnPreviousRecordClick() override;  // 上张
+    void BtnNextRecordClick() override;      // 下张
+    void BtnLastRecordClick() override;      // 末张
+    void BitBtn1Click();                     // 二维表展开
     // The grid's focused column changed: a pending cell edit is posted and the row total
     // follows; failures are silent.
     void cxGrid1DBTableView1FocusedItemChanged();

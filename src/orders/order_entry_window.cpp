@@ -187,8 +187,9 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     g->addWidget(caption(QStringLiteral("金    额"), amount_, fields), 3, 4);
     g->addWidget(amount_, 3, 5);
     for (int c : {1, 3, 5}) g->setColumnStretch(c, 1);
-    for (QWidget* box : std::initializer_list<QWidget*>{sampleStyle_, customer_, bulkStyle_, productName_,
-                                                        reviewer_, technician_, quantity_, price_, amount_})
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{sampleStyle_, customer_, bulkStyle_, productName_,
+                                         reviewer_, technician_, quantity_, price_, amount_})
         box->setMinimumWidth(70);
     reviewer_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     reviewer_->setMinimumContentsLength(6);
@@ -221,12 +222,14 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     bodyLayout->addWidget(statusBar);
 
     // Handlers.
-    customer_->bind(model.Customer, model.ctx(), [this](const std::function<void()>& h) { call(h); });
+    customer_->bind(model.Customer, model.ctx(),
+                    [this](const std::function<void()>& h) { call(h); });
     customer_->setHandlers([this] { entry_->RzButtonEdit1Enter(); },
                            [this] { entry_->RzButtonEdit1Exit(); },
                            [this] { entry_->RzButtonEdit1ButtonClick(); });
     reviewer_->aboutToDropDown = [this] { call([this] { entry_->ComboBox1DropDown(); }); };
-    connect(expand_, &QPushButton::clicked, this, [this] { call([this] { entry_->BitBtn1Click(); }); });
+    connect(expand_, &QPushButton::clicked, this,
+            [this] { call([this] { entry_->BitBtn1Click(); }); });
 
     // Every committed cell edit is posted at once and the row total and footer follow.
     auto footerSums = grid_->model()->afterWrite;
@@ -285,7 +288,8 @@ void OrderEntryWindow::paste() {
         }
         entry_->PasteCells(text);
     });
-    if (current.isValid()) grid_->view()->setCurrentIndex(grid_->model()->index(current.row(), current.column()));
+    if (current.isValid())
+        grid_->view()->setCurrentIndex(grid_->model()->index(current.row(), current.column()));
 }
 
 bool OrderEntryWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -319,8 +323,8 @@ void OrderEntryWindow::collectFields() {
     entry_->BulkStyle = bulkStyle_->text().toStdString();
     entry_->ProductName = productName_->text().toStdString();
     entry_->Inspect = inspect_->isChecked();
-    entry_->Reviewer = reviewer_->currentIndex() >= 0 ? reviewer_->currentText().toStdString()
-                                                      : std::string();
+    entry_->Reviewer =
+        reviewer_->currentIndex() >= 0 ? reviewer_->currentText().toStdString() : std::string();
     entry_->UnitPrice = price_->value();
     entry_->SearchNumber = search_->text().toStdString();
     if (grid_->view()->currentIndex().isValid())
@@ -369,7 +373,8 @@ void OrderEntryWindow::showModel() {
     updateFooterSummary();
 
     if (!m.focusedControl.empty()) {
-        if (QWidget* w = control(m.focusedControl); w && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
+        if (QWidget* w = control(m.focusedControl); w && w->isEnabled())
+            w->setFocus(Qt::OtherFocusReason);
         m.focusedControl.clear();
     }
 }

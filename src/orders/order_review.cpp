@@ -57,7 +57,8 @@ void TFlcsz::FormShow() {
     OrderNumber = state().PickResult;
     Route.clear();
     RouteIndex = -1;
-    openSql(query(), "select * from ddlc where ddh=" + db::quoteLiteral(OrderNumber) + " order by px");
+    openSql(query(),
+            "select * from ddlc where ddh=" + db::quoteLiteral(OrderNumber) + " order by px");
     Route = column(query(), "lc");
 }
 

@@ -64,7 +64,8 @@ AxisPickerWindow::AxisPickerWindow(TFewbzk& model, QWidget* parent)
     cancel_ = button(QStringLiteral("取消"), this);
     cancel_->setGeometry(560, 378, 100, 28);
     connect(ok_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnOkClick(); }); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnCancelClick(); }); });
+    connect(cancel_, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnCancelClick(); }); });
     showModel();
 }
 
@@ -92,14 +93,19 @@ void AxisPickerWindow::buildGroup(GroupControls& c, TFewbzk::Group& g, const QSt
     c.down->setGeometry(286, 200, 34, 28);
 
     TFewbzk::Group* group = &g;
-    c.category->aboutToDropDown = [this, group] { call([this, group] { model_.CategoryDropDown(*group); }); };
+    c.category->aboutToDropDown = [this, group] {
+        call([this, group] { model_.CategoryDropDown(*group); });
+    };
     connect(c.category, &QComboBox::activated, this,
             [this, group] { call([this, group] { model_.CategoryChange(*group); }); });
-    connect(c.add, &QPushButton::clicked, this, [this, group] { call([this, group] { model_.AddClick(*group); }); });
+    connect(c.add, &QPushButton::clicked, this,
+            [this, group] { call([this, group] { model_.AddClick(*group); }); });
     connect(c.remove, &QPushButton::clicked, this,
             [this, group] { call([this, group] { model_.RemoveClick(*group); }); });
-    connect(c.up, &QPushButton::clicked, this, [this, group] { call([this, group] { model_.UpClick(*group); }); });
-    connect(c.down, &QPushButton::clicked, this, [this, group] { call([this, group] { model_.DownClick(*group); }); });
+    connect(c.up, &QPushButton::clicked, this,
+            [this, group] { call([this, group] { model_.UpClick(*group); }); });
+    connect(c.down, &QPushButton::clicked, this,
+            [this, group] { call([this, group] { model_.DownClick(*group); }); });
     connect(c.candidates, &QListWidget::itemDoubleClicked, this,
             [this, group] { call([this, group] { model_.AddClick(*group); }); });
     connect(c.chosen, &QListWidget::itemDoubleClicked, this,
@@ -139,12 +145,14 @@ PersonPickerWindow::PersonPickerWindow(TFrysel& model, QWidget* parent)
     cancel->setGeometry(360, 300, 100, 28);
     person_->aboutToDropDown = [this] { call([this] { model_.ComboBox1DropDown(); }); };
     connect(ok_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnOkClick(); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { call([this] { model_.BtnCancelClick(); }); });
+    connect(cancel, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnCancelClick(); }); });
     showModel();
 }
 
 void PersonPickerWindow::collectFields() {
-    model_.Selected = person_->currentIndex() >= 0 ? person_->currentText().toStdString() : std::string();
+    model_.Selected =
+        person_->currentIndex() >= 0 ? person_->currentText().toStdString() : std::string();
 }
 
 void PersonPickerWindow::showModel() {
@@ -183,14 +191,17 @@ RouteEditorWindow::RouteEditorWindow(TFlcsz& model, QWidget* parent)
     process_->aboutToDropDown = [this] { call([this] { model_.ComboBox1DropDown(); }); };
     connect(add_, &QPushButton::clicked, this, [this] { call([this] { model_.BitBtn1Click(); }); });
     connect(up_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnUpClick(); }); });
-    connect(down_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnDownClick(); }); });
+    connect(down_, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnDownClick(); }); });
     connect(ok_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnOkClick(); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { call([this] { model_.BtnCancelClick(); }); });
+    connect(cancel, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnCancelClick(); }); });
     showModel();
 }
 
 void RouteEditorWindow::collectFields() {
-    model_.Process = process_->currentIndex() >= 0 ? process_->currentText().toStdString() : std::string();
+    model_.Process =
+        process_->currentIndex() >= 0 ? process_->currentText().toStdString() : std::string();
     model_.RouteIndex = route_->currentRow();
 }
 

@@ -308,7 +308,8 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     grid->view()->setCurrentIndex(grid->model()->index(0, navy));
     QTest::keyClick(grid->view(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(messages.take(),
-             QStringList{QStringLiteral("粘贴的内容有1行3列，从“L”行“N02藏青”列起超出了二维表，未粘贴！")});
+             QStringList{
+                 QStringLiteral("粘贴的内容有1行3列，从“L”行“N02藏青”列起超出了二维表，未粘贴！")});
     shot(main_.get(), QStringLiteral("Fddlr-new"));
 
     press(w, "BtnSave");
@@ -356,16 +357,17 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     // 删除 after the question; nothing is left to show.
     press(w, "BtnDelete");
     QTRY_COMPARE(messages.texts.size(), 3);
-    QCOMPARE(messages.take(), (QStringList{QStringLiteral("您是否确认删除这个订单？"),
-                                              QStringLiteral("删除完成"),
-                                              QStringLiteral("未找到对应的单据！")}));
+    QCOMPARE(messages.take(),
+             (QStringList{QStringLiteral("您是否确认删除这个订单？"), QStringLiteral("删除完成"),
+                          QStringLiteral("未找到对应的单据！")}));
     QCOMPARE(one("select count(*) from xsdd"), std::string("0"));
     QCOMPARE(one("select count(*) from ddlc"), std::string("0"));
 }
 
 void OrdersGuiTest::orderPicker() {
-    for (const char* sql : {"insert into xsdd (djh, dhkh, pm) values ('KZD202403001', 'DH-1', 'T恤')",
-                            "insert into xsdd (djh, dhkh, pm) values ('KZD202403002', 'DH-2', '卫衣')"})
+    for (const char* sql :
+         {"insert into xsdd (djh, dhkh, pm) values ('KZD202403001', 'DH-1', 'T恤')",
+          "insert into xsdd (djh, dhkh, pm) values ('KZD202403002', 'DH-2', '卫衣')"})
         app_->dm().conn().exec(sql);
     framework::AppContext& ctx = app_->context();
     ctx.state.PickResult = "卫";

@@ -88,8 +88,9 @@ TEST_P(OrderEntryTest, SaveStoresHeaderReviewRequestAndOneCellPerRowAndColumn) {
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kSaved});
     const std::string n = entry.Edit1;
     EXPECT_EQ(n, "KZD202403001");
-    EXPECT_EQ(rows("select djh, rq, ypkh, kh, dhkh, pm, jp, hbtbt, hbt, lbt, zdr from xsdd"),
-              std::vector<std::string>{n + "|2024-03-05|YP-1|C001|DH-1|T恤|1|尺码|S,M,L|红,藏青|张三"});
+    EXPECT_EQ(
+        rows("select djh, rq, ypkh, kh, dhkh, pm, jp, hbtbt, hbt, lbt, zdr from xsdd"),
+        std::vector<std::string>{n + "|2024-03-05|YP-1|C001|DH-1|T恤|1|尺码|S,M,L|红,藏青|张三"});
     EXPECT_EQ(rows("select djlx, djh, dsrbm, dsr, shrbm, shr from spxx"),
               std::vector<std::string>{"订单审核|" + n + "|zhang|张三||"});
     EXPECT_EQ(rows("select hbt, lbt, sl from xsdds order by id"),
@@ -112,29 +113,35 @@ TEST_P(OrderEntryTest, ModesAndReviewStatesEnableExactlyTheirControls) {
         bool view, neu, edit;
     };
     const std::vector<Row> modeTable = {
-        {TFddlr::kNumber, false, true, false},   {TFddlr::kDate, false, true, true},
-        {TFddlr::kSampleStyle, false, true, true}, {TFddlr::kCustomer, false, true, true},
-        {TFddlr::kBulkStyle, false, true, true},  {TFddlr::kProductName, false, true, true},
-        {TFddlr::kInspect, false, true, true},    {TFddlr::kReviewer, false, true, true},
-        {TFddlr::kPrice, false, true, true},      {TFddlr::kExpand, false, true, true},
+        {TFddlr::kNumber, false, true, false},      {TFddlr::kDate, false, true, true},
+        {TFddlr::kSampleStyle, false, true, true},  {TFddlr::kCustomer, false, true, true},
+        {TFddlr::kBulkStyle, false, true, true},    {TFddlr::kProductName, false, true, true},
+        {TFddlr::kInspect, false, true, true},      {TFddlr::kReviewer, false, true, true},
+        {TFddlr::kPrice, false, true, true},        {TFddlr::kExpand, false, true, true},
         {TFddlr::kTechnician, false, false, false}, {TFddlr::kQuantity, false, false, false},
         {TFddlr::kAmount, false, false, false},
     };
     const std::vector<Row> buttonTable = {
-        {"BtnInsertRecord", true, false, false}, {"BtnSave", false, true, true},
-        {"BtnUndo", false, true, true},          {"BtnFirstRecord", true, false, false},
-        {"BtnPreviousRecord", true, false, false}, {"BtnNextRecord", true, false, false},
+        {"BtnInsertRecord", true, false, false},
+        {"BtnSave", false, true, true},
+        {"BtnUndo", false, true, true},
+        {"BtnFirstRecord", true, false, false},
+        {"BtnPreviousRecord", true, false, false},
+        {"BtnNextRecord", true, false, false},
         {"BtnLastRecord", true, false, false},
     };
     auto check = [&](Mode mode) {
         SCOPED_TRACE(static_cast<int>(mode));
         ASSERT_EQ(entry.mode(), mode);
         for (const Row& r : modeTable)
-            EXPECT_EQ(entry.enabled(r.control),
-                      mode == Mode::View ? r.view : mode == Mode::New ? r.neu : r.edit)
+            EXPECT_EQ(entry.enabled(r.control), mode == Mode::View  ? r.view
+                                                : mode == Mode::New ? r.neu
+                                                                    : r.edit)
                 << r.control;
         for (const Row& r : buttonTable)
-            EXPECT_EQ(button(r.control), mode == Mode::View ? r.view : mode == Mode::New ? r.neu : r.edit)
+            EXPECT_EQ(button(r.control), mode == Mode::View  ? r.view
+                                         : mode == Mode::New ? r.neu
+                                                             : r.edit)
                 << r.control;
         EXPECT_EQ(entry.gridEditable(), mode != Mode::View);
         EXPECT_EQ(entry.Customer.enabled, mode != Mode::View);
@@ -178,8 +185,9 @@ TEST_P(OrderEntryTest, ModesAndReviewStatesEnableExactlyTheirControls) {
     std::vector<std::string> shown;
     for (const framework::ToolButton& b : entry.toolButtons)
         if (!b.separator() && b.visible) shown.push_back(b.caption);
-    EXPECT_EQ(shown, (std::vector<std::string>{"新单", "删除", "修改", "保存", "放弃", "审核", "弃审",
-                                               "流程", "首张", "上张", "下张", "末张", "退出"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"新单", "删除", "修改", "保存", "放弃", "审核", "弃审",
+                                        "流程", "首张", "上张", "下张", "末张", "退出"}));
 }
 
 TEST_P(OrderEntryTest, SaveRefusalsComeInOrderAndWriteNothing) {
@@ -227,7 +235,8 @@ TEST_P(OrderEntryTest, EditReplacesTheOrderAndAsksForReviewAnew) {
     EXPECT_EQ(entry.Edit1, n);
     EXPECT_EQ(countWhere("xsdd", "djh='" + n + "'"), 1);
     EXPECT_EQ(countWhere("xsdds", "djh='" + n + "'"), 4);
-    EXPECT_EQ(rows("select dhkh from xsdd where djh='" + n + "'"), std::vector<std::string>{"DH-1b"});
+    EXPECT_EQ(rows("select dhkh from xsdd where djh='" + n + "'"),
+              std::vector<std::string>{"DH-1b"});
     EXPECT_EQ(rows("select dsrbm, dsr, shr from spxx where djh='" + n + "'"),
               std::vector<std::string>{"wang|王五|"});
     EXPECT_EQ(rows("select sl from xsdds where djh='" + n + "' and hbt='M' and lbt='藏青'"),
@@ -265,9 +274,9 @@ TEST_P(OrderEntryTest, BrowsingStopsAtBothEndsWithTheOrderStillShown) {
         bool notFound;
     };
     const std::vector<Step> steps = {
-        {&TFddlr::BtnNextRecordClick, c, true},      {&TFddlr::BtnPreviousRecordClick, b, false},
-        {&TFddlr::BtnFirstRecordClick, a, false},    {&TFddlr::BtnPreviousRecordClick, a, true},
-        {&TFddlr::BtnNextRecordClick, b, false},     {&TFddlr::BtnLastRecordClick, c, false},
+        {&TFddlr::BtnNextRecordClick, c, true},   {&TFddlr::BtnPreviousRecordClick, b, false},
+        {&TFddlr::BtnFirstRecordClick, a, false}, {&TFddlr::BtnPreviousRecordClick, a, true},
+        {&TFddlr::BtnNextRecordClick, b, false},  {&TFddlr::BtnLastRecordClick, c, false},
     };
     for (const Step& s : steps) {
         dialogs.clear();
@@ -289,7 +298,8 @@ TEST_P(OrderEntryTest, DeleteRemovesTheWholeOrderUnlessSomethingUsesIt) {
     const std::string keep = saveOrder(entry, axes({"S"}, {"红"}), "KEEP");
     const std::string n = saveOrder(entry, axes({"S", "M"}, {"红"}), "GONE");
     conn().exec("insert into ddlc (ddh, px, lc) values ('" + n + "', 0, '裁剪')");
-    conn().exec("insert into spxx (djlx, djh, dsrbm, dsr) values ('订单工艺', '" + n + "', 'li', '李四')");
+    conn().exec("insert into spxx (djlx, djh, dsrbm, dsr) values ('订单工艺', '" + n +
+                "', 'li', '李四')");
 
     // Used by a plan, a bill of materials or the purchase plan: refused without the question.
     for (const char* table : {"mfljh", "bom", "jhb"}) {
@@ -318,8 +328,13 @@ TEST_P(OrderEntryTest, DeleteRemovesTheWholeOrderUnlessSomethingUsesIt) {
     dialogs.answer(Answer::Ok);
     entry.BtnDeleteClick();
     EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"您是否确认删除这个订单？", "删除完成"}));
-    for (const char* where : {"xsdd where djh", "xsdds where djh", "spxx where djh", "ddlc where ddh"})
-        EXPECT_EQ(conn().exec(std::string("select count(*) from ") + where + "='" + n + "'").at(0, 0).asInt(), 0)
+    for (const char* where :
+         {"xsdd where djh", "xsdds where djh", "spxx where djh", "ddlc where ddh"})
+        EXPECT_EQ(conn()
+                      .exec(std::string("select count(*) from ") + where + "='" + n + "'")
+                      .at(0, 0)
+                      .asInt(),
+                  0)
             << where;
     EXPECT_EQ(entry.Edit1, keep);
     EXPECT_EQ(countWhere("xsdds", "djh='" + keep + "'"), 1);
@@ -415,6 +430,23 @@ TEST_P(OrderEntryTest, TitlesWithBlanksQuotesCommasAndBracketsAreColumnsOfTheirO
         EXPECT_EQ(again.MatrixQuery().fieldName(static_cast<int>(i) + 2), colours[i]);
 }
 
+TEST_P(OrderEntryTest, ATitleTheServerRefusesLeavesTheStoredOrderAlone) {
+    const std::string n = saveOrder(entry, axes({"S"}, {"红", "藏青"}));
+    const auto before = storedOrders();
+    entry.BtnEditClick();
+    dialogs.clear();
+    // The same title twice cannot be two columns of one table.
+    EXPECT_FALSE(dialogs.call([&] { entry.LayOutMatrix(axes({"S"}, {"红", "红"})); }));
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_FALSE(entry.MatrixQuery().active());
+    EXPECT_EQ(entry.Panes[1], "红,藏青");
+    dialogs.clear();
+    EXPECT_FALSE(dialogs.call([&] { entry.BtnSaveClick(); }));
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(storedOrders(), before);
+    EXPECT_EQ(entry.Edit1, n);
+}
+
 TEST_P(OrderEntryTest, PasteFillsFromTheFocusedCellOrRefusesTheWholeBlock) {
     startOrder(entry, axes({"S", "M", "L"}, {"红", "藏青"}));
     entry.MatrixQuery().moveTo(1);
@@ -437,14 +469,16 @@ TEST_P(OrderEntryTest, PasteFillsFromTheFocusedCellOrRefusesTheWholeBlock) {
     dialogs.clear();
     entry.PasteCells("1,200\t 3 \r\n4.5\t\r\n");
     EXPECT_EQ(dialogs.shown.size(), 0u);
-    EXPECT_EQ(matrixRows(entry), (std::vector<std::string>{"S|0|0|0", "M|1200|3|1203", "L|4.5|0|4.5"}));
+    EXPECT_EQ(matrixRows(entry),
+              (std::vector<std::string>{"S|0|0|0", "M|1200|3|1203", "L|4.5|0|4.5"}));
     // Only a quantity cell takes a paste.
     entry.focusedColumn = 1;
     entry.PasteCells("7");
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"请先选中一个数量单元格再粘贴！"});
     // Stored as pasted.
     entry.BtnSaveClick();
-    EXPECT_EQ(rows("select sl from xsdds where hbt='M' order by id"), (std::vector<std::string>{"1200", "3"}));
+    EXPECT_EQ(rows("select sl from xsdds where hbt='M' order by id"),
+              (std::vector<std::string>{"1200", "3"}));
     // Nothing in view mode.
     entry.focusedColumn = 2;
     entry.PasteCells("9");

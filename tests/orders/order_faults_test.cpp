@@ -106,9 +106,10 @@ TEST_P(OrderFaultsTest, DeleteAndRouteAreWholeOrNotAtAll) {
         },
         [&] { entry.BtnDeleteClick(); },
         [&] {
-            for (const char* t : {"xsdd where djh", "xsdds where djh", "spxx where djh",
-                                  "ddlc where ddh"})
-                EXPECT_EQ(conn().exec(std::string("select count(*) from ") + t + "='" + n + "'")
+            for (const char* t :
+                 {"xsdd where djh", "xsdds where djh", "spxx where djh", "ddlc where ddh"})
+                EXPECT_EQ(conn()
+                              .exec(std::string("select count(*) from ") + t + "='" + n + "'")
                               .at(0, 0)
                               .asInt(),
                           0);

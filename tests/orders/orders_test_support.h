@@ -32,10 +32,10 @@ class FaultyConnection : public db::Connection {
 
     static constexpr const char* kFault = "模拟的数据库故障";
 
-    int statements = 0;     // counted so far
-    int failAt = 0;         // 0: never
-    bool injected = false;  // the fault was raised
-    bool committed = false; // a COMMIT went through
+    int statements = 0;      // counted so far
+    int failAt = 0;          // 0: never
+    bool injected = false;   // the fault was raised
+    bool committed = false;  // a COMMIT went through
     std::function<void(std::string_view sql)> beforeStatement;
 
     // Fail the nth statement from now on.
@@ -48,7 +48,8 @@ class FaultyConnection : public db::Connection {
     db::Backend backend() const override { return inner_->backend(); }
     std::string placeholder(int index) const override { return inner_->placeholder(index); }
 
-    db::ResultSet execNative(std::string_view sql, std::span<const db::Value> params = {}) override {
+    db::ResultSet execNative(std::string_view sql,
+                             std::span<const db::Value> params = {}) override {
         const bool control = startsWith(sql, "BEGIN") || startsWith(sql, "SAVEPOINT") ||
                              startsWith(sql, "RELEASE") || startsWith(sql, "ROLLBACK");
         if (!control) {
@@ -117,8 +118,8 @@ class OrdersTest : public ArchiveTest {
     }
 
     // 新单 with the header filled and the matrix laid out (the axis picker's part skipped).
-    void startOrder(orders::TFddlr& e, const orders::MatrixAxes& a, const std::string& bulk = "DH-1",
-                    const std::string& product = "T恤") {
+    void startOrder(orders::TFddlr& e, const orders::MatrixAxes& a,
+                    const std::string& bulk = "DH-1", const std::string& product = "T恤") {
         e.BtnInsertRecordClick();
         e.Date = {2024, 3, 5};
         e.SampleStyle = "YP-1";
