@@ -72,28 +72,26 @@ MatrixCells ReadStoredCells(db::Query& query, std::string_view orderNumber) {
     return cells;
 }
 
-int StoreMatrix(db::Query& read, db::Query& cells, std::string_view workstation,
-                const MatrixAxes& axes, std::string_view orderNumber) {
+int StoreMatrix(db::Query& query, std::string_view workstation, const MatrixAxes& axes,
+                std::string_view orderNumber) {
+    // One statement for every cell: a branch per column title, the cells ordered row by row
+    // and within a row by the column titles, as the person laid them out.
     const std::vector<std::string> columnTitles = state::readCommaList(axes.columns);
-    openSql(read,
-            "select * from " + db::quoteIdent(MatrixTableName(workstation)) + " order by [id]");
-    openSql(cells, "select * from xsdds where djh='1'");
-    int written = 0;
-    for (read.first(); !read.eof(); read.next()) {
-        const std::string rowTitle = read.field(axes.category).asString();
-        for (const std::string& columnTitle : columnTitles) {
-            cells.append();
-            cells.setField("djh", std::string(orderNumber));
-            cells.setField("hbt", rowTitle);
-            cells.setField("lbt", columnTitle);
-            cells.setField("sl", read.field(columnTitle).asDouble());
-            cells.post();
-            ++written;
-        }
+    if (columnTitles.empty()) return 0;
+    const std::string table = db::quoteIdent(MatrixTableName(workstation));
+    std::string sql = "insert into xsdds (djh, hbt, lbt, sl) select " +
+                      db::quoteLiteral(orderNumber) + ", x.hbt, x.lbt, x.sl from (";
+    for (std::size_t k = 0; k < columnTitles.size(); ++k) {
+        if (k) sql += " union all ";
+        sql += "select [id] as rid, " + std::to_string(k) + " as k, " +
+               db::quoteIdent(axes.category) + " as hbt, " + db::quoteLiteral(columnTitles[k]) +
+               " as lbt, isnull(" + db::quoteIdent(columnTitles[k]) + ", 0) as sl from " + table;
     }
-    read.close();
-    cells.close();
-    return written;
+    sql += ") x order by x.rid, x.k";
+    query.close();
+    query.clearSql();
+    query.addSql(sql);
+    return static_cast<int>(query.execSql());
 }
 
 double RowTotal(const db::Query& query, const std::vector<std::string>& columnTitles) {

@@ -44,8 +44,8 @@ MatrixCells ReadStoredCells(db::Query& query, std::string_view orderNumber);
 
 // Adds one xsdds row per cell of the matrix table, row by row in table order and within a row
 // in the order of the column titles. An empty cell is stored as 0. Returns the rows written.
-int StoreMatrix(db::Query& read, db::Query& cells, std::string_view workstation,
-                const MatrixAxes& axes, std::string_view orderNumber);
+int StoreMatrix(db::Query& query, std::string_view workstation, const MatrixAxes& axes,
+                std::string_view orderNumber);
 
 // The sum of the quantity columns of the dataset's current row (edit buffer included).
 double RowTotal(const db::Query& query, const std::vector<std::string>& columnTitles);

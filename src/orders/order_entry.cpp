@@ -222,7 +222,12 @@ void TFddlr::closeMatrix() {
 void TFddlr::bindMatrix() {
     openSql(MatrixQuery(), "select * from " + db::quoteIdent(matrixTable()) + " order by [id]");
     grid = framework::DetailGridColumns(MatrixQuery());
-    if (!grid.columns.empty()) grid.columns[0].hidden = true;
+    if (!grid.columns.empty()) {
+        // The row key is no quantity: shown as it stands, without a sum.
+        grid.columns[0].hidden = true;
+        grid.columns[0].footerSum = false;
+        grid.columns[0].displayFormat.clear();
+    }
     idColumnShown_ = false;
     ++layoutCount;
     applyState();
@@ -297,7 +302,8 @@ void TFddlr::BtnSaveClick() {
         return;
     }
     const bool isNew = mode_ == Mode::New;
-    if (isNew && !matrixLaidOut_) {
+    // A new order lays out its own matrix; any order needs one on screen to store.
+    if ((isNew && !matrixLaidOut_) || !axes().complete() || !MatrixQuery().active()) {
         refuse(kLayOutFirst, kExpand);
         return;
     }
@@ -359,7 +365,7 @@ std::string TFddlr::saveOnce(bool isNew) {
             q.post();
             q.close();
 
-            StoreMatrix(query2(), q, state().WorkstationName, axes(), number);
+            StoreMatrix(q, state().WorkstationName, axes(), number);
             tx.commit();
             Edit1 = number;
             return number;

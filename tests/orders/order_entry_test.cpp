@@ -66,7 +66,8 @@ TEST_P(OrderEntryTest, SaveStoresHeaderReviewRequestAndOneCellPerRowAndColumn) {
     EXPECT_EQ(entry.Panes[0], "尺码");
     EXPECT_EQ(matrixRows(entry), (std::vector<std::string>{"S|0|0|0", "M|0|0|0", "L|0|0|0"}));
     ASSERT_EQ(entry.grid.columns.size(), 5u);
-    EXPECT_TRUE(entry.grid.columns[0].hidden);    // id
+    EXPECT_TRUE(entry.grid.columns[0].hidden);  // id
+    EXPECT_FALSE(entry.grid.columns[0].footerSum);
     EXPECT_TRUE(entry.grid.columns[1].readOnly);  // row title
     EXPECT_FALSE(entry.grid.columns[2].readOnly);
     EXPECT_TRUE(entry.grid.columns[4].readOnly);  // 合计
@@ -441,8 +442,8 @@ TEST_P(OrderEntryTest, ATitleTheServerRefusesLeavesTheStoredOrderAlone) {
     EXPECT_FALSE(entry.MatrixQuery().active());
     EXPECT_EQ(entry.Panes[1], "红,藏青");
     dialogs.clear();
-    EXPECT_FALSE(dialogs.call([&] { entry.BtnSaveClick(); }));
-    EXPECT_EQ(dialogs.errors().size(), 1u);
+    entry.BtnSaveClick();
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kLayOutFirst});
     EXPECT_EQ(storedOrders(), before);
     EXPECT_EQ(entry.Edit1, n);
 }

@@ -61,7 +61,7 @@ TEST_P(OrderFaultsTest, NewAndChangedOrdersAreSavedWholeOrNotAtAll) {
             EXPECT_EQ(countWhere("xsdds", "djh<>'" + first + "'"), 4);
             EXPECT_EQ(countWhere("spxx", "djh<>'" + first + "'"), 1);
         });
-    EXPECT_GE(failed, 8);  // number, header, review request, four cells, commit
+    EXPECT_GE(failed, 7);  // number, header, review request, cells, commit
 
     failed = failEachStatement(
         f,
@@ -82,7 +82,7 @@ TEST_P(OrderFaultsTest, NewAndChangedOrdersAreSavedWholeOrNotAtAll) {
             EXPECT_EQ(rows("select dsrbm from spxx where djh='" + first + "'"),
                       std::vector<std::string>{"wang"});
         });
-    EXPECT_GE(failed, 10);  // two deletes more
+    EXPECT_GE(failed, 9);  // two deletes more
 }
 
 TEST_P(OrderFaultsTest, DeleteAndRouteAreWholeOrNotAtAll) {
