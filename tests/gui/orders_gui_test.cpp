@@ -7,111 +7,32 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
-#include "app/subsystem_windows.h"
 #include "db/query.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/qt_dialogs_window.h"
+#include "gui_fixture.h"
 #include "orders/order_entry.h"
 #include "orders/order_entry_window.h"
 #include "orders/order_picker_window.h"
 #include "orders/order_review_window.h"
-#include "schema/schema.h"
-#include "shell/login_window.h"
 #include "shell/main_frame_window.h"
-#include "shell/startup_window.h"
-#include "state/data_module.h"
-#include "state/settings.h"
 
 using namespace korvell;
+using test::shot;
+using test::whenShown;
 
 namespace {
-
-void closeDialogs() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-}
-
-// Runs `act` on the first visible top-level widget of type W once it appears (also while a
-// modal dialog runs its own event loop); gives up after ten seconds, closing every dialog.
-template <class W>
-void whenShown(std::function<void(W*)> act) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* target = qobject_cast<W*>(w);
-            if (target && target->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                delete clock;
-                act(target);
-                if (QTest::currentTestFailed()) closeDialogs();
-                return;
-            }
-        }
-        if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            closeDialogs();
-        }
-    });
-    timer->start();
-}
-
-// Answers every message box with OK and records "caption: text".
-class MessageAnswerer {
-  public:
-    MessageAnswerer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
-                box->setProperty("answered", true);
-                texts << box->text();
-                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                    ok->click();
-                else
-                    box->reject();
-            }
-        });
-        timer_.start(20);
-    }
-    QStringList take() {
-        QStringList out = texts;
-        texts.clear();
-        return out;
-    }
-    QStringList texts;
-
-  private:
-    QTimer timer_;
-};
-
-// Saves a picture of a window when KORVELL_GUI_SHOTS names a folder (to look at the layout).
-void shot(QWidget* w, const QString& name) {
-    QByteArray dir = qgetenv("KORVELL_GUI_SHOTS");
-    if (dir.isEmpty()) return;
-    w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
-}
 
 // Picks an item of a drop-down list as a person does: open it (the owner refills it), choose.
 void choose(QComboBox* box, const QString& text) {
@@ -135,12 +56,7 @@ class OrdersGuiTest : public QObject {
     void cleanupTestCase();
 
   private:
-    std::string one(const std::string& sql) {
-        db::Query q(app_->dm().conn());
-        q.setSql(sql);
-        q.open();
-        return q.isEmpty() ? std::string("<none>") : q.field(0).asString();
-    }
+    std::string one(const std::string& sql) { return gui_.one(sql); }
     static void press(orders::OrderEntryWindow* w, const char* button) {
         QToolButton* b = w->toolBar()->button(button);
         QVERIFY2(b && b->isEnabled(), button);
@@ -164,64 +80,38 @@ class OrdersGuiTest : public QObject {
         return grid->model()->data(grid->model()->index(row, column)).toString();
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<framework::QtDialogs> dialogs_;
-    std::unique_ptr<shell::Application> app_;
-    std::unique_ptr<shell::MainFrameWindow> main_;
+    test::GuiFixture gui_;
+    shell::MainFrameWindow* main_ = nullptr;
 };
 
 void OrdersGuiTest::initTestCase() {
-    QVERIFY(dir_.isValid());
-    shell::PrepareApplication(*qApp);
-    shell::RegisterShellWindows();
-    {
-        framework::ScreenTable table;
-        RegisterSubsystems(table);
-    }
-    const std::filesystem::path base = dir_.path().toStdString();
-    const std::string dbFile = (base / "korvell.db").string();
-    {
-        auto conn = state::openDatabase(dbFile, "", base);
-        schema::createSchema(*conn);
-        for (const char* sql : {
-                 "insert into yhb (yhbm, yhxm, yhmm) values ('li', '李四', '')",
-                 "insert into khda (khbm, khmc) values ('C001', '远东服饰')",
-                 "insert into ewbda (ewbfl, ewbda, sfys, sh) values ('颜色', '红', 1, 'R01')",
-                 "insert into ewbda (ewbfl, ewbda, sfys, sh) values ('颜色', '藏青', 1, 'N02')",
-                 "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'S', 0)",
-                 "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'M', 0)",
-                 "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'L', 0)",
-                 "insert into lcda (lcda) values ('裁剪')",
-                 "insert into lcda (lcda) values ('缝制')",
-             })
-            conn->exec(sql);
-    }
-    const std::filesystem::path ini = base / "path.ini";
-    state::writeConnectionSettings(ini, {dbFile, "", "admin"});
-
-    dialogs_ = std::make_unique<framework::QtDialogs>();
-    app_ = std::make_unique<shell::Application>(*dialogs_);
-    app_->context().iniPath = ini;
-    whenShown<shell::LoginWindow>(
-        [](shell::LoginWindow* login) { QTest::mouseClick(login->loginArea(), Qt::LeftButton); });
-    QVERIFY(app_->runLogin());
-    main_ = shell::OpenMainWindow(*app_, false);
-    QVERIFY(main_);
+    QVERIFY(gui_.startLoggedIn({
+        "insert into yhb (yhbm, yhxm, yhmm) values ('li', '李四', '')",
+        "insert into khda (khbm, khmc) values ('C001', '远东服饰')",
+        "insert into ewbda (ewbfl, ewbda, sfys, sh) values ('颜色', '红', 1, 'R01')",
+        "insert into ewbda (ewbfl, ewbda, sfys, sh) values ('颜色', '藏青', 1, 'N02')",
+        "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'S', 0)",
+        "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'M', 0)",
+        "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'L', 0)",
+        "insert into lcda (lcda) values ('裁剪')",
+        "insert into lcda (lcda) values ('缝制')",
+    }));
+    main_ = gui_.main();
     // The smallest screen the office has.
+    main_->showNormal();
     main_->resize(1024, 768);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
 }
 
 void OrdersGuiTest::enterReviewRouteAndDelete() {
-    MessageAnswerer messages;
-    QAbstractButton* item = main_->navigationBar()->item(QStringLiteral("订单录入"));
-    QVERIFY(item);
-    item->click();
-    auto* w = qobject_cast<orders::OrderEntryWindow*>(main_->screenWindow("TFddlr"));
+    test::Messages messages;
+    auto notice = [](const char* text) {
+        return test::Messages::underProgramTitle(QString::fromUtf8(text));
+    };
+    auto* w = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Fddlr"));
-    QCOMPARE(messages.take(), QStringList{QStringLiteral("未找到对应的单据！")});
+    QCOMPARE(messages.take(), QStringList{notice("未找到对应的单据！")});
     QCOMPARE(w->searchBox()->accessibleName(), QStringLiteral("单据号查找"));
     QCOMPARE(w->numberEdit()->accessibleName(), QStringLiteral("单 据 号"));
     QCOMPARE(w->toolBar()->button(orders::TFddlr::kReview)->text(), QStringLiteral("审核"));
@@ -239,7 +129,7 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     w->productNameBox()->setText(QStringLiteral("针织T恤"));
     // Focus moves only inside the active window.
     main_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    QVERIFY(QTest::qWaitForWindowActive(main_));
     QLineEdit* customer = w->customerBox()->lineEdit();
     customer->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(customer, QStringLiteral("C001"));
@@ -249,7 +139,7 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
 
     // 保存 before the matrix is laid out is refused.
     press(w, "BtnSave");
-    QCOMPARE(messages.take(), QStringList{QStringLiteral("请先展开二维表！")});
+    QCOMPARE(messages.take(), QStringList{notice("请先展开二维表！")});
 
     // 二维表展开: two colours across, three sizes down, the order changed with 上.
     bool picked = false;
@@ -308,12 +198,11 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     grid->view()->setCurrentIndex(grid->model()->index(0, navy));
     QTest::keyClick(grid->view(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(messages.take(),
-             QStringList{
-                 QStringLiteral("粘贴的内容有1行3列，从“L”行“N02藏青”列起超出了二维表，未粘贴！")});
-    shot(main_.get(), QStringLiteral("Fddlr-new"));
+             QStringList{notice("粘贴的内容有1行3列，从“L”行“N02藏青”列起超出了二维表，未粘贴！")});
+    shot(main_, QStringLiteral("Fddlr-new"));
 
     press(w, "BtnSave");
-    QCOMPARE(messages.take(), QStringList{QStringLiteral("保存成功！")});
+    QCOMPARE(messages.take(), QStringList{notice("保存成功！")});
     const std::string number = w->numberEdit()->text().toStdString();
     QCOMPARE(one("select count(*) from xsdds where djh='" + number + "'"), std::string("6"));
     QCOMPARE(one("select sum(sl) from xsdds"), std::string("22"));
@@ -333,7 +222,7 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     QTRY_COMPARE(w->statusLabel()->text(), QStringLiteral("系统管理员已审核"));
     QCOMPARE(w->technicianBox()->text(), QStringLiteral("li/李四"));
     QVERIFY(!w->toolBar()->button("BtnEdit")->isEnabled());
-    shot(main_.get(), QStringLiteral("Fddlr-reviewed"));
+    shot(main_, QStringLiteral("Fddlr-reviewed"));
 
     whenShown<orders::RouteEditorWindow>([&](orders::RouteEditorWindow* r) {
         QCOMPARE(r->windowTitle(), QStringLiteral("Flcsz"));
@@ -356,10 +245,8 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
 
     // 删除 after the question; nothing is left to show.
     press(w, "BtnDelete");
-    QTRY_COMPARE(messages.texts.size(), 3);
-    QCOMPARE(messages.take(),
-             (QStringList{QStringLiteral("您是否确认删除这个订单？"), QStringLiteral("删除完成"),
-                          QStringLiteral("未找到对应的单据！")}));
+    QCOMPARE(messages.take(), (QStringList{QStringLiteral("友情提示: 您是否确认删除这个订单？"),
+                                           notice("删除完成"), notice("未找到对应的单据！")}));
     QCOMPARE(one("select count(*) from xsdd"), std::string("0"));
     QCOMPARE(one("select count(*) from ddlc"), std::string("0"));
 }
@@ -368,8 +255,8 @@ void OrdersGuiTest::orderPicker() {
     for (const char* sql :
          {"insert into xsdd (djh, dhkh, pm) values ('KZD202403001', 'DH-1', 'T恤')",
           "insert into xsdd (djh, dhkh, pm) values ('KZD202403002', 'DH-2', '卫衣')"})
-        app_->dm().conn().exec(sql);
-    framework::AppContext& ctx = app_->context();
+        gui_.app().dm().conn().exec(sql);
+    framework::AppContext& ctx = gui_.app().context();
     ctx.state.PickResult = "卫";
     whenShown<orders::OrderPickerWindow>([&](orders::OrderPickerWindow* p) {
         QCOMPARE(p->windowTitle(), QStringLiteral("FddSel"));
@@ -388,9 +275,7 @@ void OrdersGuiTest::orderPicker() {
 }
 
 void OrdersGuiTest::cleanupTestCase() {
-    closeDialogs();
-    main_.reset();
-    app_.reset();
+    gui_.finish();
 }
 
 QTEST_MAIN(OrdersGuiTest)
