@@ -10,7 +10,8 @@ db::Query& TFddSel::gridQuery() {
 }
 
 void TFddSel::FormShow() {
-    const std::string pattern = db::quoteLiteral("%" + state().PickResult + "%");
+    SearchText = state().PickResult;
+    const std::string pattern = db::quoteLiteral("%" + SearchText + "%");
     db::Query& q = gridQuery();
     q.close();
     q.clearSql();

@@ -21,6 +21,8 @@ class TFddSel : public framework::TFBaseSel {
 
     db::Query& gridQuery();
     framework::GridSpec grid;
+    // The text the picker was opened with (PickResult is emptied by the show step).
+    std::string SearchText;
 
     // The orders whose bulk style number or product name contains the search text ("%" and
     // "_" act as wildcards); every column of V_xsddsel, fitted to contents. Empties PickResult.

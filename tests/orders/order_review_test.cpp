@@ -186,6 +186,7 @@ TEST_P(OrderReviewTest, OrderPickerSearchesStyleAndProductWithWildcardsAndQuotes
             auto& p = dynamic_cast<TFddSel&>(s);
             EXPECT_EQ(p.caption(), "FddSel");
             EXPECT_EQ(state.PickResult, "");
+            EXPECT_EQ(p.SearchText, search);
             seen = static_cast<std::size_t>(p.gridQuery().recordCount());
             ASSERT_GE(p.grid.columns.size(), 3u);
             EXPECT_EQ(p.grid.columns[0].caption, "单据号");
