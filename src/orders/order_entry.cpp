@@ -307,7 +307,7 @@ void TFddlr::BtnSaveClick() {
         refuse(kLayOutFirst, kExpand);
         return;
     }
-    const std::string number = saveOnce(isNew);
+    const std::string number = saveOrder(isNew);
     if (number.empty()) {
         refuse(kMonthFull, kDate);
         return;
@@ -320,21 +320,18 @@ void TFddlr::BtnSaveClick() {
 // Writes the order in one transaction. A new order's number is computed inside it; when
 // another workstation stored that number first (the unique index refuses ours), everything is
 // rolled back and the save starts over with the next number. Empty when the month is full.
-std::string TFddlr::saveOnce(bool isNew) {
+std::string TFddlr::saveOrder(bool isNew) {
     db::Connection& conn = DM().conn();
     for (int attempt = 1;; ++attempt) {
         std::string number = Edit1;
         try {
             db::Transaction tx(conn);
-            const std::string quoted = [&] {
-                if (isNew) {
-                    std::optional<std::string> next = NextOrderNumber(ADOQuery1(), Date);
-                    if (!next) return std::string();
-                    number = *next;
-                }
-                return db::quoteLiteral(number);
-            }();
-            if (quoted.empty()) return {};
+            if (isNew) {
+                std::optional<std::string> next = NextOrderNumber(ADOQuery1(), Date);
+                if (!next) return {};  // rolled back: nothing was written
+                number = *next;
+            }
+            const std::string quoted = db::quoteLiteral(number);
             if (!isNew) {
                 execSql(ADOQuery1(), "delete from xsdd where djh=" + quoted);
                 execSql(ADOQuery1(), "delete from xsdds where djh=" + quoted);

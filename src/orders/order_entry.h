@@ -132,7 +132,7 @@ class TFddlr : public framework::TFBaseOperation {
 
   private:
     db::Query& ADOQuery1();
-    db::Query& query2();
+    db::Query& query2();  // the matrix table's own statements
     void setMode(Mode mode);
     void setReviewed(bool reviewed);
     void applyState();
@@ -143,7 +143,7 @@ class TFddlr : public framework::TFBaseOperation {
     void browse(const std::string& sql);
     bool orderInUse(const std::string& number);
     bool refuse(const std::string& text, const char* control);
-    std::string saveOnce(bool isNew);
+    std::string saveOrder(bool isNew);
     std::vector<std::string> columnTitles() const;
     bool mayReview();
 
