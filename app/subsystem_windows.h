@@ -9,4 +9,5 @@
 #include "flow/flow_windows_window.h"
 #include "framework/qt_dialogs_window.h"
 #include "masterdata/masterdata_windows_window.h"
+#include "orders/orders_windows_window.h"
 #include "progress/progress_windows_window.h"

@@ -8,6 +8,7 @@
 #include "bom/bom_screens.h"
 #include "flow/flow_screens.h"
 #include "masterdata/masterdata_screens.h"
+#include "orders/orders_screens.h"
 #include "progress/progress_screens.h"
 
 namespace korvell {
@@ -16,6 +17,7 @@ template <class Table>
 void RegisterSubsystems(Table& table) {
     admin::AdminScreens(table);
     masterdata::MasterdataScreens(table);
+    orders::OrderScreens(table);
     bom::BomScreens(table);
     flow::FlowScreens(table);
     progress::ProgressScreens(table);

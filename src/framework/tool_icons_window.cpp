@@ -39,6 +39,10 @@ constexpr Picture kDocumentPictures[] = {
     {54, "go-next", QStyle::SP_ArrowForward},
     {56, "go-last", QStyle::SP_MediaSkipForward},
     {58, "application-exit", QStyle::SP_DialogCloseButton},
+    // The order screen's 审核, 弃审 and 流程.
+    {60, "emblem-ok", QStyle::SP_DialogApplyButton},
+    {62, "edit-clear", QStyle::SP_DialogResetButton},
+    {64, "view-list-details", QStyle::SP_FileDialogListView},
 };
 
 QIcon lookup(const Picture* begin, const Picture* end, int index) {

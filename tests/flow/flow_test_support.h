@@ -14,6 +14,7 @@
 #include "flow/order_screen.h"
 #include "framework/base_screens.h"
 #include "masterdata/archive_test_support.h"
+#include "orders/order_picker.h"
 #include "support/scripted_dialogs.h"
 
 namespace korvell::test {
@@ -96,6 +97,9 @@ class FlowTest : public ArchiveTest {
     // The order picker answers `order` (empty: closed without a choice) on the screen's "...".
     void chooseOrder(flow::OrderScreen& screen, const std::string& order) {
         dialogs.onModal("TFddSel", [order](framework::ScreenModel& s) {
+            // The real picker keeps the text it searched for.
+            if (auto* real = dynamic_cast<orders::TFddSel*>(&s))
+                OrderPickerStandIn::searchText = real->SearchText;
             if (!order.empty()) {
                 s.state().PickResult = order;
                 s.Close(true);

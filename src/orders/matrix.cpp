@@ -1,0 +1,185 @@
+#include "orders/matrix.h"
+
+#include "db/quoting.h"
+#include "state/comma_list.h"
+#include "state/scratch_table.h"
+
+namespace korvell::orders {
+
+namespace {
+
+void openSql(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.open();
+}
+
+// Moves item `from` of `source` to the end of `target`; the selection stays at the same place
+// in the source list so that a held button keeps moving the next item.
+void moveToEnd(std::vector<std::string>& source, int& sourceIndex,
+               std::vector<std::string>& target) {
+    if (sourceIndex < 0 || sourceIndex >= static_cast<int>(source.size())) return;
+    target.push_back(source[static_cast<std::size_t>(sourceIndex)]);
+    source.erase(source.begin() + sourceIndex);
+    if (sourceIndex >= static_cast<int>(source.size()))
+        sourceIndex = static_cast<int>(source.size()) - 1;
+}
+
+}  // namespace
+
+std::string MatrixTableName(std::string_view workstation) {
+    return state::ScratchTableName(workstation, kMatrixSuffix);
+}
+
+void RecreateMatrixTable(db::Query& query, std::string_view workstation, const MatrixAxes& axes,
+                         const MatrixCells& cells) {
+    const std::vector<std::string> columnTitles = state::readCommaList(axes.columns);
+    const std::vector<std::string> rowTitles = state::readCommaList(axes.rows);
+    // The whole table in one statement: the row category, the quantities and the total are
+    // columns from the start instead of being added one by one afterwards.
+    std::vector<std::string> lines{" [id] [int] IDENTITY(1,1) NOT NULL, ",
+                                   " " + db::quoteIdent(axes.category) + " [varchar](50) NULL, "};
+    for (const std::string& title : columnTitles)
+        lines.push_back(" " + db::quoteIdent(title) + " [float] NULL, ");
+    lines.push_back(" " + db::quoteIdent(kTotalColumn) + " [float] NULL, ");
+    state::RecreateScratchTable(query, workstation, kMatrixSuffix, lines, " [id] ASC   ");
+
+    openSql(query, "select * from " + db::quoteIdent(MatrixTableName(workstation)));
+    for (const std::string& rowTitle : rowTitles) {
+        query.append();
+        query.setField(axes.category, rowTitle);
+        double total = 0;
+        for (const std::string& columnTitle : columnTitles) {
+            auto it = cells.find({rowTitle, columnTitle});
+            const double value = it == cells.end() ? 0.0 : it->second;
+            query.setField(columnTitle, value);
+            total += value;
+        }
+        query.setField(kTotalColumn, total);
+        query.post();
+    }
+    query.close();
+}
+
+MatrixCells ReadStoredCells(db::Query& query, std::string_view orderNumber) {
+    openSql(query, "select * from xsdds where djh=" + db::quoteLiteral(orderNumber));
+    MatrixCells cells;
+    for (query.first(); !query.eof(); query.next())
+        cells[{query.field("hbt").asString(), query.field("lbt").asString()}] =
+            query.field("sl").asDouble();
+    query.close();
+    return cells;
+}
+
+int StoreMatrix(db::Query& query, std::string_view workstation, const MatrixAxes& axes,
+                std::string_view orderNumber) {
+    // One statement for every cell: a branch per column title, the cells ordered row by row
+    // and within a row by the column titles, as the person laid them out.
+    const std::vector<std::string> columnTitles = state::readCommaList(axes.columns);
+    if (columnTitles.empty()) return 0;
+    const std::string table = db::quoteIdent(MatrixTableName(workstation));
+    std::string sql = "insert into xsdds (djh, hbt, lbt, sl) select " +
+                      db::quoteLiteral(orderNumber) + ", x.hbt, x.lbt, x.sl from (";
+    for (std::size_t k = 0; k < columnTitles.size(); ++k) {
+        if (k) sql += " union all ";
+        sql += "select [id] as rid, " + std::to_string(k) + " as k, " +
+               db::quoteIdent(axes.category) + " as hbt, " + db::quoteLiteral(columnTitles[k]) +
+               " as lbt, isnull(" + db::quoteIdent(columnTitles[k]) + ", 0) as sl from " + table;
+    }
+    sql += ") x order by x.rid, x.k";
+    query.close();
+    query.clearSql();
+    query.addSql(sql);
+    return static_cast<int>(query.execSql());
+}
+
+double RowTotal(const db::Query& query, const std::vector<std::string>& columnTitles) {
+    double total = 0;
+    for (const std::string& title : columnTitles) total += query.field(title).asDouble();
+    return total;
+}
+
+// ---- TFewbzk ----
+
+db::Query& TFewbzk::query() {
+    if (!query_) query_ = std::make_unique<db::Query>(DM().conn());
+    return *query_;
+}
+
+void TFewbzk::FormShow() {
+    state().MatrixCategory.clear();
+    state().MatrixColumns.clear();
+    state().MatrixRows.clear();
+}
+
+void TFewbzk::CategoryDropDown(Group& g) {
+    openSql(query(), &g == &columns
+                         ? "SELECT distinct [ewbfl] as ewbfl FROM [ewbda] where ewbfl='颜色'"
+                         : "SELECT distinct [ewbfl] as ewbfl FROM [ewbda] where ewbfl<>'颜色'");
+    g.categoryItems.clear();
+    for (query().first(); !query().eof(); query().next())
+        g.categoryItems.push_back(query().field("ewbfl").asString());
+    query().close();
+}
+
+void TFewbzk::CategoryChange(Group& g) {
+    g.candidates.clear();
+    g.chosen.clear();
+    g.candidateIndex = g.chosenIndex = -1;
+    openSql(query(),
+            "select * from ewbda where ewbfl=" + db::quoteLiteral(g.category) + " order by ewbda");
+    for (query().first(); !query().eof(); query().next()) {
+        if (query().field("sfys").asBool())
+            g.candidates.push_back(
+                query().field("sh").asString() + query().field("ewbda").asString() +
+                query().field("yin").asString() + query().field("ri").asString());
+        else
+            g.candidates.push_back(query().field("ewbda").asString());
+    }
+    query().close();
+}
+
+void TFewbzk::AddClick(Group& g) {
+    moveToEnd(g.candidates, g.candidateIndex, g.chosen);
+}
+
+void TFewbzk::RemoveClick(Group& g) {
+    moveToEnd(g.chosen, g.chosenIndex, g.candidates);
+}
+
+void TFewbzk::UpClick(Group& g) {
+    const int i = g.chosenIndex;
+    if (i <= 0 || i >= static_cast<int>(g.chosen.size())) return;
+    std::swap(g.chosen[static_cast<std::size_t>(i)], g.chosen[static_cast<std::size_t>(i - 1)]);
+    g.chosenIndex = i - 1;
+}
+
+void TFewbzk::DownClick(Group& g) {
+    const int i = g.chosenIndex;
+    if (i < 0 || i + 1 >= static_cast<int>(g.chosen.size())) return;
+    std::swap(g.chosen[static_cast<std::size_t>(i)], g.chosen[static_cast<std::size_t>(i + 1)]);
+    g.chosenIndex = i + 1;
+}
+
+void TFewbzk::BtnOkClick() {
+    if (columns.chosen.empty()) {
+        dialogs().message("列标题没有选择！");
+        return;
+    }
+    if (rows.chosen.empty()) {
+        dialogs().message("行标题没有选择！");
+        return;
+    }
+    state().MatrixCategory = rows.category;
+    // Written as comma lists, so titles with blanks, commas or quotes read back whole.
+    state().MatrixColumns = state::writeCommaList(columns.chosen);
+    state().MatrixRows = state::writeCommaList(rows.chosen);
+    Close(true);
+}
+
+void TFewbzk::BtnCancelClick() {
+    Close();
+}
+
+}  // namespace korvell::orders

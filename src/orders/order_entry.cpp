@@ -1,0 +1,729 @@
+#include "orders/order_entry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "db/quoting.h"
+#include "state/comma_list.h"
+#include "state/text_helpers.h"
+
+namespace korvell::orders {
+
+using framework::Answer;
+using framework::Buttons;
+using framework::Icon;
+
+namespace {
+
+// How often a new order takes the next number after another workstation took the one it
+// computed. Every lost attempt means someone else's order went in, so this is only a guard.
+constexpr int kNumberAttempts = 100;
+
+void openSql(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.open();
+}
+
+void execSql(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.execSql();
+}
+
+db::DateTime localTime(bool withTime) {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    db::DateTime d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    if (withTime) {
+        d.hour = tm.tm_hour;
+        d.minute = tm.tm_min;
+        d.second = tm.tm_sec;
+    }
+    return d;
+}
+
+std::string codePart(const std::string& codeName) {
+    return state::SplitAtSlash(codeName, "/", true);
+}
+
+std::string namePart(const std::string& codeName) {
+    return state::SplitAtSlash(codeName, "/", false);
+}
+
+// A pasted cell as a quantity: blanks around it and thousands separators are allowed, an empty
+// cell is 0; anything else that is not a whole number text is refused.
+std::optional<double> pastedNumber(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return 0.0;
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::vector<std::vector<std::string>> splitBlock(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> cells;
+        std::size_t p = 0;
+        for (;;) {
+            std::size_t tab = line.find('\t', p);
+            cells.push_back(line.substr(p, tab == std::string::npos ? std::string::npos : tab - p));
+            if (tab == std::string::npos) break;
+            p = tab + 1;
+        }
+        rows.push_back(std::move(cells));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    // A spreadsheet ends its copy with a line break: no empty last row.
+    while (!rows.empty() && rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+    return rows;
+}
+
+}  // namespace
+
+std::optional<std::string> NextOrderNumber(db::Query& query, const db::DateTime& date) {
+    const std::string yearMonth =
+        std::to_string(date.year) + state::PadLeftZeros(std::to_string(date.month), 2);
+    openSql(query, "select max(right(djh,3)) as djh from xsdd where LEFT(RIGHT(djh,9),6) =" +
+                       db::quoteLiteral(yearMonth));
+    const std::string greatest = query.field("djh").asString();
+    query.close();
+    const std::int64_t serial = greatest.empty() ? 0 : db::Value(greatest).asInt();
+    if (serial + 1 > 999) return std::nullopt;
+    return "KZD" + yearMonth + state::PadLeftZeros(std::to_string(serial + 1), 3);
+}
+
+db::DateTime Today() {
+    return localTime(false);
+}
+
+db::DateTime Now() {
+    return localTime(true);
+}
+
+TFddlr::TFddlr(framework::AppContext& ctx)
+    : TFBaseOperation(ctx),
+      Customer(framework::CodeNameLookup{"V_khda", "客户编码", "客户名称"}, "TFkhdasel") {
+    // The order screen prints nothing and has no row delete; review, withdrawal and the route
+    // follow 删行's place in the bar.
+    for (const char* hidden : {"BtnPrint", "BtnPrintPreview", "BtnDeleteRecord"})
+        findButton(hidden)->visible = false;
+    auto at =
+        std::find_if(toolButtons.begin(), toolButtons.end(),
+                     [](const framework::ToolButton& b) { return b.name == "BtnDeleteRecord"; });
+    toolButtons.insert(at + 1,
+                       {{kReview, "审核", 60}, {kWithdraw, "弃审", 62}, {kRoute, "流程", 64}});
+    Date = Today();
+    applyState();
+}
+
+db::Query& TFddlr::ADOQuery1() {
+    if (!adoQuery1_) adoQuery1_ = std::make_unique<db::Query>(DM().conn());
+    return *adoQuery1_;
+}
+
+db::Query& TFddlr::query2() {
+    if (!query2_) query2_ = std::make_unique<db::Query>(DM().conn());
+    return *query2_;
+}
+
+db::Query& TFddlr::MatrixQuery() {
+    if (!matrix_) matrix_ = std::make_unique<db::Query>(DM().conn());
+    return *matrix_;
+}
+
+std::string TFddlr::matrixTable() {
+    return MatrixTableName(state().WorkstationName);
+}
+
+std::vector<std::string> TFddlr::columnTitles() const {
+    return state::readCommaList(Panes[1]);
+}
+
+bool TFddlr::enabled(std::string_view control) const {
+    if (control == kNumber) return mode_ == Mode::New;
+    if (control == kTechnician || control == kQuantity || control == kAmount) return false;
+    if (control == kSearch) return true;
+    return mode_ != Mode::View;
+}
+
+void TFddlr::setMode(Mode mode) {
+    mode_ = mode;
+    idColumnShown_ = mode != Mode::View;
+    applyState();
+}
+
+void TFddlr::setReviewed(bool reviewed) {
+    reviewed_ = reviewed;
+    applyState();
+}
+
+void TFddlr::applyState() {
+    const bool view = mode_ == Mode::View;
+    auto enable = [this](const char* name, bool on) { findButton(name)->enabled = on; };
+    enable("BtnInsertRecord", view);
+    enable("BtnSave", !view);
+    enable("BtnUndo", !view);
+    for (const char* nav :
+         {"BtnFirstRecord", "BtnPreviousRecord", "BtnNextRecord", "BtnLastRecord"})
+        enable(nav, view);
+    enable(kReview, !reviewed_);
+    enable("BtnEdit", !reviewed_);
+    enable("BtnDelete", !reviewed_);
+    enable(kWithdraw, reviewed_);
+    enable(kRoute, reviewed_ && view);
+    Customer.enabled = !view;
+
+    // The grid: quantities editable outside view mode; the row title and the total never (a
+    // changed row title would no longer match the row titles stored with the order).
+    bool changedGrid = false;
+    for (std::size_t i = 0; i < grid.columns.size(); ++i) {
+        framework::GridColumn& c = grid.columns[i];
+        const bool hidden = i == 0 ? !idColumnShown_ : c.hidden;
+        const bool readOnly = i < 2 || c.field == kTotalColumn || view;
+        changedGrid |= hidden != c.hidden || readOnly != c.readOnly;
+        c.hidden = hidden;
+        c.readOnly = readOnly;
+    }
+    if (changedGrid) ++layoutCount;
+}
+
+void TFddlr::clearHeader() {
+    Edit1.clear();
+    Date = Today();
+    SampleStyle.clear();
+    BulkStyle.clear();
+    ProductName.clear();
+    Customer.clear();
+    Inspect = false;
+}
+
+void TFddlr::closeMatrix() {
+    MatrixQuery().close();
+    grid.columns.clear();
+    ++layoutCount;
+}
+
+void TFddlr::bindMatrix() {
+    openSql(MatrixQuery(), "select * from " + db::quoteIdent(matrixTable()) + " order by [id]");
+    grid = framework::DetailGridColumns(MatrixQuery());
+    if (!grid.columns.empty()) {
+        // The row key is no quantity: shown as it stands, without a sum.
+        grid.columns[0].hidden = true;
+        grid.columns[0].footerSum = false;
+        grid.columns[0].displayFormat.clear();
+    }
+    idColumnShown_ = false;
+    ++layoutCount;
+    applyState();
+}
+
+void TFddlr::FormShow() {
+    BtnLastRecordClick();
+}
+
+void TFddlr::BtnInsertRecordClick() {
+    setMode(Mode::New);
+    clearHeader();
+    // A new order lays out a matrix of its own: the last order's axes and cells go.
+    closeMatrix();
+    Panes = {};
+    matrixLaidOut_ = false;
+    // Empty when the month is full; the save says so.
+    Edit1 = NextOrderNumber(ADOQuery1(), Date).value_or("");
+    focusedControl = kSampleStyle;
+}
+
+void TFddlr::RzButtonEdit1Enter() {
+    Customer.Enter();
+}
+
+void TFddlr::RzButtonEdit1Exit() {
+    Customer.Exit(DM());
+}
+
+void TFddlr::RzButtonEdit1ButtonClick() {
+    Customer.ButtonClick(ctx());
+}
+
+void TFddlr::ComboBox1DropDown() {
+    openSql(ADOQuery1(), "select yhbm+'/'+yhxm as zhi from yhb");
+    ReviewerItems.clear();
+    for (ADOQuery1().first(); !ADOQuery1().eof(); ADOQuery1().next())
+        ReviewerItems.push_back(ADOQuery1().field("zhi").asString());
+    ADOQuery1().close();
+    if (std::find(ReviewerItems.begin(), ReviewerItems.end(), Reviewer) == ReviewerItems.end())
+        Reviewer.clear();
+}
+
+bool TFddlr::refuse(const std::string& text, const char* control) {
+    dialogs().message(text);
+    focusedControl = control;
+    return true;
+}
+
+void TFddlr::BtnSaveClick() {
+    if (mode_ == Mode::View) return;
+    db::Query& matrix = MatrixQuery();
+    if (matrix.active() &&
+        (matrix.state() == db::Query::State::Edit || matrix.state() == db::Query::State::Insert)) {
+        try {
+            matrix.post();
+        } catch (const std::exception&) {
+            // A cell that cannot be posted keeps the value stored before.
+            matrix.cancel();
+        }
+    }
+    if (Reviewer.empty() || Reviewer == "/") {
+        refuse("待审人不能为空！", kReviewer);
+        return;
+    }
+    if (BulkStyle.empty()) {
+        refuse("大货款号不能为空！", kBulkStyle);
+        return;
+    }
+    if (ProductName.empty()) {
+        refuse("品名不能为空！", kProductName);
+        return;
+    }
+    const bool isNew = mode_ == Mode::New;
+    // A new order lays out its own matrix; any order needs one on screen to store.
+    if ((isNew && !matrixLaidOut_) || !axes().complete() || !MatrixQuery().active()) {
+        refuse(kLayOutFirst, kExpand);
+        return;
+    }
+    const std::string number = saveOrder(isNew);
+    if (number.empty()) {
+        refuse(kMonthFull, kDate);
+        return;
+    }
+    dialogs().message(kSaved);
+    SearchNumber = number;
+    RzButtonEdit2ButtonClick();
+}
+
+// Writes the order in one transaction. A new order's number is computed inside it; when
+// another workstation stored that number first (the unique index refuses ours), everything is
+// rolled back and the save starts over with the next number. Empty when the month is full.
+std::string TFddlr::saveOrder(bool isNew) {
+    db::Connection& conn = DM().conn();
+    for (int attempt = 1;; ++attempt) {
+        std::string number = Edit1;
+        try {
+            db::Transaction tx(conn);
+            if (isNew) {
+                std::optional<std::string> next = NextOrderNumber(ADOQuery1(), Date);
+                if (!next) return {};  // rolled back: nothing was written
+                number = *next;
+            }
+            const std::string quoted = db::quoteLiteral(number);
+            if (!isNew) {
+                execSql(ADOQuery1(), "delete from xsdd where djh=" + quoted);
+                execSql(ADOQuery1(), "delete from xsdds where djh=" + quoted);
+            }
+            db::Query& q = ADOQuery1();
+            openSql(q, "select * from xsdd where djh='1'");
+            q.append();
+            q.setField("djh", number);
+            q.setField("rq", db::DateTime{Date.year, Date.month, Date.day});
+            q.setField("ypkh", SampleStyle);
+            q.setField("kh", Customer.code());
+            q.setField("dhkh", BulkStyle);
+            q.setField("pm", ProductName);
+            q.setField("jp", Inspect);
+            q.setField("hbtbt", Panes[0]);
+            q.setField("hbt", Panes[2]);
+            q.setField("lbt", Panes[1]);
+            q.setField("zdr", state().CurrentUserName);
+            q.post();
+
+            execSql(q, "delete from spxx where djlx='订单审核' and djh=" + quoted);
+            openSql(q, "select * from spxx where djh=" + quoted);
+            q.append();
+            q.setField("djlx", kReviewKind);
+            q.setField("djh", number);
+            q.setField("dsrbm", codePart(Reviewer));
+            q.setField("dsr", namePart(Reviewer));
+            q.post();
+            q.close();
+
+            StoreMatrix(q, state().WorkstationName, axes(), number);
+            tx.commit();
+            Edit1 = number;
+            return number;
+        } catch (const db::DbError&) {
+            if (!isNew || attempt >= kNumberAttempts) throw;
+            // Rolled back by now. Only a number someone else holds is worth another try.
+            openSql(ADOQuery1(),
+                    "select count(*) as n from xsdd where djh=" + db::quoteLiteral(number));
+            const bool taken = ADOQuery1().field("n").asInt() > 0;
+            ADOQuery1().close();
+            if (!taken) throw;
+        }
+    }
+}
+
+void TFddlr::BtnEditClick() {
+    // Only a stored order on screen can be changed; in new mode the order is not stored yet.
+    if (mode_ != Mode::View) return;
+    setMode(Mode::Edit);
+}
+
+void TFddlr::BtnUndoClick() {
+    clearHeader();
+    closeMatrix();
+    // Leaves new or edit mode even when no order is left to show.
+    setMode(Mode::View);
+    BtnLastRecordClick();
+}
+
+void TFddlr::RzButtonEdit2ButtonClick() {
+    const std::string number = SearchNumber;
+    const std::string quoted = db::quoteLiteral(number);
+    db::Query& q = Qdj();
+    openSql(q, "select * from xsdd where djh=" + quoted);
+    if (q.isEmpty()) {
+        q.close();
+        dialogs().message(kNotFound);
+        return;
+    }
+    const std::string djh = q.field("djh").asString();
+    const db::DateTime rq = q.field("rq").asDate();
+    const std::string ypkh = q.field("ypkh").asString();
+    const std::string kh = q.field("kh").asString();
+    const std::string dhkh = q.field("dhkh").asString();
+    const std::string pm = q.field("pm").asString();
+    const bool jp = q.field("jp").asBool();
+    const MatrixAxes stored{q.field("hbtbt").asString(), q.field("lbt").asString(),
+                            q.field("hbt").asString()};
+
+    Edit1 = djh;
+    Date = rq;
+    SampleStyle = ypkh;
+    Customer.setCode(DM(), kh);
+    BulkStyle = dhkh;
+    ProductName = pm;
+    Inspect = jp;
+    Panes = {stored.category, stored.columns, stored.rows};
+
+    db::Query& r = ADOQuery1();
+    openSql(r, "select * from spxx where djlx='订单审核' and djh=" + quoted);
+    Reviewer = r.field("dsrbm").asString() + "/" + r.field("dsr").asString();
+    ReviewerItems = {Reviewer};
+    const std::string reviewer = r.field("shr").asString();
+    // The technician named at the review decides the 流程 right for this order.
+    openSql(r, "select * from spxx where djlx='订单工艺' and djh=" + quoted);
+    Technician =
+        r.isEmpty() ? std::string() : r.field("dsrbm").asString() + "/" + r.field("dsr").asString();
+    r.close();
+    StatusLabel = reviewer.empty() ? "未审核" : reviewer + "已审核";
+    setReviewed(!reviewer.empty());
+
+    rebuildMatrix(djh);
+    setMode(Mode::View);
+}
+
+void TFddlr::rebuildMatrix(const std::string& number) {
+    const MatrixAxes a = axes();
+    if (!a.complete()) {
+        // An order stored without a matrix: nothing to lay out.
+        closeMatrix();
+        return;
+    }
+    const MatrixCells cells = ReadStoredCells(ADOQuery1(), number);
+    RecreateMatrixTable(query2(), state().WorkstationName, a, cells);
+    bindMatrix();
+}
+
+void TFddlr::browse(const std::string& sql) {
+    openSql(ADOQuery1(), sql);
+    SearchNumber = ADOQuery1().field("djh").asString();
+    ADOQuery1().close();
+    RzButtonEdit2ButtonClick();
+}
+
+void TFddlr::BtnFirstRecordClick() {
+    browse("select min(djh) as djh from xsdd");
+}
+
+void TFddlr::BtnPreviousRecordClick() {
+    browse("select max(djh) as djh from xsdd where djh<" + db::quoteLiteral(Edit1));
+}
+
+void TFddlr::BtnNextRecordClick() {
+    browse("select min(djh) as djh from xsdd where djh>" + db::quoteLiteral(Edit1));
+}
+
+void TFddlr::BtnLastRecordClick() {
+    browse("select max(djh) as djh from xsdd");
+}
+
+// The purchase plan, a bill of materials or a production plan keeps an order: deleting it
+// would leave them behind, and the next order of the month, which gets the same number again,
+// would inherit them.
+bool TFddlr::orderInUse(const std::string& number) {
+    const std::string quoted = db::quoteLiteral(number);
+    for (const char* table : {"mfljh", "bom", "jhb"}) {
+        openSql(ADOQuery1(), std::string("SELECT * FROM ") + table + " where ddh=" + quoted);
+        const bool used = !ADOQuery1().isEmpty();
+        ADOQuery1().close();
+        if (used) return true;
+    }
+    return false;
+}
+
+void TFddlr::BtnDeleteClick() {
+    const std::string number = Edit1;
+    if (orderInUse(number)) {
+        dialogs().message(kInUse, "提示", Icon::Information);
+        return;
+    }
+    if (dialogs().ask("您是否确认删除这个订单？", "友情提示", Icon::Question, Buttons::OkCancel) ==
+        Answer::Ok) {
+        bool used = false;
+        {
+            db::Transaction tx(DM().conn());
+            // Checked again with the delete: a plan may have come in while the question showed.
+            used = orderInUse(number);
+            if (!used) {
+                const std::string quoted = db::quoteLiteral(number);
+                execSql(ADOQuery1(), "delete from xsdd where djh=" + quoted);
+                execSql(ADOQuery1(), "delete from xsdds where djh=" + quoted);
+                execSql(ADOQuery1(), "delete from spxx where djh=" + quoted);
+                execSql(ADOQuery1(), "delete from ddlc where ddh=" + quoted);
+                tx.commit();
+            }
+        }
+        if (used)
+            dialogs().message(kInUse, "提示", Icon::Information);
+        else
+            dialogs().message("删除完成");
+    }
+    BtnLastRecordClick();
+}
+
+void TFddlr::BitBtn1Click() {
+    std::unique_ptr<framework::ScreenModel> picker = framework::CreateScreen("TFewbzk", ctx());
+    if (!picker) return;
+    dialogs().runModal(*picker);
+    picker.reset();
+    const MatrixAxes picked{state().MatrixCategory, state().MatrixColumns, state().MatrixRows};
+    if (!picked.complete()) {
+        dialogs().message("请重新选择二维表！");
+        return;
+    }
+    LayOutMatrix(picked);
+}
+
+void TFddlr::LayOutMatrix(const MatrixAxes& picked) {
+    try {
+        RecreateMatrixTable(query2(), state().WorkstationName, picked);
+    } catch (...) {
+        // A title the server cannot take as a column name: no matrix on screen, so nothing
+        // half built can be saved.
+        closeMatrix();
+        matrixLaidOut_ = false;
+        throw;
+    }
+    Panes = {picked.category, picked.columns, picked.rows};
+    bindMatrix();
+    matrixLaidOut_ = true;
+}
+
+void TFddlr::cxGrid1DBTableView1FocusedItemChanged() {
+    db::Query& q = MatrixQuery();
+    if (!q.active() || q.state() != db::Query::State::Edit) return;
+    try {
+        MatrixCellEdited();
+    } catch (const std::exception&) {
+        // The total waits for the next change; nothing is shown.
+    }
+}
+
+void TFddlr::MatrixCellEdited() {
+    db::Query& q = MatrixQuery();
+    if (!q.active()) return;
+    if (q.state() == db::Query::State::Edit || q.state() == db::Query::State::Insert) q.post();
+    if (q.isEmpty()) return;
+    q.edit();
+    q.setField(kTotalColumn, RowTotal(q, columnTitles()));
+    q.post();
+}
+
+void TFddlr::PasteCells(const std::string& text) {
+    db::Query& q = MatrixQuery();
+    if (mode_ == Mode::View || !q.active() || q.isEmpty()) return;
+    const std::vector<std::string> titles = columnTitles();
+    std::string focusedField;
+    if (focusedColumn >= 0 && focusedColumn < static_cast<int>(grid.columns.size()))
+        focusedField = grid.columns[static_cast<std::size_t>(focusedColumn)].field;
+    const auto titleAt = std::find(titles.begin(), titles.end(), focusedField);
+    if (titleAt == titles.end()) {
+        dialogs().message("请先选中一个数量单元格再粘贴！");
+        return;
+    }
+    const int firstColumn = static_cast<int>(titleAt - titles.begin());
+    const int firstRow = q.recNo();
+    const int rowCount = q.recordCount();
+    const std::vector<std::vector<std::string>> block = splitBlock(text);
+    if (block.empty()) return;
+    auto rowTitle = [&](int row) { return q.cell(row, 1).asString(); };
+
+    std::size_t width = 0;
+    for (const auto& cells : block) width = std::max(width, cells.size());
+    if (firstRow + static_cast<int>(block.size()) > rowCount ||
+        firstColumn + static_cast<int>(width) > static_cast<int>(titles.size())) {
+        dialogs().message("粘贴的内容有" + std::to_string(block.size()) + "行" +
+                          std::to_string(width) + "列，从“" + rowTitle(firstRow) + "”行“" +
+                          titles[static_cast<std::size_t>(firstColumn)] +
+                          "”列起超出了二维表，未粘贴！");
+        return;
+    }
+    std::vector<std::vector<double>> values(block.size());
+    for (std::size_t r = 0; r < block.size(); ++r) {
+        for (std::size_t c = 0; c < block[r].size(); ++c) {
+            std::optional<double> v = pastedNumber(block[r][c]);
+            if (!v) {
+                dialogs().message("“" + rowTitle(firstRow + static_cast<int>(r)) + "”行“" +
+                                  titles[static_cast<std::size_t>(firstColumn) + c] +
+                                  "”列的粘贴内容“" + block[r][c] + "”不是数字，未粘贴！");
+                return;
+            }
+            values[r].push_back(*v);
+        }
+    }
+
+    if (q.state() != db::Query::State::Browse) q.post();
+    try {
+        db::Transaction tx(DM().conn());
+        for (std::size_t r = 0; r < values.size(); ++r) {
+            q.moveTo(firstRow + static_cast<int>(r));
+            q.edit();
+            for (std::size_t c = 0; c < values[r].size(); ++c)
+                q.setField(titles[static_cast<std::size_t>(firstColumn) + c], values[r][c]);
+            q.setField(kTotalColumn, RowTotal(q, titles));
+            q.post();
+        }
+        tx.commit();
+    } catch (...) {
+        // The rows posted before the failure were rolled back: show the table as stored.
+        q.close();
+        q.open();
+        throw;
+    }
+    q.moveTo(firstRow);
+    ++layoutCount;
+}
+
+bool TFddlr::mayReview() {
+    const std::string& user = state().CurrentUserCode;
+    return codePart(Reviewer) == user || user == kAdmin;
+}
+
+void TFddlr::BtnSecurityClick() {
+    if (!mayReview()) {
+        dialogs().message("你无权审核该单据");
+        return;
+    }
+    const std::string number = Edit1;
+    const std::string quoted = db::quoteLiteral(number);
+    // Only a stored order with its review request can be reviewed (not one still being
+    // entered).
+    openSql(ADOQuery1(), "select * from spxx where djlx='订单审核' and djh=" + quoted);
+    const bool requested = !ADOQuery1().isEmpty();
+    ADOQuery1().close();
+    if (!requested) {
+        dialogs().message(kNotFound);
+        return;
+    }
+    state().PickResult.clear();
+    if (auto picker = framework::CreateScreen("TFrysel", ctx())) dialogs().runModal(*picker);
+    const std::string technician = state().PickResult;
+    if (technician.empty()) return;
+    Technician = technician;
+    {
+        db::Transaction tx(DM().conn());
+        db::Query& q = ADOQuery1();
+        execSql(q, "delete from spxx where djlx='订单工艺' and djh=" + quoted);
+        openSql(q, "select * from spxx where djh=" + quoted);
+        q.append();
+        q.setField("djlx", kTechnicianKind);
+        q.setField("djh", number);
+        q.setField("dsrbm", codePart(technician));
+        q.setField("dsr", namePart(technician));
+        q.post();
+        openSql(q, "select * from spxx where djlx='订单审核' and djh=" + quoted);
+        if (q.isEmpty()) throw db::DbError(kNotFound);  // deleted meanwhile: roll back
+        q.edit();
+        q.setField("shrbm", state().CurrentUserCode);
+        q.setField("shr", state().CurrentUserName);
+        q.setField("shsj", Now());
+        q.post();
+        q.close();
+        tx.commit();
+    }
+    SearchNumber = number;
+    RzButtonEdit2ButtonClick();
+}
+
+void TFddlr::BtnErrorClick() {
+    if (!mayReview()) {
+        dialogs().message("你无权弃审该单据");
+        return;
+    }
+    const std::string number = Edit1;
+    const std::string quoted = db::quoteLiteral(number);
+    {
+        db::Transaction tx(DM().conn());
+        execSql(ADOQuery1(), "delete from spxx where djlx='订单工艺' and djh=" + quoted);
+        execSql(ADOQuery1(),
+                "update spxx set shrbm=null,shr=null,shsj=null where djlx='订单审核' and djh=" +
+                    quoted);
+        tx.commit();
+    }
+    SearchNumber = number;
+    RzButtonEdit2ButtonClick();
+}
+
+void TFddlr::BtnDateViewClick() {
+    const std::string& user = state().CurrentUserCode;
+    if (codePart(Technician) != user && user != kAdmin) {
+        dialogs().message("你无权设置流程！");
+        return;
+    }
+    state().PickResult = Edit1;
+    if (auto editor = framework::CreateScreen("TFlcsz", ctx())) dialogs().runModal(*editor);
+}
+
+bool TFddlr::ToolButtonClick(const std::string& name) {
+    if (name == kReview) {
+        BtnSecurityClick();
+        return true;
+    }
+    if (name == kWithdraw) {
+        BtnErrorClick();
+        return true;
+    }
+    if (name == kRoute) {
+        BtnDateViewClick();
+        return true;
+    }
+    return TFBaseOperation::ToolButtonClick(name);
+}
+
+}  // namespace korvell::orders

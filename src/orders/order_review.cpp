@@ -1,0 +1,121 @@
+#include "orders/order_review.h"
+
+#include <utility>
+
+#include "db/quoting.h"
+#include "state/comma_list.h"
+
+namespace korvell::orders {
+
+namespace {
+
+void openSql(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.open();
+}
+
+std::vector<std::string> column(db::Query& q, const char* field) {
+    std::vector<std::string> out;
+    for (q.first(); !q.eof(); q.next()) out.push_back(q.field(field).asString());
+    q.close();
+    return out;
+}
+
+}  // namespace
+
+// ---- TFrysel ----
+
+void TFrysel::ComboBox1DropDown() {
+    if (!query_) query_ = std::make_unique<db::Query>(DM().conn());
+    openSql(*query_, "select yhbm+'/'+yhxm as zhi from yhb");
+    Items = column(*query_, "zhi");
+}
+
+void TFrysel::BtnOkClick() {
+    if (Selected.empty()) {
+        dialogs().message("请选择人员！");
+        return;
+    }
+    state().PickResult = Selected;
+    Close(true);
+}
+
+void TFrysel::BtnCancelClick() {
+    Close();
+}
+
+// ---- TFlcsz ----
+
+db::Query& TFlcsz::query() {
+    if (!query_) query_ = std::make_unique<db::Query>(DM().conn());
+    return *query_;
+}
+
+void TFlcsz::FormShow() {
+    OrderNumber = state().PickResult;
+    Route.clear();
+    RouteIndex = -1;
+    openSql(query(),
+            "select * from ddlc where ddh=" + db::quoteLiteral(OrderNumber) + " order by px");
+    Route = column(query(), "lc");
+}
+
+void TFlcsz::ComboBox1DropDown() {
+    openSql(query(), "SELECT  DISTINCT [lcda] FROM [lcda] order by lcda");
+    ProcessItems = column(query(), "lcda");
+}
+
+void TFlcsz::BitBtn1Click() {
+    if (Process.empty()) return;
+    Route.push_back(Process);
+}
+
+void TFlcsz::BtnUpClick() {
+    const int i = RouteIndex;
+    if (i <= 0 || i >= static_cast<int>(Route.size())) return;
+    std::swap(Route[static_cast<std::size_t>(i)], Route[static_cast<std::size_t>(i - 1)]);
+    RouteIndex = i - 1;
+}
+
+void TFlcsz::BtnDownClick() {
+    const int i = RouteIndex;
+    if (i < 0 || i + 1 >= static_cast<int>(Route.size())) return;
+    std::swap(Route[static_cast<std::size_t>(i)], Route[static_cast<std::size_t>(i + 1)]);
+    RouteIndex = i + 1;
+}
+
+void TFlcsz::BtnOkClick() {
+    const std::string route = state::writeCommaList(Route);
+    const std::string quoted = db::quoteLiteral(OrderNumber);
+    {
+        db::Transaction tx(DM().conn());
+        db::Query& q = query();
+        q.close();
+        q.clearSql();
+        q.addSql("delete from  ddlc where ddh=" + quoted);
+        q.execSql();
+        openSql(q, "select * from ddlc where ddh=" + quoted);
+        for (std::size_t i = 0; i < Route.size(); ++i) {
+            q.append();
+            q.setField("ddh", OrderNumber);
+            q.setField("px", static_cast<int>(i));
+            q.setField("lc", Route[i]);
+            q.post();
+        }
+        q.close();
+        q.clearSql();
+        q.addSql("update bom set lc=" + db::quoteLiteral(route) + " where ddh=" + quoted);
+        q.execSql();
+        tx.commit();
+    }
+    state().PickResult = route;
+    Close(true);
+}
+
+void TFlcsz::BtnCancelClick() {
+    Close();
+}
+
+}  // namespace korvell::orders

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "orders/matrix.h"
+#include "orders/order_entry.h"
+#include "orders/order_picker.h"
+#include "orders/order_review.h"
+
+namespace korvell::orders {
+
+class OrderEntryWindow;
+class AxisPickerWindow;
+class PersonPickerWindow;
+class RouteEditorWindow;
+class OrderPickerWindow;
+
+// The sales-order screens: class name, model, window (see framework::ModelTable).
+template <class Table>
+void OrderScreens(Table& t) {
+    t.template add<TFddlr, OrderEntryWindow>("TFddlr");
+    t.template add<TFewbzk, AxisPickerWindow>("TFewbzk");
+    t.template add<TFrysel, PersonPickerWindow>("TFrysel");
+    t.template add<TFlcsz, RouteEditorWindow>("TFlcsz");
+    t.template add<TFddSel, OrderPickerWindow>("TFddSel");
+}
+
+}  // namespace korvell::orders

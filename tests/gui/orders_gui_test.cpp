@@ -1,0 +1,282 @@
+// Order entry driven through its window: log in as admin, open "订单录入", press 新单, fill the
+// header, lay out a colour × size matrix with the axis picker, type and paste quantities and
+// watch the totals, save, review with a technician, set the route, withdraw and delete.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "db/query.h"
+#include "framework/code_name_edit_window.h"
+#include "framework/data_grid_window.h"
+#include "framework/qt_dialogs_window.h"
+#include "gui_fixture.h"
+#include "orders/order_entry.h"
+#include "orders/order_entry_window.h"
+#include "orders/order_picker_window.h"
+#include "orders/order_review_window.h"
+#include "shell/main_frame_window.h"
+
+using namespace korvell;
+using test::shot;
+using test::whenShown;
+
+namespace {
+
+// Picks an item of a drop-down list as a person does: open it (the owner refills it), choose.
+void choose(QComboBox* box, const QString& text) {
+    box->showPopup();
+    const int i = box->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+    box->hidePopup();
+}
+
+}  // namespace
+
+class OrdersGuiTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void enterReviewRouteAndDelete();
+    void orderPicker();
+    void cleanupTestCase();
+
+  private:
+    std::string one(const std::string& sql) { return gui_.one(sql); }
+    static void press(orders::OrderEntryWindow* w, const char* button) {
+        QToolButton* b = w->toolBar()->button(button);
+        QVERIFY2(b && b->isEnabled(), button);
+        b->click();
+    }
+    // Types into a grid cell and commits with Enter, as a person does.
+    static void typeCell(framework::DataGrid* grid, int row, int column, const QString& text) {
+        QTableView* v = grid->view();
+        v->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v->window()));
+        v->setFocus(Qt::TabFocusReason);
+        v->setCurrentIndex(grid->model()->index(row, column));
+        // The first key opens the cell's editor, which takes the rest.
+        QTest::keyClicks(v, text.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != v);
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    static QString cell(framework::DataGrid* grid, int row, int column) {
+        return grid->model()->data(grid->model()->index(row, column)).toString();
+    }
+
+    test::GuiFixture gui_;
+    shell::MainFrameWindow* main_ = nullptr;
+};
+
+void OrdersGuiTest::initTestCase() {
+    QVERIFY(gui_.startLoggedIn({
+        "insert into yhb (yhbm, yhxm, yhmm) values ('li', '李四', '')",
+        "insert into khda (khbm, khmc) values ('C001', '远东服饰')",
+        "insert into ewbda (ewbfl, ewbda, sfys, sh) values ('颜色', '红', 1, 'R01')",
+        "insert into ewbda (ewbfl, ewbda, sfys, sh) values ('颜色', '藏青', 1, 'N02')",
+        "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'S', 0)",
+        "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'M', 0)",
+        "insert into ewbda (ewbfl, ewbda, sfys) values ('尺码', 'L', 0)",
+        "insert into lcda (lcda) values ('裁剪')",
+        "insert into lcda (lcda) values ('缝制')",
+    }));
+    main_ = gui_.main();
+    // The smallest screen the office has.
+    main_->showNormal();
+    main_->resize(1024, 768);
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
+}
+
+void OrdersGuiTest::enterReviewRouteAndDelete() {
+    test::Messages messages;
+    auto notice = [](const char* text) {
+        return test::Messages::underProgramTitle(QString::fromUtf8(text));
+    };
+    auto* w = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Fddlr"));
+    QCOMPARE(messages.take(), QStringList{notice("未找到对应的单据！")});
+    QCOMPARE(w->searchBox()->accessibleName(), QStringLiteral("单据号查找"));
+    QCOMPARE(w->numberEdit()->accessibleName(), QStringLiteral("单 据 号"));
+    QCOMPARE(w->toolBar()->button(orders::TFddlr::kReview)->text(), QStringLiteral("审核"));
+    QVERIFY(!w->toolBar()->button("BtnPrint")->isVisible());
+
+    // 新单: today's first number, the fields open, an empty matrix.
+    press(w, "BtnInsertRecord");
+    const QString month = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    QCOMPARE(w->numberEdit()->text(), QStringLiteral("KZD") + month + QStringLiteral("001"));
+    QVERIFY(w->numberEdit()->isEnabled());
+    QVERIFY(w->bulkStyleBox()->isEnabled());
+    QVERIFY(!w->technicianBox()->isEnabled());
+    QCOMPARE(w->grid()->model()->rowCount(), 0);
+    w->bulkStyleBox()->setText(QStringLiteral("DH-100"));
+    w->productNameBox()->setText(QStringLiteral("针织T恤"));
+    // Focus moves only inside the active window.
+    main_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main_));
+    QLineEdit* customer = w->customerBox()->lineEdit();
+    customer->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(customer, QStringLiteral("C001"));
+    w->bulkStyleBox()->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(customer->text(), QStringLiteral("C001/远东服饰"));
+    choose(w->reviewerBox(), QStringLiteral("admin/系统管理员"));
+
+    // 保存 before the matrix is laid out is refused.
+    press(w, "BtnSave");
+    QCOMPARE(messages.take(), QStringList{notice("请先展开二维表！")});
+
+    // 二维表展开: two colours across, three sizes down, the order changed with 上.
+    bool picked = false;
+    whenShown<orders::AxisPickerWindow>([&](orders::AxisPickerWindow* p) {
+        picked = true;
+        QCOMPARE(p->windowTitle(), QStringLiteral("Fewbzk"));
+        const auto& cols = p->columnGroup();
+        const auto& rows = p->rowGroup();
+        choose(cols.category, QStringLiteral("颜色"));
+        QCOMPARE(cols.candidates->count(), 2);
+        cols.candidates->setCurrentRow(0);
+        cols.add->click();
+        cols.add->click();
+        QCOMPARE(cols.chosen->count(), 2);
+        cols.chosen->setCurrentRow(1);
+        cols.up->click();
+        QCOMPARE(cols.chosen->item(0)->text(), QStringLiteral("N02藏青"));
+        QCOMPARE(cols.chosen->currentRow(), 0);
+        choose(rows.category, QStringLiteral("尺码"));
+        // A double click on a candidate chooses it.
+        for (int i = 0; i < 3; ++i) {
+            const QPoint at = rows.candidates->visualItemRect(rows.candidates->item(0)).center();
+            QTest::mouseClick(rows.candidates->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(rows.candidates->viewport(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(rows.chosen->count(), 3);
+        shot(p, QStringLiteral("Fewbzk"));
+        p->okButton()->click();
+    });
+    w->expandButton()->click();
+    QVERIFY(picked);
+    framework::DataGrid* grid = w->grid();
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(w->pane(0)->text(), QStringLiteral("尺码"));
+    QCOMPARE(w->pane(1)->text(), QStringLiteral("N02藏青,R01红"));
+    const int red = grid->columnOf("R01红");
+    const int navy = grid->columnOf("N02藏青");
+    const int total = grid->columnOf("合计");
+    QVERIFY(navy > 0 && red > navy && total > red);
+
+    // A typed cell updates the row total and the footer at once.
+    typeCell(grid, 0, red, QStringLiteral("12"));
+    QTRY_COMPARE(cell(grid, 0, total), QStringLiteral("12.00"));
+    QCOMPARE(grid->footerText(total), QStringLiteral("12.00"));
+    QVERIFY(w->footerSummary().contains(QStringLiteral("合计 12.00")));
+    QVERIFY(grid->view()->accessibleDescription().contains(QStringLiteral("R01红 12.00")));
+
+    // Ctrl+V of a spreadsheet block from the focused cell.
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\n3\t4\n"));
+    grid->view()->setFocus();
+    grid->view()->setCurrentIndex(grid->model()->index(1, navy));
+    QTest::keyClick(grid->view(), Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(cell(grid, 2, total), QStringLiteral("7.00"));
+    QCOMPARE(grid->footerText(total), QStringLiteral("22.00"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\t3"));
+    grid->view()->setCurrentIndex(grid->model()->index(0, navy));
+    QTest::keyClick(grid->view(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(messages.take(),
+             QStringList{notice("粘贴的内容有1行3列，从“L”行“N02藏青”列起超出了二维表，未粘贴！")});
+    shot(main_, QStringLiteral("Fddlr-new"));
+
+    press(w, "BtnSave");
+    QCOMPARE(messages.take(), QStringList{notice("保存成功！")});
+    const std::string number = w->numberEdit()->text().toStdString();
+    QCOMPARE(one("select count(*) from xsdds where djh='" + number + "'"), std::string("6"));
+    QCOMPARE(one("select sum(sl) from xsdds"), std::string("22"));
+    QVERIFY(!w->numberEdit()->isEnabled());
+    QVERIFY(!w->bulkStyleBox()->isEnabled());
+    QCOMPARE(w->statusLabel()->text(), QStringLiteral("未审核"));
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QVERIFY(!(grid->model()->flags(grid->model()->index(0, red)) & Qt::ItemIsEditable));
+
+    // 审核 with 李四 as technician; 流程 with two steps; 弃审.
+    whenShown<orders::PersonPickerWindow>([&](orders::PersonPickerWindow* p) {
+        QCOMPARE(p->windowTitle(), QStringLiteral("Frysel"));
+        choose(p->personBox(), QStringLiteral("li/李四"));
+        p->okButton()->click();
+    });
+    press(w, orders::TFddlr::kReview);
+    QTRY_COMPARE(w->statusLabel()->text(), QStringLiteral("系统管理员已审核"));
+    QCOMPARE(w->technicianBox()->text(), QStringLiteral("li/李四"));
+    QVERIFY(!w->toolBar()->button("BtnEdit")->isEnabled());
+    shot(main_, QStringLiteral("Fddlr-reviewed"));
+
+    whenShown<orders::RouteEditorWindow>([&](orders::RouteEditorWindow* r) {
+        QCOMPARE(r->windowTitle(), QStringLiteral("Flcsz"));
+        choose(r->processBox(), QStringLiteral("缝制"));
+        r->addButton()->click();
+        choose(r->processBox(), QStringLiteral("裁剪"));
+        r->addButton()->click();
+        r->routeList()->setCurrentRow(1);
+        r->upButton()->click();
+        shot(r, QStringLiteral("Flcsz"));
+        r->okButton()->click();
+    });
+    press(w, orders::TFddlr::kRoute);
+    QTRY_COMPARE(one("select count(*) from ddlc"), std::string("2"));
+    QCOMPARE(one("select lc from ddlc where px=0"), std::string("裁剪"));
+
+    press(w, orders::TFddlr::kWithdraw);
+    QCOMPARE(w->statusLabel()->text(), QStringLiteral("未审核"));
+    QCOMPARE(one("select count(*) from ddlc"), std::string("2"));
+
+    // 删除 after the question; nothing is left to show.
+    press(w, "BtnDelete");
+    QCOMPARE(messages.take(), (QStringList{QStringLiteral("友情提示: 您是否确认删除这个订单？"),
+                                           notice("删除完成"), notice("未找到对应的单据！")}));
+    QCOMPARE(one("select count(*) from xsdd"), std::string("0"));
+    QCOMPARE(one("select count(*) from ddlc"), std::string("0"));
+}
+
+void OrdersGuiTest::orderPicker() {
+    for (const char* sql :
+         {"insert into xsdd (djh, dhkh, pm) values ('KZD202403001', 'DH-1', 'T恤')",
+          "insert into xsdd (djh, dhkh, pm) values ('KZD202403002', 'DH-2', '卫衣')"})
+        gui_.app().dm().conn().exec(sql);
+    framework::AppContext& ctx = gui_.app().context();
+    ctx.state.PickResult = "卫";
+    whenShown<orders::OrderPickerWindow>([&](orders::OrderPickerWindow* p) {
+        QCOMPARE(p->windowTitle(), QStringLiteral("FddSel"));
+        framework::DataGrid* g = p->grid();
+
+        QCOMPARE(g->model()->rowCount(), 1);
+        shot(p, QStringLiteral("FddSel"));
+        const QPoint at = g->view()->visualRect(g->model()->index(0, 0)).center();
+        QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->view()->viewport(), Qt::LeftButton, {}, at);
+    });
+    auto picker = framework::CreateScreen("TFddSel", ctx);
+    QVERIFY(picker);
+    ctx.dialogs.runModal(*picker);
+    QCOMPARE(ctx.state.PickResult, std::string("KZD202403002"));
+}
+
+void OrdersGuiTest::cleanupTestCase() {
+    gui_.finish();
+}
+
+QTEST_MAIN(OrdersGuiTest)
+#include "orders_gui_test.moc"
