@@ -6,6 +6,7 @@
 
 #include "admin/admin_screens.h"
 #include "masterdata/masterdata_screens.h"
+#include "plans/plans_screens.h"
 
 namespace korvell {
 
@@ -13,6 +14,7 @@ template <class Table>
 void RegisterSubsystems(Table& table) {
     admin::AdminScreens(table);
     masterdata::MasterdataScreens(table);
+    plans::PlansScreens(table);
 }
 
 }  // namespace korvell

@@ -1,0 +1,375 @@
+#include "plans/plan_generation.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <span>
+
+#include "db/quoting.h"
+#include "framework/lookup_field.h"
+#include "state/comma_list.h"
+#include "state/scratch_table.h"
+
+namespace korvell::plans {
+
+namespace {
+
+using db::quoteLiteral;
+
+constexpr const char* kKeyLine = " [id] ASC   ";
+
+void runOpen(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.open();
+}
+
+void runExec(db::Query& q, const std::vector<std::string>& lines) {
+    q.close();
+    q.clearSql();
+    for (const std::string& line : lines) q.addSql(line);
+    q.execSql();
+}
+
+// One plan line before it is written.
+struct PlanLine {
+    db::Value name, bw, bomsid;
+    std::string ys, cm;
+    double dh = 0;
+};
+
+// Ends the progress display however the generation ends.
+class ProgressScope {
+  public:
+    ProgressScope(framework::Dialogs& dialogs, std::size_t total, bool show) : dialogs_(dialogs) {
+        if (show) progress_ = dialogs_.beginProgress("正在生成计划…", total);
+    }
+    ~ProgressScope() {
+        if (progress_) dialogs_.endProgress();
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    // False when the person asked to stop.
+    bool step(std::size_t done, std::size_t total) {
+        return !progress_ || progress_->step(done, total);
+    }
+
+  private:
+    framework::Dialogs& dialogs_;
+    framework::Progress* progress_ = nullptr;
+};
+
+// The 数量 box's text as the value to store: empty text clears the quantity; anything else
+// must be a number (the box admits nothing else), or nothing is stored.
+std::optional<db::Value> quantityValue(const std::string& text) {
+    std::string_view t = text;
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+    if (t.empty()) return db::Value();
+    double v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return db::Value(v);
+}
+
+}  // namespace
+
+void SavePlan(db::Connection& conn, const std::string& order, const std::string& kind,
+              const std::string& planTable) {
+    db::Transaction tx(conn);
+    // Two workstations saving the same plan at once would each delete the old lines and then
+    // both insert theirs. SQLite's write transaction already runs one at a time; PostgreSQL
+    // waits here for the other save of this order and kind to end.
+    if (conn.backend() == db::Backend::PostgreSQL) {
+        const db::Value key("jhb|" + order + "|" + kind);
+        conn.execNative("SELECT pg_advisory_xact_lock(hashtext(" + conn.placeholder(1) + "))",
+                        std::span<const db::Value>(&key, 1));
+    }
+    db::Query q(conn);
+    const std::string where = "ddh=" + quoteLiteral(order) + " and jhlx=" + quoteLiteral(kind);
+    runExec(q, {"delete from jhb where " + where});
+    runExec(q, {"delete from jhbs where " + where});
+    runOpen(q, "select * from jhb where ddh=" + quoteLiteral(order));
+    q.append();
+    q.setField("ddh", order);
+    q.setField("jhlx", kind);
+    q.post();
+    runExec(q, {"insert into jhbs([ddh],[jhlx],[bomsid],[mc],[bw],[cm],[ys],[dh],[sl],[ddsl])  "
+                "select [ddh],[jhlx],[bomsid],[mc],[bw],[cm],[ys],[dh],[sl],[ddsl] from " +
+                planTable + " order by id"});
+    tx.commit();
+}
+
+const std::vector<std::string>& PlanScratchColumns() {
+    static const std::vector<std::string> lines = {
+        " [id] [int] IDENTITY(1,1) NOT NULL,   ",
+        " [ddh] [varchar](50) NULL,  ",
+        " [jhlx] [varchar](50) NULL,  ",
+        " [mc] [varchar](500) NULL,  ",
+        " [bw] [varchar](200) NULL,  ",
+        " [ys] [varchar](200) NULL,  ",
+        " [cm] [varchar](200) NULL,  ",
+        " [dh] [float] NULL,  ",
+        " [ddsl] [float] NULL,  ",
+        " [sl] [float] NULL,  ",
+        " [bomsid] [int] NULL,  ",
+    };
+    return lines;
+}
+
+const std::vector<std::string>& SourceScratchColumns() {
+    static const std::vector<std::string> lines = {
+        " [id] [int] IDENTITY(1,1) NOT NULL,   ",
+        " [ddh] [varchar](50) NULL,  ",
+        " [dylx] [varchar](50) NULL,  ",
+        " [clbm] [varchar](50) NULL,  ",
+        " [clmc] [varchar](50) NULL,  ",
+        " [clgg] [varchar](50) NULL,  ",
+        " [mltz] [varchar](50) NULL,  ",
+        " [sfyt] [varchar](50) NULL,  ",
+        " [mf] [varchar](50) NULL,   ",
+        " [kz] [varchar](50) NULL,  ",
+        " [sl] [float] NULL,  ",
+        " [mc] [varchar](500) NULL,  ",
+        " [dyms] [varchar](50) NULL,  ",
+        " [msmc] [varchar](50) NULL,  ",
+        " [mssl] [float] NULL,   ",
+        " [bw] [varchar](200) NULL,  ",
+        " [ys] [varchar](200) NULL,  ",
+        " [cm] [varchar](200) NULL,  ",
+        " [bomsid] [int] NULL,  ",
+    };
+    return lines;
+}
+
+TFjhsc::TFjhsc(framework::AppContext& ctx) : ScreenModel(ctx) {}
+TFjhsc::~TFjhsc() = default;
+
+db::Query& TFjhsc::planGrid() {
+    if (!grid_) grid_ = std::make_unique<db::Query>(DM().conn());
+    return *grid_;
+}
+
+db::Query& TFjhsc::work() {
+    if (!work_) work_ = std::make_unique<db::Query>(DM().conn());
+    return *work_;
+}
+
+// The workstation name goes into a delimited name: a computer name with a hyphen is a table
+// name like any other.
+std::string TFjhsc::planTable() {
+    return db::quoteIdent(state::ScratchTableName(state().WorkstationName, "jhscs"));
+}
+
+std::string TFjhsc::sourceTable() {
+    return db::quoteIdent(state::ScratchTableName(state().WorkstationName, "bomsdr"));
+}
+
+TFjhsc::Header TFjhsc::header() const {
+    return {OrderBox, ProductName, StyleNo, OrderNumber, allowances};
+}
+
+void TFjhsc::restore(const Header& h) {
+    OrderBox = h.OrderBox;
+    ProductName = h.ProductName;
+    StyleNo = h.StyleNo;
+    OrderNumber = h.OrderNumber;
+    allowances = h.allowances;
+}
+
+void TFjhsc::reopenGrid() {
+    db::Query& g = planGrid();
+    runOpen(g,
+            "SELECT mc as 名称,bw as 部位,ys as 颜色,cm as 尺码,dh as 单耗,ddsl as 订单数量,sl as "
+            "数量 FROM " +
+                planTable());
+    grid = framework::ListGridColumns(g);
+    for (framework::GridColumn& c : grid.columns) c.hidden = false;
+    grid.multiSelect = false;
+    grid.fitToContents = true;
+}
+
+void TFjhsc::FormShow() {
+    statusKind = state().PlanKind;
+    const std::string& ws = state().WorkstationName;
+    db::Query& q = DM().QRead();
+    {
+        db::Transaction tx(DM().conn());
+        state::RecreateScratchTable(q, ws, "jhscs", PlanScratchColumns(), kKeyLine);
+        if (state().EditMode == kAddMode) {
+            OrderBox.clear();
+            orderBoxEnabled = true;
+            ProductName.clear();
+            StyleNo.clear();
+            OrderNumber.clear();
+            focusedControl = kOrderBox;
+        } else if (state().EditMode == kModifyMode) {
+            OrderBox.clear();
+            orderBoxEnabled = false;
+            const std::string order = quoteLiteral(state().PickResult);
+            const std::string kind = quoteLiteral(state().MatrixCategory);
+            runOpen(q, "select * from V_jhb where 订单号=" + order + " and 类型=" + kind);
+            StyleNo = q.field("大货款号").asString();
+            OrderBox = q.field("订单号").asString();
+            ProductName = q.field("品名").asString();
+            OrderNumber = state().PickResult;
+            runExec(q, {" insert into " + planTable() +
+                            "(ddh,jhlx,mc,bw,ys,cm,dh,sl,bomsid,ddsl)  SELECT "
+                            "ddh,jhlx,mc,bw,ys,cm,dh,sl,bomsid,ddsl ",
+                        " FROM jhbs", " WHERE ddh= " + order + " and jhlx=" + kind,
+                        // In the order the lines were saved, which is the order they were made.
+                        " order by id"});
+            focusedControl = kQuantityBox;
+        }
+        tx.commit();
+    }
+    reopenGrid();
+}
+
+void TFjhsc::RzButtonEdit1ButtonClick() {
+    if (!orderBoxEnabled) return;
+    const Header before = header();
+
+    // The order picker: PickResult carries the search text in and the chosen order out.
+    state().PickResult = OrderBox;
+    if (std::unique_ptr<framework::ScreenModel> picker = framework::CreateScreen("TFddSel", ctx()))
+        dialogs().runModal(*picker);
+    else
+        state().PickResult.clear();  // no picker, no choice
+    OrderBox = state().PickResult;
+    OrderNumber = state().PickResult;
+
+    try {
+        auto read = [&](const char* column) {
+            return framework::LookupField(DM(), "xsdd", OrderNumber, "djh", column);
+        };
+        StyleNo = read("dhkh");
+        ProductName = read("pm");
+        allowances.fc = read("fc");
+        allowances.rs = read("rs");
+        allowances.zs = read("zs");
+        for (std::string* p : {&allowances.fc, &allowances.rs, &allowances.zs})
+            if (p->empty()) *p = "0";
+        // A cancelled generation leaves the screen as it was before the press, so that the
+        // order shown always matches the lines in the grid.
+        if (!Generate()) restore(before);
+    } catch (...) {
+        restore(before);
+        reopenGrid();
+        throw;
+    }
+    reopenGrid();
+}
+
+bool TFjhsc::Generate() {
+    const PlanKindSpec* spec = FindPlanKind(statusKind);
+    const std::string plan = planTable();
+    db::Query& q = work();
+    db::Transaction tx(DM().conn());
+
+    // Each generation starts from an empty plan: lines of an order picked earlier must never be
+    // saved under the order picked now.
+    runExec(q, {"delete from " + plan});
+
+    state::RecreateScratchTable(q, state().WorkstationName, "bomsdr", SourceScratchColumns(),
+                                kKeyLine);
+    runExec(q, {" insert into " + sourceTable() +
+                    "(ddh,dylx,clbm,clmc,clgg,mltz,sfyt,mf,kz,sl,mc,dyms,msmc,mssl,bw,ys,cm,"
+                    "bomsid)  SELECT dbo.boms.ddh, dbo.boms.dylx, dbo.boms.clbm, dbo.clda.clmc, "
+                    "dbo.clda.clgg, dbo.boms.mltz, dbo.boms.sfyt, dbo.boms.mf, dbo.boms.kz, "
+                    "dbo.boms.sl, dbo.boms.mc, dbo.clda.dyms, dbo.boms.msmc, dbo.boms.mssl, "
+                    "dbo.boms.bw, dbo.boms.ys, dbo.boms.cm, dbo.boms.id ",
+                " FROM dbo.clda INNER JOIN ", " dbo.boms ON dbo.clda.clbm = dbo.boms.clbm ",
+                // In line order, so that the plan reads like the bill of materials.
+                " WHERE boms.ddh= " + quoteLiteral(OrderNumber) + " ORDER BY dbo.boms.id"});
+
+    if (spec) {
+        // Every line of the kind's class × each colour × each size, in list order.
+        std::vector<PlanLine> lines;
+        runOpen(q,
+                "select * from " + sourceTable() + " where dylx=" + quoteLiteral(spec->lineClass));
+        for (q.first(); !q.eof(); q.next()) {
+            const std::vector<std::string> colours = state::readCommaList(q.field("ys").asString());
+            const std::vector<std::string> sizes = state::readCommaList(q.field("cm").asString());
+            if (colours.empty() || sizes.empty()) continue;
+            PlanLine base;
+            base.name = q.field(spec->nameColumn).value();
+            base.bw = q.field("bw").value();
+            base.bomsid = q.field("bomsid").value();
+            base.dh = q.field(spec->consumptionColumn).asDouble();
+            for (const std::string& ys : colours)
+                for (const std::string& cm : sizes) {
+                    PlanLine line = base;
+                    line.ys = ys;
+                    line.cm = cm;
+                    lines.push_back(std::move(line));
+                }
+        }
+
+        // One line at a time, so that the scratch table's id follows the order of the lines.
+        const std::size_t total = lines.size();
+        ProgressScope progress(dialogs(), total, total > kProgressThreshold);
+        runOpen(q, "select * from " + plan);
+        const db::Value order(OrderBox);
+        const db::Value kind(statusKind);
+        for (std::size_t i = 0; i < total; ++i) {
+            if (i % kProgressChunk == 0 && !progress.step(i, total)) return false;
+            const PlanLine& line = lines[i];
+            q.append();
+            q.setField("ddh", order);
+            q.setField("jhlx", kind);
+            q.setField("mc", line.name);
+            q.setField("bw", line.bw);
+            q.setField("ys", line.ys);
+            q.setField("cm", line.cm);
+            q.setField("dh", line.dh);
+            q.setField("bomsid", line.bomsid);
+            q.post();
+        }
+        if (!progress.step(total, total)) return false;
+        q.close();
+
+        // The order quantity of each line's cell. An order's matrix has its colours as column
+        // titles and its sizes as row titles, while the first statement matches them the other
+        // way round: a line still without a quantity is matched with the titles swapped.
+        const std::string cells = " from xsdds where " + plan + ".ddh = xsdds.djh and ";
+        runExec(q, {"update " + plan + " set " + plan + ".ddsl = xsdds.sl" + cells + plan +
+                    ".ys = xsdds.hbt and " + plan + ".cm = xsdds.lbt"});
+        runExec(q,
+                {"update " + plan + " set " + plan + ".ddsl = xsdds.sl" + cells + plan +
+                 ".ys = xsdds.lbt and " + plan + ".cm = xsdds.hbt and " + plan + ".ddsl is null"});
+        runExec(q, {QuantityStatement(*spec, plan, allowances)});
+    }
+    tx.commit();
+    return true;
+}
+
+void TFjhsc::cxGrid1DBTableView1CellClick() {
+    db::Query& g = planGrid();
+    if (!g.active() || g.isEmpty()) return;
+    Quantity = g.field("数量").asString();
+}
+
+void TFjhsc::BtnConfirmClick() {
+    db::Query& g = planGrid();
+    if (!g.active() || g.isEmpty()) return;
+    std::optional<db::Value> v = quantityValue(Quantity);
+    if (!v) return;
+    g.edit();
+    g.setField("数量", *v);
+    g.post();
+}
+
+void TFjhsc::BtnSaveClick() {
+    if (OrderNumber.empty()) {
+        dialogs().message(kSelectOrder);
+        focusedControl = kOrderBox;
+        return;
+    }
+    SavePlan(DM().conn(), OrderNumber, statusKind, planTable());
+    dialogs().message(kSaveDone);
+    Close(true);
+}
+
+}  // namespace korvell::plans
