@@ -2,6 +2,7 @@
 
 #include "db/quoting.h"
 #include "plans/plan_generation.h"
+#include "plans/plan_report.h"
 
 namespace korvell::plans {
 
@@ -23,6 +24,9 @@ const PlanListConfig& PlanListOfPlans() {
         .view = "V_jhb",
         .dialogClass = "TFjhsc",
         .modify = true,
+        .makeDialog = [](framework::AppContext& ctx) -> std::unique_ptr<framework::ScreenModel> {
+            return std::make_unique<TFjhsc>(ctx);
+        },
     };
     return config;
 }
@@ -34,6 +38,9 @@ const PlanListConfig& PlanListOfReports() {
         .view = "V_jhbhb",
         .dialogClass = "TFjhhbedit",
         .modify = false,
+        .makeDialog = [](framework::AppContext& ctx) -> std::unique_ptr<framework::ScreenModel> {
+            return std::make_unique<TFjhhbedit>(ctx);
+        },
     };
     return config;
 }
@@ -57,9 +64,10 @@ void PlanKindList::runDialog() {
     // Other screens (a report list of another kind) may have changed PlanKind meanwhile: the
     // dialog gets this list's kind.
     state().PlanKind = statusKind;
-    if (std::unique_ptr<framework::ScreenModel> dialog =
-            framework::CreateScreen(config_.dialogClass, ctx()))
-        dialogs().runModal(*dialog);
+    std::unique_ptr<framework::ScreenModel> dialog =
+        framework::CreateScreen(config_.dialogClass, ctx());
+    if (!dialog) dialog = config_.makeDialog(ctx());
+    dialogs().runModal(*dialog);
     RefreshClick();
 }
 

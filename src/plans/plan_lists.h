@@ -21,6 +21,8 @@ struct PlanListConfig {
     std::string view;                  // "V_jhb"
     std::string dialogClass;           // the screen 增加 (and 修改) opens: "TFjhsc"
     bool modify = false;               // 修改 shown and handled (plans), or hidden (reports)
+    // The dialog's own model, when the registry holds none for dialogClass.
+    framework::ScreenFactory makeDialog;
 };
 
 const PlanListConfig& PlanListOfPlans();    // TFjhsclb

@@ -5,6 +5,7 @@
 
 #include "db/query.h"
 #include "framework/lookup_field.h"
+#include "plans/plan_lists.h"
 
 namespace korvell::plans {
 
@@ -49,10 +50,9 @@ void TFjhhbedit::FormShow() {
 void TFjhhbedit::RzButtonEdit1ButtonClick() {
     state().PlanKind = statusKind;
     state().PickResult = PlanChoice;
-    if (std::unique_ptr<framework::ScreenModel> picker = framework::CreateScreen("TFjhsel", ctx()))
-        dialogs().runModal(*picker);
-    else
-        state().PickResult.clear();
+    std::unique_ptr<framework::ScreenModel> picker = framework::CreateScreen("TFjhsel", ctx());
+    if (!picker) picker = std::make_unique<TFjhsel>(ctx());
+    dialogs().runModal(*picker);
     PlanChoice = state().PickResult;
     // Nothing picked: the line picked before, if any, stays the one reported on.
     if (state().PickResult.empty()) return;
