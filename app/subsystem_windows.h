@@ -7,3 +7,4 @@
 #include "app/subsystems.h"
 #include "framework/qt_dialogs_window.h"
 #include "masterdata/masterdata_windows_window.h"
+#include "plans/plans_windows_window.h"

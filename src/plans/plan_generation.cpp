@@ -188,6 +188,7 @@ void TFjhsc::reopenGrid() {
     for (framework::GridColumn& c : grid.columns) c.hidden = false;
     grid.multiSelect = false;
     grid.fitToContents = true;
+    ++gridVersion;
 }
 
 void TFjhsc::FormShow() {

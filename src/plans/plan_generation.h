@@ -60,6 +60,8 @@ class TFjhsc : public framework::ScreenModel {
     // The plan grid over the scratch table; columns follow its fields.
     db::Query& planGrid();
     framework::GridSpec grid;
+    // Counts the reopenings of the grid's query, so that the window knows when to rebuild.
+    int gridVersion = 0;
 
     // Generations of more lines than this show progress (and may be cancelled).
     static constexpr std::size_t kProgressThreshold = 2000;
