@@ -1,9 +1,12 @@
 #include "plans/plan_generation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "db/quoting.h"
 #include "framework/lookup_field.h"
@@ -34,7 +37,7 @@ void runExec(db::Query& q, const std::vector<std::string>& lines) {
 
 // One plan line before it is written.
 struct PlanLine {
-    db::Value name, bw, bomsid;
+    db::Value name, bw, bomsid, ddsl;
     std::string ys, cm;
     double dh = 0;
 };
@@ -74,6 +77,18 @@ std::optional<db::Value> quantityValue(const std::string& text) {
 }
 
 }  // namespace
+
+std::string NativeTableName(db::Connection& conn, const std::string& name) {
+    const db::TableInfo& info = conn.tableInfo(name);
+    if (info.kind == db::TableInfo::Kind::Missing)
+        throw db::DbError("对象名 '" + name + "' 无效。");
+    std::string out = "\"";
+    for (char c : info.name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + "\"";
+}
 
 void SavePlan(db::Connection& conn, const std::string& order, const std::string& kind,
               const std::string& planTable) {
@@ -308,38 +323,64 @@ bool TFjhsc::Generate() {
                 }
         }
 
-        // One line at a time, so that the scratch table's id follows the order of the lines.
+        // The order quantity of each line: the cell whose row title is the line's colour and
+        // whose column title is its size. An order's matrix has its colours as column titles,
+        // though, so a line without such a cell takes the one with the titles the other way
+        // round. The order's cells are read once; looking them up here rather than by a joined
+        // update afterwards saves rewriting every line of the plan.
+        std::map<std::pair<std::string, std::string>, db::Value> cells;
+        runOpen(q, "select hbt, lbt, sl from xsdds where djh=" + quoteLiteral(OrderBox));
+        for (q.first(); !q.eof(); q.next())
+            cells.try_emplace({q.field("hbt").asString(), q.field("lbt").asString()},
+                              q.field("sl").value());
+        q.close();
+        for (PlanLine& line : lines) {
+            auto it = cells.find({line.ys, line.cm});
+            if (it == cells.end()) it = cells.find({line.cm, line.ys});
+            if (it != cells.end()) line.ddsl = it->second;
+        }
+
+        // The lines go in chunk by chunk, in line order, so that the scratch table's id follows
+        // the order of the lines. A chunk is one prepared multi-row insert with its values as
+        // parameters: a plan of ten thousand lines takes a fraction of a second this way, where
+        // a statement per line took seconds.
         const std::size_t total = lines.size();
         ProgressScope progress(dialogs(), total, total > kProgressThreshold);
-        runOpen(q, "select * from " + plan);
+        db::Connection& conn = DM().conn();
+        const std::string target =
+            NativeTableName(conn, state::ScratchTableName(state().WorkstationName, "jhscs"));
         const db::Value order(OrderBox);
         const db::Value kind(statusKind);
-        for (std::size_t i = 0; i < total; ++i) {
-            if (i % kProgressChunk == 0 && !progress.step(i, total)) return false;
-            const PlanLine& line = lines[i];
-            q.append();
-            q.setField("ddh", order);
-            q.setField("jhlx", kind);
-            q.setField("mc", line.name);
-            q.setField("bw", line.bw);
-            q.setField("ys", line.ys);
-            q.setField("cm", line.cm);
-            q.setField("dh", line.dh);
-            q.setField("bomsid", line.bomsid);
-            q.post();
+        std::vector<db::Value> params;
+        for (std::size_t from = 0; from < total; from += kProgressChunk) {
+            if (!progress.step(from, total)) return false;
+            const std::size_t n = std::min(kProgressChunk, total - from);
+            std::string sql =
+                "INSERT INTO " + target + " (ddh, jhlx, mc, bw, ys, cm, dh, bomsid, ddsl) VALUES ";
+            params.clear();
+            for (std::size_t i = 0; i < n; ++i) {
+                const PlanLine& line = lines[from + i];
+                sql += i ? ",(" : "(";
+                for (int c = 0; c < 9; ++c) {
+                    if (c) sql += ",";
+                    sql += conn.placeholder(static_cast<int>(params.size()) + c + 1);
+                }
+                sql += ")";
+                params.push_back(order);
+                params.push_back(kind);
+                params.push_back(line.name);
+                params.push_back(line.bw);
+                params.push_back(db::Value(line.ys));
+                params.push_back(db::Value(line.cm));
+                params.push_back(db::Value(line.dh));
+                params.push_back(line.bomsid);
+                params.push_back(line.ddsl);
+            }
+            conn.execNative(sql, params);
         }
         if (!progress.step(total, total)) return false;
-        q.close();
 
-        // The order quantity of each line's cell. An order's matrix has its colours as column
-        // titles and its sizes as row titles, while the first statement matches them the other
-        // way round: a line still without a quantity is matched with the titles swapped.
-        const std::string cells = " from xsdds where " + plan + ".ddh = xsdds.djh and ";
-        runExec(q, {"update " + plan + " set " + plan + ".ddsl = xsdds.sl" + cells + plan +
-                    ".ys = xsdds.hbt and " + plan + ".cm = xsdds.lbt"});
-        runExec(q,
-                {"update " + plan + " set " + plan + ".ddsl = xsdds.sl" + cells + plan +
-                 ".ys = xsdds.lbt and " + plan + ".cm = xsdds.hbt and " + plan + ".ddsl is null"});
+        // The planned quantities, by the kind's statement over the whole plan.
         runExec(q, {QuantityStatement(*spec, plan, allowances)});
     }
     tx.commit();

@@ -22,6 +22,10 @@ inline constexpr const char* kSaveDone = "保存完成";
 const std::vector<std::string>& PlanScratchColumns();    // "jhscs"
 const std::vector<std::string>& SourceScratchColumns();  // "bomsdr"
 
+// A table as the backend itself names it in a native statement: its stored name in double
+// quotes (both backends take that form). DbError for a table that does not exist.
+std::string NativeTableName(db::Connection& conn, const std::string& name);
+
 // The save of a plan: the earlier header and lines of that order and kind make way for a new
 // header and every line of the scratch table, all or nothing.
 void SavePlan(db::Connection& conn, const std::string& order, const std::string& kind,
