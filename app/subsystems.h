@@ -5,8 +5,10 @@
 // windows); the core tests pass framework::ModelTable (models only).
 
 #include "admin/admin_screens.h"
+#include "flow/flow_screens.h"
 #include "masterdata/masterdata_screens.h"
 #include "plans/plans_screens.h"
+#include "progress/progress_screens.h"
 
 namespace korvell {
 
@@ -15,6 +17,8 @@ void RegisterSubsystems(Table& table) {
     admin::AdminScreens(table);
     masterdata::MasterdataScreens(table);
     plans::PlansScreens(table);
+    flow::FlowScreens(table);
+    progress::ProgressScreens(table);
 }
 
 }  // namespace korvell
