@@ -2,112 +2,28 @@
 // navigation, generate a plan with "增加", change one quantity, save it; then report a quantity
 // against a plan line from "面料计划汇报".
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDateEdit>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-#include <functional>
 #include <memory>
 
-#include "app/subsystem_windows.h"
-#include "db/query.h"
+#include "framework/base_screens.h"
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
-#include "framework/qt_dialogs_window.h"
+#include "gui_fixture.h"
 #include "plans/plans_windows_window.h"
-#include "schema/schema.h"
-#include "shell/login_window.h"
-#include "shell/main_frame_window.h"
-#include "shell/startup_window.h"
-#include "state/data_module.h"
-#include "state/settings.h"
 
 using namespace korvell;
+using test::press;
+using test::shot;
+using test::whenShown;
 
 namespace {
 
-// Ends every open dialog, so that a failed check does not leave a modal loop running.
-void closeDialogs() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-}
-
-// Runs `act` on the first visible top-level widget of type W once it appears (also while a
-// modal dialog runs its own event loop); gives up after ten seconds, closing every dialog.
-template <class W>
-void whenShown(std::function<void(W*)> act) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* target = qobject_cast<W*>(w);
-            if (target && target->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                delete clock;
-                act(target);
-                if (QTest::currentTestFailed()) closeDialogs();
-                return;
-            }
-        }
-        if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            closeDialogs();
-        }
-    });
-    timer->start();
-}
-
-// Answers every message box that shows while it lives with OK and records "caption: text".
-class MessageAnswerer {
-  public:
-    MessageAnswerer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
-                box->setProperty("answered", true);
-                texts << box->text();
-                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                    ok->click();
-                else
-                    box->reject();
-            }
-        });
-        timer_.start(20);
-    }
-    QStringList take() {
-        QStringList out = texts;
-        texts.clear();
-        return out;
-    }
-    QStringList texts;
-
-  private:
-    QTimer timer_;
-};
-
-// Saves a picture of a window when KORVELL_GUI_SHOTS names a folder (to look at the layout).
-void shot(QWidget* w, const QString& name) {
-    QByteArray dir = qgetenv("KORVELL_GUI_SHOTS");
-    if (dir.isEmpty()) return;
-    w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
-}
-
-// The order picker's stand-in while this program is built without one: it picks K1 at once.
+// The order picker answers K1 at once, without a window.
 class OrderPickerStandIn : public framework::TFBaseSel {
   public:
     using TFBaseSel::TFBaseSel;
@@ -117,6 +33,15 @@ class OrderPickerStandIn : public framework::TFBaseSel {
         Close(true);
     }
 };
+
+QString notice(const char* text) {
+    return test::Messages::underProgramTitle(QString::fromUtf8(text));
+}
+
+void clickCell(framework::DataGrid* grid, int row, int column) {
+    const QRect cell = grid->view()->visualRect(grid->model()->index(row, column));
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, cell.center());
+}
 
 }  // namespace
 
@@ -130,85 +55,31 @@ class PlansGuiTest : public QObject {
     void cleanupTestCase();
 
   private:
-    std::string one(const std::string& sql) {
-        db::Query q(app_->dm().conn());
-        q.setSql(sql);
-        q.open();
-        return q.isEmpty() ? std::string("<none>") : q.field(0).asString();
-    }
-    framework::ListWindow* open(const QString& item, const std::string& cls) {
-        QAbstractButton* button = main_->navigationBar()->item(item);
-        if (!button) return nullptr;
-        button->click();
-        return qobject_cast<framework::ListWindow*>(main_->screenWindow(cls));
-    }
-    static void press(framework::ListWindow* list, const char* button) {
-        list->toolBar()->button(button)->click();
-    }
-    static void clickCell(framework::DataGrid* grid, int row, int column) {
-        const QRect cell = grid->view()->visualRect(grid->model()->index(row, column));
-        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, cell.center());
-    }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<framework::QtDialogs> dialogs_;
-    std::unique_ptr<shell::Application> app_;
-    std::unique_ptr<shell::MainFrameWindow> main_;
+    test::GuiFixture gui_;
 };
 
 void PlansGuiTest::initTestCase() {
-    QVERIFY(dir_.isValid());
-    shell::PrepareApplication(*qApp);
-    shell::RegisterShellWindows();
-    {
-        framework::ScreenTable table;
-        RegisterSubsystems(table);
-    }
-    // The order picker answers at once, without a window, unless the program has its own.
-    if (!framework::IsScreenRegistered("TFddSel")) {
-        framework::RegisterScreen("TFddSel", [](framework::AppContext& ctx) {
-            return std::make_unique<OrderPickerStandIn>(ctx);
-        });
-    }
-
-    const std::filesystem::path base = dir_.path().toStdString();
-    const std::string dbFile = (base / "korvell.db").string();
-    {
-        auto conn = state::openDatabase(dbFile, "", base);
-        schema::createSchema(*conn);
-        for (const char* sql : {
-                 "insert into xsdd (djh, dhkh, pm, fc, rs, zs) values "
-                 "('K1', 'DH-2026-01', '女式T恤', 5, 3, 2)",
-                 "insert into xsdds (djh, hbt, lbt, sl) values ('K1', 'S', '红', 100), "
-                 "('K1', 'M', '红', 200), ('K1', 'S', '藏青', 50), ('K1', 'M', '藏青', 80)",
-                 "insert into clda (clbm, clmc) values ('F1', '全棉汗布'), ('F2', '罗纹')",
-                 "insert into boms (id, ddh, dylx, clbm, mc, bw, ys, cm, sl, mssl) values "
-                 "(1, 'K1', '经销面料', 'F1', '全棉汗布 有效门幅180 克重200G/M2', '大身', "
-                 "'红,藏青', 'S,M', 1.2, 0), "
-                 "(2, 'K1', '经销面料', 'F2', '罗纹 有效门幅160', '领口', '红,藏青', 'S,M', 0.3, "
-                 "0)",
-             })
-            conn->exec(sql);
-    }
-    const std::filesystem::path ini = base / "path.ini";
-    state::writeConnectionSettings(ini, {dbFile, "", "admin"});
-
-    dialogs_ = std::make_unique<framework::QtDialogs>();
-    app_ = std::make_unique<shell::Application>(*dialogs_);
-    app_->context().iniPath = ini;
-    whenShown<shell::LoginWindow>(
-        [](shell::LoginWindow* login) { QTest::mouseClick(login->loginArea(), Qt::LeftButton); });
-    QVERIFY(app_->runLogin());
-    main_ = shell::OpenMainWindow(*app_, false);
-    QVERIFY(main_);
-    main_->resize(1024, 768);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    gui_.standIn<OrderPickerStandIn>("TFddSel");
+    QVERIFY(gui_.startLoggedIn({
+        "insert into xsdd (djh, dhkh, pm, fc, rs, zs) values "
+        "('K1', 'DH-2026-01', '女式T恤', 5, 3, 2)",
+        "insert into xsdds (djh, hbt, lbt, sl) values ('K1', 'S', '红', 100), "
+        "('K1', 'M', '红', 200), ('K1', 'S', '藏青', 50), ('K1', 'M', '藏青', 80)",
+        "insert into clda (clbm, clmc) values ('F1', '全棉汗布'), ('F2', '罗纹')",
+        "insert into boms (id, ddh, dylx, clbm, mc, bw, ys, cm, sl, mssl) values "
+        "(1, 'K1', '经销面料', 'F1', '全棉汗布 有效门幅180 克重200G/M2', '大身', "
+        "'红,藏青', 'S,M', 1.2, 0), "
+        "(2, 'K1', '经销面料', 'F2', '罗纹 有效门幅160', '领口', '红,藏青', 'S,M', 0.3, 0)",
+    }));
+    // The screens as they look on a 1024 × 768 display.
+    gui_.main()->showNormal();
+    gui_.main()->resize(1024, 768);
+    QVERIFY(QTest::qWaitForWindowExposed(gui_.main()));
 }
 
 void PlansGuiTest::generateChangeAndSave() {
-    MessageAnswerer messages;
-    auto* list = qobject_cast<plans::PlanListWindow*>(open(QStringLiteral("面料计划"), "TFjhsclb"));
+    test::Messages messages;
+    auto* list = gui_.open<plans::PlanListWindow>(QStringLiteral("面料计划"));
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), QStringLiteral("Fjhsclb"));
     QCOMPARE(list->kindPanel()->text(), QStringLiteral("面料"));
@@ -228,7 +99,7 @@ void PlansGuiTest::generateChangeAndSave() {
 
         // Saving before an order is picked is refused.
         d->saveButton()->click();
-        QCOMPARE(messages.take(), QStringList{QStringLiteral("请选择订单号")});
+        QCOMPARE(messages.take(), QStringList{notice("请选择订单号")});
 
         d->orderButton()->click();
         QCOMPARE(d->orderBox()->text(), QStringLiteral("K1"));
@@ -256,16 +127,18 @@ void PlansGuiTest::generateChangeAndSave() {
         QCOMPARE(messages.take(), QStringList());
 
         d->saveButton()->click();
-        QCOMPARE(messages.take(), QStringList{QStringLiteral("保存完成")});
+        QCOMPARE(messages.take(), QStringList{notice("保存完成")});
     });
     press(list, framework::TFBaseEditlb::kAdd);
     QVERIFY(generated);
     QTRY_COMPARE(list->grid()->model()->rowCount(), 1);
-    QCOMPARE(one("select count(*) from jhbs where ddh='K1' and jhlx='面料'"), std::string("8"));
-    QCOMPARE(one("select sl from jhbs where ddh='K1' and jhlx='面料' and ys='红' and cm='M' and "
+    QCOMPARE(gui_.one("select count(*) from jhbs where ddh='K1' and jhlx='面料'"),
+             std::string("8"));
+    QCOMPARE(
+        gui_.one("select sl from jhbs where ddh='K1' and jhlx='面料' and ys='红' and cm='M' and "
                  "bomsid=1"),
-             std::string("300.5"));
-    shot(main_.get(), QStringLiteral("Fjhsclb"));
+        std::string("300.5"));
+    shot(gui_.main(), QStringLiteral("Fjhsclb"));
 
     // 修改 opens the saved plan with the order box locked.
     bool modified = false;
@@ -284,9 +157,8 @@ void PlansGuiTest::generateChangeAndSave() {
 }
 
 void PlansGuiTest::reportAgainstAPlanLine() {
-    MessageAnswerer messages;
-    auto* list =
-        qobject_cast<plans::PlanListWindow*>(open(QStringLiteral("面料计划汇报"), "TFjhhblb"));
+    test::Messages messages;
+    auto* list = gui_.open<plans::PlanListWindow>(QStringLiteral("面料计划汇报"));
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), QStringLiteral("Fjhhblb"));
     QCOMPARE(list->kindPanel()->text(), QStringLiteral("面料"));
@@ -299,7 +171,7 @@ void PlansGuiTest::reportAgainstAPlanLine() {
         QCOMPARE(d->dateBox()->date(), QDate::currentDate());
         QCOMPARE(d->styleBox()->accessibleName(), QStringLiteral("款    号"));
         d->saveButton()->click();
-        QCOMPARE(messages.take(), QStringList{QStringLiteral("请选择计划！")});
+        QCOMPARE(messages.take(), QStringList{notice("请选择计划！")});
 
         // The plan picker: the fabric plan's lines; a double click picks the one of 藏青/S.
         whenShown<plans::PlanPickerWindow>([&](plans::PlanPickerWindow* p) {
@@ -333,26 +205,25 @@ void PlansGuiTest::reportAgainstAPlanLine() {
         shot(d, QStringLiteral("Fjhhbedit"));
 
         d->saveButton()->click();
-        QCOMPARE(messages.take(), QStringList{QStringLiteral("请输入数量！")});
+        QCOMPARE(messages.take(), QStringList{notice("请输入数量！")});
         QTest::keyClicks(d->quantityBox(), QStringLiteral("12"));
         d->saveButton()->click();
-        QCOMPARE(messages.take(), QStringList{QStringLiteral("保存完成")});
+        QCOMPARE(messages.take(), QStringList{notice("保存完成")});
     });
     press(list, framework::TFBaseEditlb::kAdd);
     QVERIFY(reported);
     QTRY_COMPARE(list->grid()->model()->rowCount(), 1);
-    QCOMPARE(one("select h.sl from jhbhb h join jhbs s on h.jhid = s.id where s.ys = '藏青' and "
+    QCOMPARE(
+        gui_.one("select h.sl from jhbhb h join jhbs s on h.jhid = s.id where s.ys = '藏青' and "
                  "s.cm = 'S' and s.bomsid = 1"),
-             std::string("12"));
-    QCOMPARE(one("select lrr from jhbhb"), one("select yhxm from yhb where yhbm='admin'"));
-    shot(main_.get(), QStringLiteral("Fjhhblb"));
+        std::string("12"));
+    QCOMPARE(gui_.one("select lrr from jhbhb"),
+             gui_.one("select yhxm from yhb where yhbm='admin'"));
+    shot(gui_.main(), QStringLiteral("Fjhhblb"));
 }
 
 void PlansGuiTest::cleanupTestCase() {
-    closeDialogs();
-    main_.reset();
-    if (app_) app_->end();
-    app_.reset();
+    gui_.finish();
 }
 
 QTEST_MAIN(PlansGuiTest)
