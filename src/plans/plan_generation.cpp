@@ -341,9 +341,8 @@ bool TFjhsc::Generate() {
         }
 
         // The lines go in chunk by chunk, in line order, so that the scratch table's id follows
-        // the order of the lines. A chunk is one prepared multi-row insert with its values as
-        // parameters: a plan of ten thousand lines takes a fraction of a second this way, where
-        // a statement per line took seconds.
+        // the order of the lines, through prepared inserts with the values as parameters: a
+        // plan of ten thousand lines takes a fraction of a second this way.
         const std::size_t total = lines.size();
         ProgressScope progress(dialogs(), total, total > kProgressThreshold);
         db::Connection& conn = DM().conn();
@@ -351,32 +350,45 @@ bool TFjhsc::Generate() {
             NativeTableName(conn, state::ScratchTableName(state().WorkstationName, "jhscs"));
         const db::Value order(OrderBox);
         const db::Value kind(statusKind);
-        std::vector<db::Value> params;
-        for (std::size_t from = 0; from < total; from += kProgressChunk) {
-            if (!progress.step(from, total)) return false;
-            const std::size_t n = std::min(kProgressChunk, total - from);
+        // PostgreSQL answers every statement over the network, so a chunk goes in as one
+        // statement; SQLite runs in the process, where one prepared single-row statement run
+        // again and again is quickest.
+        const std::size_t perStatement =
+            conn.backend() == db::Backend::PostgreSQL ? kProgressChunk : 1;
+        auto insertText = [&](std::size_t rows) {
             std::string sql =
                 "INSERT INTO " + target + " (ddh, jhlx, mc, bw, ys, cm, dh, bomsid, ddsl) VALUES ";
-            params.clear();
-            for (std::size_t i = 0; i < n; ++i) {
-                const PlanLine& line = lines[from + i];
+            int p = 0;
+            for (std::size_t i = 0; i < rows; ++i) {
                 sql += i ? ",(" : "(";
-                for (int c = 0; c < 9; ++c) {
-                    if (c) sql += ",";
-                    sql += conn.placeholder(static_cast<int>(params.size()) + c + 1);
-                }
+                for (int c = 0; c < 9; ++c) sql += (c ? "," : "") + conn.placeholder(++p);
                 sql += ")";
-                params.push_back(order);
-                params.push_back(kind);
-                params.push_back(line.name);
-                params.push_back(line.bw);
-                params.push_back(db::Value(line.ys));
-                params.push_back(db::Value(line.cm));
-                params.push_back(db::Value(line.dh));
-                params.push_back(line.bomsid);
-                params.push_back(line.ddsl);
             }
-            conn.execNative(sql, params);
+            return sql;
+        };
+        const std::string fullText = insertText(perStatement);
+        std::vector<db::Value> params;
+        params.reserve(perStatement * 9);
+        for (std::size_t from = 0; from < total; from += kProgressChunk) {
+            if (!progress.step(from, total)) return false;
+            const std::size_t end = std::min(from + kProgressChunk, total);
+            for (std::size_t at = from; at < end; at += perStatement) {
+                const std::size_t n = std::min(perStatement, end - at);
+                params.clear();
+                for (std::size_t i = at; i < at + n; ++i) {
+                    const PlanLine& line = lines[i];
+                    params.push_back(order);
+                    params.push_back(kind);
+                    params.push_back(line.name);
+                    params.push_back(line.bw);
+                    params.push_back(db::Value(line.ys));
+                    params.push_back(db::Value(line.cm));
+                    params.push_back(db::Value(line.dh));
+                    params.push_back(line.bomsid);
+                    params.push_back(line.ddsl);
+                }
+                conn.execNative(n == perStatement ? fullText : insertText(n), params);
+            }
         }
         if (!progress.step(total, total)) return false;
 
