@@ -351,10 +351,10 @@ bool TFjhsc::Generate() {
         const db::Value order(OrderBox);
         const db::Value kind(statusKind);
         // PostgreSQL answers every statement over the network, so a chunk goes in as one
-        // statement; SQLite runs in the process, where one prepared single-row statement run
-        // again and again is quickest.
+        // statement; SQLite runs in the process, where short statements of ten rows, prepared
+        // once and run again and again, are quickest.
         const std::size_t perStatement =
-            conn.backend() == db::Backend::PostgreSQL ? kProgressChunk : 1;
+            conn.backend() == db::Backend::PostgreSQL ? kProgressChunk : 10;
         auto insertText = [&](std::size_t rows) {
             std::string sql =
                 "INSERT INTO " + target + " (ddh, jhlx, mc, bw, ys, cm, dh, bomsid, ddsl) VALUES ";
