@@ -10,4 +10,5 @@
 #include "framework/qt_dialogs_window.h"
 #include "masterdata/masterdata_windows_window.h"
 #include "orders/orders_windows_window.h"
+#include "plans/plans_windows_window.h"
 #include "progress/progress_windows_window.h"

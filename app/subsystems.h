@@ -9,6 +9,7 @@
 #include "flow/flow_screens.h"
 #include "masterdata/masterdata_screens.h"
 #include "orders/orders_screens.h"
+#include "plans/plans_screens.h"
 #include "progress/progress_screens.h"
 
 namespace korvell {
@@ -19,6 +20,7 @@ void RegisterSubsystems(Table& table) {
     masterdata::MasterdataScreens(table);
     orders::OrderScreens(table);
     bom::BomScreens(table);
+    plans::PlansScreens(table);
     flow::FlowScreens(table);
     progress::ProgressScreens(table);
 }

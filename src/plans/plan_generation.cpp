@@ -1,0 +1,429 @@
+#include "plans/plan_generation.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "db/quoting.h"
+#include "framework/lookup_field.h"
+#include "state/comma_list.h"
+#include "state/scratch_table.h"
+
+namespace korvell::plans {
+
+namespace {
+
+using db::quoteLiteral;
+
+constexpr const char* kKeyLine = " [id] ASC   ";
+
+void runOpen(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.open();
+}
+
+void runExec(db::Query& q, const std::vector<std::string>& lines) {
+    q.close();
+    q.clearSql();
+    for (const std::string& line : lines) q.addSql(line);
+    q.execSql();
+}
+
+// One plan line before it is written.
+struct PlanLine {
+    db::Value name, bw, bomsid, ddsl;
+    std::string ys, cm;
+    double dh = 0;
+};
+
+// Ends the progress display however the generation ends.
+class ProgressScope {
+  public:
+    ProgressScope(framework::Dialogs& dialogs, std::size_t total, bool show) : dialogs_(dialogs) {
+        if (show) progress_ = dialogs_.beginProgress("正在生成计划…", total);
+    }
+    ~ProgressScope() {
+        if (progress_) dialogs_.endProgress();
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    // False when the person asked to stop.
+    bool step(std::size_t done, std::size_t total) {
+        return !progress_ || progress_->step(done, total);
+    }
+
+  private:
+    framework::Dialogs& dialogs_;
+    framework::Progress* progress_ = nullptr;
+};
+
+// The 数量 box's text as the value to store: empty text clears the quantity; anything else
+// must be a number (the box admits nothing else), or nothing is stored.
+std::optional<db::Value> quantityValue(const std::string& text) {
+    std::string_view t = text;
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+    if (t.empty()) return db::Value();
+    double v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return db::Value(v);
+}
+
+}  // namespace
+
+std::string NativeTableName(db::Connection& conn, const std::string& name) {
+    const db::TableInfo& info = conn.tableInfo(name);
+    if (info.kind == db::TableInfo::Kind::Missing)
+        throw db::DbError("对象名 '" + name + "' 无效。");
+    std::string out = "\"";
+    for (char c : info.name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + "\"";
+}
+
+void SavePlan(db::Connection& conn, const std::string& order, const std::string& kind,
+              const std::string& planTable) {
+    db::Transaction tx(conn);
+    // Two workstations saving the same plan at once would each delete the old lines and then
+    // both insert theirs. SQLite's write transaction already runs one at a time; PostgreSQL
+    // waits here for the other save of this order and kind to end.
+    if (conn.backend() == db::Backend::PostgreSQL) {
+        const db::Value key("jhb|" + order + "|" + kind);
+        conn.execNative("SELECT pg_advisory_xact_lock(hashtext(" + conn.placeholder(1) + "))",
+                        std::span<const db::Value>(&key, 1));
+    }
+    db::Query q(conn);
+    const std::string where = "ddh=" + quoteLiteral(order) + " and jhlx=" + quoteLiteral(kind);
+    runExec(q, {"delete from jhb where " + where});
+    runExec(q, {"delete from jhbs where " + where});
+    runOpen(q, "select * from jhb where ddh=" + quoteLiteral(order));
+    q.append();
+    q.setField("ddh", order);
+    q.setField("jhlx", kind);
+    q.post();
+    runExec(q, {"insert into jhbs([ddh],[jhlx],[bomsid],[mc],[bw],[cm],[ys],[dh],[sl],[ddsl])  "
+                "select [ddh],[jhlx],[bomsid],[mc],[bw],[cm],[ys],[dh],[sl],[ddsl] from " +
+                planTable + " order by id"});
+    tx.commit();
+}
+
+const std::vector<std::string>& PlanScratchColumns() {
+    static const std::vector<std::string> lines = {
+        " [id] [int] IDENTITY(1,1) NOT NULL,   ",
+        " [ddh] [varchar](50) NULL,  ",
+        " [jhlx] [varchar](50) NULL,  ",
+        " [mc] [varchar](500) NULL,  ",
+        " [bw] [varchar](200) NULL,  ",
+        " [ys] [varchar](200) NULL,  ",
+        " [cm] [varchar](200) NULL,  ",
+        " [dh] [float] NULL,  ",
+        " [ddsl] [float] NULL,  ",
+        " [sl] [float] NULL,  ",
+        " [bomsid] [int] NULL,  ",
+    };
+    return lines;
+}
+
+const std::vector<std::string>& SourceScratchColumns() {
+    static const std::vector<std::string> lines = {
+        " [id] [int] IDENTITY(1,1) NOT NULL,   ",
+        " [ddh] [varchar](50) NULL,  ",
+        " [dylx] [varchar](50) NULL,  ",
+        " [clbm] [varchar](50) NULL,  ",
+        " [clmc] [varchar](50) NULL,  ",
+        " [clgg] [varchar](50) NULL,  ",
+        " [mltz] [varchar](50) NULL,  ",
+        " [sfyt] [varchar](50) NULL,  ",
+        " [mf] [varchar](50) NULL,   ",
+        " [kz] [varchar](50) NULL,  ",
+        " [sl] [float] NULL,  ",
+        " [mc] [varchar](500) NULL,  ",
+        " [dyms] [varchar](50) NULL,  ",
+        " [msmc] [varchar](50) NULL,  ",
+        " [mssl] [float] NULL,   ",
+        " [bw] [varchar](200) NULL,  ",
+        " [ys] [varchar](200) NULL,  ",
+        " [cm] [varchar](200) NULL,  ",
+        " [bomsid] [int] NULL,  ",
+    };
+    return lines;
+}
+
+TFjhsc::TFjhsc(framework::AppContext& ctx) : ScreenModel(ctx) {}
+TFjhsc::~TFjhsc() = default;
+
+db::Query& TFjhsc::planGrid() {
+    if (!grid_) grid_ = std::make_unique<db::Query>(DM().conn());
+    return *grid_;
+}
+
+db::Query& TFjhsc::work() {
+    if (!work_) work_ = std::make_unique<db::Query>(DM().conn());
+    return *work_;
+}
+
+// The workstation name goes into a delimited name: a computer name with a hyphen is a table
+// name like any other.
+std::string TFjhsc::planTable() {
+    return db::quoteIdent(state::ScratchTableName(state().WorkstationName, "jhscs"));
+}
+
+std::string TFjhsc::sourceTable() {
+    return db::quoteIdent(state::ScratchTableName(state().WorkstationName, "bomsdr"));
+}
+
+TFjhsc::Header TFjhsc::header() const {
+    return {OrderBox, ProductName, StyleNo, OrderNumber, allowances};
+}
+
+void TFjhsc::restore(const Header& h) {
+    OrderBox = h.OrderBox;
+    ProductName = h.ProductName;
+    StyleNo = h.StyleNo;
+    OrderNumber = h.OrderNumber;
+    allowances = h.allowances;
+}
+
+void TFjhsc::reopenGrid() {
+    db::Query& g = planGrid();
+    runOpen(g,
+            "SELECT mc as 名称,bw as 部位,ys as 颜色,cm as 尺码,dh as 单耗,ddsl as 订单数量,sl as "
+            "数量 FROM " +
+                planTable());
+    grid = framework::ListGridColumns(g);
+    for (framework::GridColumn& c : grid.columns) c.hidden = false;
+    grid.multiSelect = false;
+    grid.fitToContents = true;
+    ++gridVersion;
+}
+
+void TFjhsc::FormShow() {
+    statusKind = state().PlanKind;
+    const std::string& ws = state().WorkstationName;
+    db::Query& q = DM().QRead();
+    {
+        db::Transaction tx(DM().conn());
+        state::RecreateScratchTable(q, ws, "jhscs", PlanScratchColumns(), kKeyLine);
+        if (state().EditMode == kAddMode) {
+            OrderBox.clear();
+            orderBoxEnabled = true;
+            ProductName.clear();
+            StyleNo.clear();
+            OrderNumber.clear();
+            focusedControl = kOrderBox;
+        } else if (state().EditMode == kModifyMode) {
+            OrderBox.clear();
+            orderBoxEnabled = false;
+            const std::string order = quoteLiteral(state().PickResult);
+            const std::string kind = quoteLiteral(state().MatrixCategory);
+            runOpen(q, "select * from V_jhb where 订单号=" + order + " and 类型=" + kind);
+            StyleNo = q.field("大货款号").asString();
+            OrderBox = q.field("订单号").asString();
+            ProductName = q.field("品名").asString();
+            OrderNumber = state().PickResult;
+            runExec(q, {" insert into " + planTable() +
+                            "(ddh,jhlx,mc,bw,ys,cm,dh,sl,bomsid,ddsl)  SELECT "
+                            "ddh,jhlx,mc,bw,ys,cm,dh,sl,bomsid,ddsl ",
+                        " FROM jhbs", " WHERE ddh= " + order + " and jhlx=" + kind,
+                        // In the order the lines were saved, which is the order they were made.
+                        " order by id"});
+            focusedControl = kQuantityBox;
+        }
+        tx.commit();
+    }
+    reopenGrid();
+}
+
+void TFjhsc::RzButtonEdit1ButtonClick() {
+    if (!orderBoxEnabled) return;
+    const Header before = header();
+
+    // The order picker: PickResult carries the search text in and the chosen order out.
+    state().PickResult = OrderBox;
+    if (std::unique_ptr<framework::ScreenModel> picker = framework::CreateScreen("TFddSel", ctx()))
+        dialogs().runModal(*picker);
+    else
+        state().PickResult.clear();  // no picker, no choice
+    OrderBox = state().PickResult;
+    OrderNumber = state().PickResult;
+
+    try {
+        auto read = [&](const char* column) {
+            return framework::LookupField(DM(), "xsdd", OrderNumber, "djh", column);
+        };
+        StyleNo = read("dhkh");
+        ProductName = read("pm");
+        allowances.fc = read("fc");
+        allowances.rs = read("rs");
+        allowances.zs = read("zs");
+        for (std::string* p : {&allowances.fc, &allowances.rs, &allowances.zs})
+            if (p->empty()) *p = "0";
+        // A cancelled generation leaves the screen as it was before the press, so that the
+        // order shown always matches the lines in the grid.
+        if (!Generate()) restore(before);
+    } catch (...) {
+        restore(before);
+        reopenGrid();
+        throw;
+    }
+    reopenGrid();
+}
+
+bool TFjhsc::Generate() {
+    const PlanKindSpec* spec = FindPlanKind(statusKind);
+    const std::string plan = planTable();
+    db::Query& q = work();
+    db::Transaction tx(DM().conn());
+
+    // Each generation starts from an empty plan: lines of an order picked earlier must never be
+    // saved under the order picked now.
+    runExec(q, {"delete from " + plan});
+
+    state::RecreateScratchTable(q, state().WorkstationName, "bomsdr", SourceScratchColumns(),
+                                kKeyLine);
+    runExec(q, {" insert into " + sourceTable() +
+                    "(ddh,dylx,clbm,clmc,clgg,mltz,sfyt,mf,kz,sl,mc,dyms,msmc,mssl,bw,ys,cm,"
+                    "bomsid)  SELECT dbo.boms.ddh, dbo.boms.dylx, dbo.boms.clbm, dbo.clda.clmc, "
+                    "dbo.clda.clgg, dbo.boms.mltz, dbo.boms.sfyt, dbo.boms.mf, dbo.boms.kz, "
+                    "dbo.boms.sl, dbo.boms.mc, dbo.clda.dyms, dbo.boms.msmc, dbo.boms.mssl, "
+                    "dbo.boms.bw, dbo.boms.ys, dbo.boms.cm, dbo.boms.id ",
+                " FROM dbo.clda INNER JOIN ", " dbo.boms ON dbo.clda.clbm = dbo.boms.clbm ",
+                // In line order, so that the plan reads like the bill of materials.
+                " WHERE boms.ddh= " + quoteLiteral(OrderNumber) + " ORDER BY dbo.boms.id"});
+
+    if (spec) {
+        // Every line of the kind's class × each colour × each size, in list order.
+        std::vector<PlanLine> lines;
+        runOpen(q,
+                "select * from " + sourceTable() + " where dylx=" + quoteLiteral(spec->lineClass));
+        for (q.first(); !q.eof(); q.next()) {
+            const std::vector<std::string> colours = state::readCommaList(q.field("ys").asString());
+            const std::vector<std::string> sizes = state::readCommaList(q.field("cm").asString());
+            if (colours.empty() || sizes.empty()) continue;
+            PlanLine base;
+            base.name = q.field(spec->nameColumn).value();
+            base.bw = q.field("bw").value();
+            base.bomsid = q.field("bomsid").value();
+            base.dh = q.field(spec->consumptionColumn).asDouble();
+            for (const std::string& ys : colours)
+                for (const std::string& cm : sizes) {
+                    PlanLine line = base;
+                    line.ys = ys;
+                    line.cm = cm;
+                    lines.push_back(std::move(line));
+                }
+        }
+
+        // The order quantity of each line: the cell whose row title is the line's colour and
+        // whose column title is its size. An order's matrix has its colours as column titles,
+        // though, so a line without such a cell takes the one with the titles the other way
+        // round. The order's cells are read once; looking them up here rather than by a joined
+        // update afterwards saves rewriting every line of the plan.
+        std::map<std::pair<std::string, std::string>, db::Value> cells;
+        runOpen(q, "select hbt, lbt, sl from xsdds where djh=" + quoteLiteral(OrderBox));
+        for (q.first(); !q.eof(); q.next())
+            cells.try_emplace({q.field("hbt").asString(), q.field("lbt").asString()},
+                              q.field("sl").value());
+        q.close();
+        for (PlanLine& line : lines) {
+            auto it = cells.find({line.ys, line.cm});
+            if (it == cells.end()) it = cells.find({line.cm, line.ys});
+            if (it != cells.end()) line.ddsl = it->second;
+        }
+
+        // The lines go in chunk by chunk, in line order, so that the scratch table's id follows
+        // the order of the lines, through prepared inserts with the values as parameters: a
+        // plan of ten thousand lines takes a fraction of a second this way.
+        const std::size_t total = lines.size();
+        ProgressScope progress(dialogs(), total, total > kProgressThreshold);
+        db::Connection& conn = DM().conn();
+        const std::string target =
+            NativeTableName(conn, state::ScratchTableName(state().WorkstationName, "jhscs"));
+        const db::Value order(OrderBox);
+        const db::Value kind(statusKind);
+        // PostgreSQL answers every statement over the network, so a chunk goes in as one
+        // statement; SQLite runs in the process, where short statements of ten rows, prepared
+        // once and run again and again, are quickest.
+        const std::size_t perStatement =
+            conn.backend() == db::Backend::PostgreSQL ? kProgressChunk : 10;
+        auto insertText = [&](std::size_t rows) {
+            std::string sql =
+                "INSERT INTO " + target + " (ddh, jhlx, mc, bw, ys, cm, dh, bomsid, ddsl) VALUES ";
+            int p = 0;
+            for (std::size_t i = 0; i < rows; ++i) {
+                sql += i ? ",(" : "(";
+                for (int c = 0; c < 9; ++c) sql += (c ? "," : "") + conn.placeholder(++p);
+                sql += ")";
+            }
+            return sql;
+        };
+        const std::string fullText = insertText(perStatement);
+        std::vector<db::Value> params;
+        params.reserve(perStatement * 9);
+        for (std::size_t from = 0; from < total; from += kProgressChunk) {
+            if (!progress.step(from, total)) return false;
+            const std::size_t end = std::min(from + kProgressChunk, total);
+            for (std::size_t at = from; at < end; at += perStatement) {
+                const std::size_t n = std::min(perStatement, end - at);
+                params.clear();
+                for (std::size_t i = at; i < at + n; ++i) {
+                    const PlanLine& line = lines[i];
+                    params.push_back(order);
+                    params.push_back(kind);
+                    params.push_back(line.name);
+                    params.push_back(line.bw);
+                    params.push_back(db::Value(line.ys));
+                    params.push_back(db::Value(line.cm));
+                    params.push_back(db::Value(line.dh));
+                    params.push_back(line.bomsid);
+                    params.push_back(line.ddsl);
+                }
+                conn.execNative(n == perStatement ? fullText : insertText(n), params);
+            }
+        }
+        if (!progress.step(total, total)) return false;
+
+        // The planned quantities, by the kind's statement over the whole plan.
+        runExec(q, {QuantityStatement(*spec, plan, allowances)});
+    }
+    tx.commit();
+    return true;
+}
+
+void TFjhsc::cxGrid1DBTableView1CellClick() {
+    db::Query& g = planGrid();
+    if (!g.active() || g.isEmpty()) return;
+    Quantity = g.field("数量").asString();
+}
+
+void TFjhsc::BtnConfirmClick() {
+    db::Query& g = planGrid();
+    if (!g.active() || g.isEmpty()) return;
+    std::optional<db::Value> v = quantityValue(Quantity);
+    if (!v) return;
+    g.edit();
+    g.setField("数量", *v);
+    g.post();
+}
+
+void TFjhsc::BtnSaveClick() {
+    if (OrderNumber.empty()) {
+        dialogs().message(kSelectOrder);
+        focusedControl = kOrderBox;
+        return;
+    }
+    SavePlan(DM().conn(), OrderNumber, statusKind, planTable());
+    dialogs().message(kSaveDone);
+    Close(true);
+}
+
+}  // namespace korvell::plans

@@ -1,0 +1,177 @@
+#include "plans/plan_generation_window.h"
+
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <charconv>
+
+#include "framework/data_grid_window.h"
+#include "framework/grid_spec.h"
+#include "plans/plan_lists_window.h"
+
+namespace korvell::plans {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+void setTextKeepingCursor(QLineEdit* edit, const std::string& text) {
+    const QString t = qs(text);
+    if (edit->text() != t) edit->setText(t);
+}
+
+QLineEdit* readOnlyBox(const QString& name, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    box->setAccessibleName(name);
+    box->setFocusPolicy(Qt::ClickFocus);
+    return box;
+}
+
+// The quantity as the box shows it, "0.00;(0.00)"; a text that is no number as it stands.
+QString quantityText(const std::string& text) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return qs(text);
+    return qs(framework::FormatNumber(v, "0.00;(0.00)"));
+}
+
+}  // namespace
+
+PlanGenerationWindow::PlanGenerationWindow(TFjhsc& model, QWidget* parent)
+    : ScreenDialog(model, parent), model_(model) {
+    resize(sizeHint());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 0);
+
+    // 基本信息: the order with its texts, and 保存.
+    auto* basics = new QGroupBox(QStringLiteral("基本信息"), this);
+    basics->setAccessibleName(QStringLiteral("基本信息"));
+    auto* row = new QHBoxLayout(basics);
+    auto* orderLabel = new QLabel(QStringLiteral("订 单 号"), basics);
+    row->addWidget(orderLabel);
+    order_ = new QLineEdit(basics);
+    order_->setObjectName(TFjhsc::kOrderBox);
+    order_->setAccessibleName(QStringLiteral("订 单 号"));
+    order_->setMinimumWidth(140);
+    orderLabel->setBuddy(order_);
+    row->addWidget(order_);
+    orderButton_ = new QToolButton(basics);
+    orderButton_->setText(QStringLiteral("..."));
+    orderButton_->setAccessibleName(QStringLiteral("订 单 号 ..."));
+    orderButton_->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(orderButton_);
+    row->addSpacing(12);
+    auto addText = [&](const QString& caption, QLineEdit*& box, int width) {
+        auto* label = new QLabel(caption, basics);
+        row->addWidget(label);
+        box = readOnlyBox(caption, basics);
+        box->setMinimumWidth(width);
+        label->setBuddy(box);
+        row->addWidget(box, 1);
+    };
+    addText(QStringLiteral("品名"), product_, 120);
+    addText(QStringLiteral("大货款号"), style_, 100);
+    addText(QStringLiteral("订单号"), number_, 100);
+    row->addSpacing(12);
+    save_ = new QPushButton(QStringLiteral("保存"), basics);
+    save_->setObjectName("BtnSave");
+    save_->setAccessibleName(QStringLiteral("保存"));
+    save_->setAutoDefault(false);
+    row->addWidget(save_);
+    layout->addWidget(basics);
+
+    grid_ = new framework::DataGrid(this);
+    grid_->setDialogs(&model.dialogs());
+    grid_->view()->setAccessibleName(QStringLiteral("计划明细"));
+    grid_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(grid_, 1);
+
+    // 明细: 数量 and 确认.
+    auto* detail = new QGroupBox(QStringLiteral("明细"), this);
+    detail->setAccessibleName(QStringLiteral("明细"));
+    auto* detailRow = new QHBoxLayout(detail);
+    auto* quantityLabel = new QLabel(QStringLiteral("数量"), detail);
+    detailRow->addWidget(quantityLabel);
+    quantity_ = new QLineEdit(detail);
+    quantity_->setObjectName(TFjhsc::kQuantityBox);
+    quantity_->setAccessibleName(QStringLiteral("数量"));
+    quantity_->setAlignment(Qt::AlignRight);
+    quantity_->setFixedWidth(120);
+    auto* validator = new QDoubleValidator(quantity_);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    validator->setLocale(QLocale::c());
+    quantity_->setValidator(validator);
+    quantityLabel->setBuddy(quantity_);
+    detailRow->addWidget(quantity_);
+    confirm_ = new QPushButton(QStringLiteral("确认"), detail);
+    confirm_->setObjectName("BtnConfirm");
+    confirm_->setAccessibleName(QStringLiteral("确认"));
+    confirm_->setAutoDefault(false);
+    detailRow->addWidget(confirm_);
+    detailRow->addStretch(1);
+    layout->addWidget(detail);
+
+    kind_ = AddKindStatusBar(this, layout);
+
+    connect(orderButton_, &QToolButton::clicked, this,
+            [this] { call([this] { model_.RzButtonEdit1ButtonClick(); }); });
+    // The grid has moved the dataset's cursor to the clicked row before this runs.
+    connect(grid_->view(), &QAbstractItemView::clicked, this,
+            [this] { call([this] { model_.cxGrid1DBTableView1CellClick(); }); });
+    connect(confirm_, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnConfirmClick(); }); });
+    connect(save_, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnSaveClick(); }); });
+
+    grid_->setQuery(&model.planGrid());
+    showModel();
+}
+
+void PlanGenerationWindow::collectFields() {
+    model_.OrderBox = order_->text().toStdString();
+    // The box shows the quantity rounded: only what the person typed replaces the model's value.
+    if (quantity_->isModified()) model_.Quantity = quantity_->text().toStdString();
+}
+
+void PlanGenerationWindow::showModel() {
+    setTextKeepingCursor(order_, model_.OrderBox);
+    order_->setEnabled(model_.orderBoxEnabled);
+    orderButton_->setEnabled(model_.orderBoxEnabled);
+    setTextKeepingCursor(product_, model_.ProductName);
+    setTextKeepingCursor(style_, model_.StyleNo);
+    setTextKeepingCursor(number_, model_.OrderNumber);
+    if (model_.Quantity != shownQuantity_ || !quantity_->isModified()) {
+        shownQuantity_ = model_.Quantity;
+        quantity_->setText(quantityText(model_.Quantity));
+        quantity_->setModified(false);
+    }
+    kind_->setText(qs(model_.statusKind));
+
+    if (model_.gridVersion != gridVersion_) {
+        gridVersion_ = model_.gridVersion;
+        grid_->rebuild(model_.grid);
+    } else {
+        grid_->refresh();
+    }
+    grid_->syncFromDataset();
+
+    // A handler that names a control to focus is obeyed once.
+    if (!model_.focusedControl.empty()) {
+        if (QWidget* focus = findChild<QWidget*>(qs(model_.focusedControl));
+            focus && focus->isEnabled())
+            focus->setFocus(Qt::OtherFocusReason);
+        model_.focusedControl.clear();
+    }
+}
+
+}  // namespace korvell::plans

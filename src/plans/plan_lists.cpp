@@ -1,0 +1,123 @@
+#include "plans/plan_lists.h"
+
+#include "db/quoting.h"
+#include "plans/plan_generation.h"
+#include "plans/plan_report.h"
+
+namespace korvell::plans {
+
+namespace {
+
+void runOpen(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.open();
+}
+
+}  // namespace
+
+const PlanListConfig& PlanListOfPlans() {
+    static const PlanListConfig config{
+        .listClass = "TFjhsclb",
+        .listTitle = "Fjhsclb",
+        .view = "V_jhb",
+        .dialogClass = "TFjhsc",
+        .modify = true,
+        .makeDialog = [](framework::AppContext& ctx) -> std::unique_ptr<framework::ScreenModel> {
+            return std::make_unique<TFjhsc>(ctx);
+        },
+    };
+    return config;
+}
+
+const PlanListConfig& PlanListOfReports() {
+    static const PlanListConfig config{
+        .listClass = "TFjhhblb",
+        .listTitle = "Fjhhblb",
+        .view = "V_jhbhb",
+        .dialogClass = "TFjhhbedit",
+        .modify = false,
+        .makeDialog = [](framework::AppContext& ctx) -> std::unique_ptr<framework::ScreenModel> {
+            return std::make_unique<TFjhhbedit>(ctx);
+        },
+    };
+    return config;
+}
+
+// ---- lists ----
+
+PlanKindList::PlanKindList(framework::AppContext& ctx, const PlanListConfig& config)
+    : TFBaseEditlb(ctx), config_(config) {
+    if (!config_.modify)
+        if (framework::ToolButton* b = findButton(kModify)) b->visible = false;
+}
+
+void PlanKindList::FormShow() {
+    statusKind = state().PlanKind;
+    runOpen(QEdit(),
+            "select * from " + config_.view + " where 类型=" + db::quoteLiteral(statusKind));
+    FormShowBase();
+}
+
+void PlanKindList::runDialog() {
+    // Other screens (a report list of another kind) may have changed PlanKind meanwhile: the
+    // dialog gets this list's kind.
+    state().PlanKind = statusKind;
+    std::unique_ptr<framework::ScreenModel> dialog =
+        framework::CreateScreen(config_.dialogClass, ctx());
+    if (!dialog) dialog = config_.makeDialog(ctx());
+    dialogs().runModal(*dialog);
+    RefreshClick();
+}
+
+void PlanKindList::AddClick() {
+    state().EditMode = kAddMode;
+    runDialog();
+}
+
+void PlanKindList::ModifyClick() {
+    if (!config_.modify) return;
+    state().EditMode = kModifyMode;
+    db::Query& list = QEdit();
+    const std::string order = list.active() ? list.field("订单号").asString() : "";
+    if (order.empty()) {
+        dialogs().message(kSelectToModify);
+        return;
+    }
+    state().PickResult = order;
+    state().MatrixCategory = list.field("类型").asString();
+    runDialog();
+}
+
+// ---- picker ----
+
+TFjhsel::TFjhsel(framework::AppContext& ctx) : TFBaseSel(ctx) {}
+TFjhsel::~TFjhsel() = default;
+
+db::Query& TFjhsel::gridQuery() {
+    if (!query_) query_ = std::make_unique<db::Query>(DM().conn());
+    return *query_;
+}
+
+void TFjhsel::FormShow() {
+    // What the caller typed goes in as it stands: "%" and "_" in it are wildcards too.
+    const std::string pattern = db::quoteLiteral("%" + state().PickResult + "%");
+    db::Query& q = gridQuery();
+    runOpen(q, "select * from V_jhsel where 类型=" + db::quoteLiteral(state().PlanKind) +
+                   " and (订单号 like " + pattern + " or 名称 like " + pattern + ")");
+    grid = framework::ListGridColumns(q);
+    for (framework::GridColumn& c : grid.columns) c.hidden = false;  // the picker shows id
+    grid.multiSelect = false;
+    grid.fitToContents = true;
+    state().PickResult.clear();
+}
+
+void TFjhsel::cxGrid1DBTableView1DblClick() {
+    db::Query& q = gridQuery();
+    if (!q.active() || q.isEmpty()) return;
+    state().PickResult = q.field("id").asString();
+    Close(true);
+}
+
+}  // namespace korvell::plans

@@ -1,0 +1,73 @@
+#include "plans/plan_lists_window.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "framework/data_grid_window.h"
+
+namespace korvell::plans {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+// A status bar under a window's own content, with one panel 50 pixels wide for the plan kind.
+QLabel* AddKindStatusBar(QWidget* window, QVBoxLayout* layout) {
+    auto* bar = new QStatusBar(window);
+    bar->setSizeGripEnabled(false);
+    auto* panel = new QLabel(bar);
+    panel->setObjectName("StatusPanel");
+    panel->setAccessibleName(QStringLiteral("计划类型"));
+    panel->setFixedWidth(50);
+    bar->addWidget(panel);
+    if (layout) layout->addWidget(bar);
+    return panel;
+}
+
+// ---- lists ----
+
+PlanListWindow::PlanListWindow(PlanKindList& model, QWidget* parent)
+    : ListWindow(model, parent), model_(&model) {
+    kind_ = AddKindStatusBar(this, qobject_cast<QVBoxLayout*>(layout()));
+    kind_->setText(qs(model.statusKind));
+}
+
+void PlanListWindow::detach() {
+    ListWindow::detach();
+    model_ = nullptr;
+}
+
+void PlanListWindow::showModel() {
+    ListWindow::showModel();
+    if (model_) kind_->setText(qs(model_->statusKind));
+}
+
+// ---- picker ----
+
+PlanPickerWindow::PlanPickerWindow(TFjhsel& model, QWidget* parent)
+    : PickerDialog(model, parent), model_(model) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    grid_ = new framework::DataGrid(this);
+    grid_->setDialogs(&model.dialogs());
+    grid_->view()->setAccessibleName(QStringLiteral("计划明细"));
+    grid_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(grid_);
+    // The show step ran before the window was made: its rows and columns are ready.
+    grid_->setQuery(&model.gridQuery());
+    grid_->rebuild(model.grid);
+    connect(grid_, &framework::DataGrid::rowActivated, this, [this](int row) {
+        call([this, row] {
+            model_.gridQuery().moveTo(row);
+            model_.cxGrid1DBTableView1DblClick();
+        });
+    });
+}
+
+}  // namespace korvell::plans
