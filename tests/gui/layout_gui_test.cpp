@@ -403,7 +403,11 @@ void LayoutGuiTest::mainWindowAndChildScreens() {
         }
     }
     QVERIFY(opened >= 10);
-    QCOMPARE(messages.take(), QStringList());
+    // Order entry opened on a database without orders says so; nothing else may speak.
+    QStringList said = messages.take();
+    said.removeIf(
+        [](const QString& m) { return m.endsWith(QStringLiteral("未找到对应的单据！")); });
+    QCOMPARE(said.join(QStringLiteral(" | ")), QString());
 }
 
 void LayoutGuiTest::dialogsOfTheMasterData() {
@@ -436,7 +440,7 @@ void LayoutGuiTest::dialogsOfTheMasterData() {
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         inspect(w.get(), w->screen()->availableGeometry(), QStringLiteral("TFCpass"));
     }
-    QCOMPARE(messages.take(), QStringList());
+    QCOMPARE(messages.take().join(QStringLiteral(" | ")), QString());
 }
 
 void LayoutGuiTest::qtDialogsSpeakChinese() {
