@@ -1,5 +1,6 @@
 #include "framework/base_screens.h"
 
+#include "db/quoting.h"
 #include "framework/lookup_field.h"
 #include "framework/workbook.h"
 
@@ -44,6 +45,20 @@ class ProgressGuard {
 };
 
 }  // namespace
+
+void OpenWith(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.open();
+}
+
+void ExecWith(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.execSql();
+}
 
 // ---- TFBase ----
 
@@ -99,6 +114,55 @@ void TFBaseEditlb::RefreshClick() {
     db::Query& q = QEdit();
     q.close();
     q.open();
+}
+
+void TFBaseEditlb::RunEditor() {
+    std::unique_ptr<ScreenModel> editor = NewEditor();
+    if (editor) dialogs().runModal(*editor);
+    RefreshClick();
+}
+
+void TFBaseEditlb::AddThroughEditor() {
+    state().EditMode = kAddMode;
+    RunEditor();
+}
+
+void TFBaseEditlb::ModifyThroughEditor(const std::string& noRow, std::string_view keyField) {
+    state().EditMode = kModifyMode;
+    const std::string key = FocusedOrSay(noRow, keyField);
+    if (key.empty()) return;
+    state().PickResult = key;
+    RunEditor();
+}
+
+std::string TFBaseEditlb::FocusedValue(std::string_view field) {
+    db::Query& q = QEdit();
+    if (!q.active() || q.isEmpty()) return {};
+    return q.field(field).asString();
+}
+
+std::string TFBaseEditlb::FocusedOrSay(const std::string& noRow, std::string_view field) {
+    std::string value = FocusedValue(field);
+    if (value.empty()) dialogs().message(noRow);
+    return value;
+}
+
+void TFBaseEditlb::DeleteAfterAsking(const std::string& question, const std::string& table,
+                                     std::string_view column, const std::string& value,
+                                     bool sayDone) {
+    if (dialogs().ask(question, "友情提示", Icon::Question, Buttons::OkCancel) == Answer::Ok) {
+        ExecWith(ADOQuery1(), "delete from " + table + " where " + std::string(column) + "=" +
+                                  db::quoteLiteral(value));
+        if (sayDone) dialogs().message("删除完成");
+    }
+    RefreshClick();
+}
+
+void TFBaseEditlb::DeleteFocused(const std::string& noRow, const std::string& question,
+                                 const std::string& table, bool sayDone) {
+    const std::string id = FocusedOrSay(noRow);
+    if (id.empty()) return;
+    DeleteAfterAsking(question, table, "id", id, sayDone);
 }
 
 void TFBaseEditlb::ExportClick() {
@@ -183,6 +247,10 @@ std::string TFBaseEdit::LookupField(std::string_view table, std::string_view key
 
 void TFBaseEdit::BtnCancelClick() {
     Close(false);
+}
+
+void TFBaseEdit::Refuse(const std::string& text) {
+    dialogs().message(text, "注意", Icon::Information);
 }
 
 // ---- TFBaseOperation ----

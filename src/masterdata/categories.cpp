@@ -8,19 +8,14 @@ namespace korvell::masterdata {
 
 using framework::Answer;
 using framework::Buttons;
+using framework::ExecWith;
 using framework::Icon;
+using framework::OpenWith;
 
 namespace {
 
 constexpr const char* kCodeControl = "code";
 constexpr const char* kNameControl = "name";
-
-void runOpen(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
 
 // Byte offset of the start of the UTF-8 character `fromEnd` characters before the end.
 std::size_t cutPoint(std::string_view text, std::size_t fromEnd) {
@@ -143,7 +138,7 @@ void TFchfledit::refuse(const std::string& text, const std::string& caption,
 
 bool TFchfledit::exists(std::string_view categoryCode) {
     db::Query& q = ADOQuery1();
-    runOpen(q, "select * from chfl where flbm=" + db::quoteLiteral(categoryCode));
+    OpenWith(q, "select * from chfl where flbm=" + db::quoteLiteral(categoryCode));
     return !q.isEmpty();
 }
 
@@ -161,7 +156,7 @@ void TFchfledit::BtnSaveClick() {
         if (!parent.empty() && !exists(parent))
             return refuse("产品编码的上级编码不存在，请检查！", "", {});
         db::Query& q = ADOQuery1();
-        runOpen(q, "select * from chfl where flbm='1'");
+        OpenWith(q, "select * from chfl where flbm='1'");
         q.append();
         q.setField("flbm", code);
         q.setField("flmc", name);
@@ -170,7 +165,7 @@ void TFchfledit::BtnSaveClick() {
         q.post();
     } else {
         db::Query& q = ADOQuery1();
-        runOpen(q, "select * from chfl where flbm=" + db::quoteLiteral(code));
+        OpenWith(q, "select * from chfl where flbm=" + db::quoteLiteral(code));
         q.edit();
         q.setField("flmc", name);
         q.setField("lx", type);
@@ -183,23 +178,20 @@ void TFchfledit::BtnDeleteClick() {
     const std::string quoted = db::quoteLiteral(code);
     db::Query& q = DM().QRead();
 
-    runOpen(q, "SELECT * FROM inventory where cinvccode=" + quoted);
+    OpenWith(q, "SELECT * FROM inventory where cinvccode=" + quoted);
     if (!q.isEmpty()) return refuse("该分类已经使用，不可删除!!", "提示", {});
     // Materials filed under the category would keep a code that no longer exists and drop out
     // of every category filter.
-    runOpen(q, "SELECT * FROM clda where clddbm=" + quoted);
+    OpenWith(q, "SELECT * FROM clda where clddbm=" + quoted);
     if (!q.isEmpty()) return refuse("该分类已经使用，不可删除!!", "提示", {});
     // The category itself and at least one whose code begins with its code.
-    runOpen(q, "SELECT * FROM chfl where flbm like " + CodePrefixPattern(code));
+    OpenWith(q, "SELECT * FROM chfl where flbm like " + CodePrefixPattern(code));
     if (q.recordCount() >= 2) return refuse("该分类有下级，不可删除!!", "提示", {});
 
     if (dialogs().ask("是否真要删除此条数据？", "", Icon::Warning, Buttons::YesCancel) ==
         Answer::Yes) {
         try {
-            q.close();
-            q.clearSql();
-            q.addSql("delete from chfl where flbm=" + quoted);
-            q.execSql();
+            ExecWith(q, "delete from chfl where flbm=" + quoted);
         } catch (const std::exception&) {
             // The dialog reports its own text instead of the database's and stays usable.
             dialogs().message("删除数据时出错！", "", Icon::Error);

@@ -40,8 +40,10 @@ class TFwxdzbEditlb : public framework::TFBaseEditlb {
     // not show (修改 and 删除 act on the focused line).
     void RefreshClick() override;
 
+  protected:
+    std::unique_ptr<framework::ScreenModel> NewEditor() override;
+
   private:
-    void runEditor();
     std::unique_ptr<db::Query> qFabric_;
 };
 
