@@ -116,55 +116,6 @@ void TFBaseEditlb::RefreshClick() {
     q.open();
 }
 
-void TFBaseEditlb::RunEditor() {
-    std::unique_ptr<ScreenModel> editor = NewEditor();
-    if (editor) dialogs().runModal(*editor);
-    RefreshClick();
-}
-
-void TFBaseEditlb::AddThroughEditor() {
-    state().EditMode = kAddMode;
-    RunEditor();
-}
-
-void TFBaseEditlb::ModifyThroughEditor(const std::string& noRow, std::string_view keyField) {
-    state().EditMode = kModifyMode;
-    const std::string key = FocusedOrSay(noRow, keyField);
-    if (key.empty()) return;
-    state().PickResult = key;
-    RunEditor();
-}
-
-std::string TFBaseEditlb::FocusedValue(std::string_view field) {
-    db::Query& q = QEdit();
-    if (!q.active() || q.isEmpty()) return {};
-    return q.field(field).asString();
-}
-
-std::string TFBaseEditlb::FocusedOrSay(const std::string& noRow, std::string_view field) {
-    std::string value = FocusedValue(field);
-    if (value.empty()) dialogs().message(noRow);
-    return value;
-}
-
-void TFBaseEditlb::DeleteAfterAsking(const std::string& question, const std::string& table,
-                                     std::string_view column, const std::string& value,
-                                     bool sayDone) {
-    if (dialogs().ask(question, "友情提示", Icon::Question, Buttons::OkCancel) == Answer::Ok) {
-        ExecWith(ADOQuery1(), "delete from " + table + " where " + std::string(column) + "=" +
-                                  db::quoteLiteral(value));
-        if (sayDone) dialogs().message("删除完成");
-    }
-    RefreshClick();
-}
-
-void TFBaseEditlb::DeleteFocused(const std::string& noRow, const std::string& question,
-                                 const std::string& table, bool sayDone) {
-    const std::string id = FocusedOrSay(noRow);
-    if (id.empty()) return;
-    DeleteAfterAsking(question, table, "id", id, sayDone);
-}
-
 void TFBaseEditlb::ExportClick() {
     ExportListToWorkbook();
 }
@@ -232,6 +183,55 @@ void TFBaseEditlb::ExportListToWorkbook() {
     if (Progress* p = guard.get())
         progress = [p](std::size_t done, std::size_t total) { return p->step(done, total); };
     if (WriteWorkbook(format, path, columns, rows, progress)) lastExportFile_ = path;
+}
+
+void TFBaseEditlb::RunEditor() {
+    std::unique_ptr<ScreenModel> editor = NewEditor();
+    if (editor) dialogs().runModal(*editor);
+    RefreshClick();
+}
+
+void TFBaseEditlb::AddThroughEditor() {
+    state().EditMode = kAddMode;
+    RunEditor();
+}
+
+void TFBaseEditlb::ModifyThroughEditor(const std::string& noRow, std::string_view keyField) {
+    state().EditMode = kModifyMode;
+    const std::string key = FocusedOrSay(noRow, keyField);
+    if (key.empty()) return;
+    state().PickResult = key;
+    RunEditor();
+}
+
+std::string TFBaseEditlb::FocusedValue(std::string_view field) {
+    db::Query& q = QEdit();
+    if (!q.active() || q.isEmpty()) return {};
+    return q.field(field).asString();
+}
+
+std::string TFBaseEditlb::FocusedOrSay(const std::string& noRow, std::string_view field) {
+    std::string value = FocusedValue(field);
+    if (value.empty()) dialogs().message(noRow);
+    return value;
+}
+
+void TFBaseEditlb::DeleteAfterAsking(const std::string& question, const std::string& table,
+                                     std::string_view column, const std::string& value,
+                                     bool sayDone) {
+    if (dialogs().ask(question, "友情提示", Icon::Question, Buttons::OkCancel) == Answer::Ok) {
+        ExecWith(ADOQuery1(), "delete from " + table + " where " + std::string(column) + "=" +
+                                  db::quoteLiteral(value));
+        if (sayDone) dialogs().message("删除完成");
+    }
+    RefreshClick();
+}
+
+void TFBaseEditlb::DeleteFocused(const std::string& noRow, const std::string& question,
+                                 const std::string& table, bool sayDone) {
+    const std::string id = FocusedOrSay(noRow);
+    if (id.empty()) return;
+    DeleteAfterAsking(question, table, "id", id, sayDone);
 }
 
 // ---- TFBaseEdit ----
