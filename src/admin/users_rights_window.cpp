@@ -10,14 +10,13 @@
 
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::admin {
 
-namespace {
+using framework::qs;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+namespace {
 
 void setTextKeepingCursor(QLineEdit* edit, const std::string& text) {
     QString t = qs(text);

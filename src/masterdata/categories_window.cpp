@@ -9,14 +9,13 @@
 #include <QVBoxLayout>
 
 #include "framework/category_tree_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
 
-namespace {
+using framework::qs;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+namespace {
 
 void setText(QLineEdit* edit, const std::string& text) {
     const QString t = qs(text);

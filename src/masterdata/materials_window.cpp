@@ -14,14 +14,13 @@
 #include "framework/category_tree_window.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
 
-namespace {
+using framework::qs;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+namespace {
 
 void setText(QLineEdit* edit, const std::string& text) {
     const QString t = qs(text);
