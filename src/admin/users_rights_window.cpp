@@ -15,13 +15,9 @@
 namespace korvell::admin {
 
 using framework::qs;
+using framework::setTextKeepingCursor;
 
 namespace {
-
-void setTextKeepingCursor(QLineEdit* edit, const std::string& text) {
-    QString t = qs(text);
-    if (edit->text() != t) edit->setText(t);
-}
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
