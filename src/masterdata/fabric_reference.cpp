@@ -83,13 +83,17 @@ void TFwxdzbEditlb::DeleteClick() {
 TFwxdzbEdit::TFwxdzbEdit(framework::AppContext& ctx)
     : TFBaseEdit(ctx), Fabric(materialBox("外协面料")), Yarn(materialBox("棉纱")) {}
 
+void TFwxdzbEdit::clearForNext() {
+    Fabric.clear();
+    Yarn.clear();
+    Coefficient = 0;
+    focusedControl = kYarn;
+}
+
 void TFwxdzbEdit::FormShow() {
     StatusPanel = state().PickResult;
     if (state().EditMode == "新增") {
-        Fabric.clear();
-        Yarn.clear();
-        Coefficient = 0;
-        focusedControl = kYarn;
+        clearForNext();
     } else if (state().EditMode == "修改") {
         db::Query& q = ADOQuery1();
         OpenWith(q, "SELECT * FROM wxdzb where id=" + db::quoteLiteral(StatusPanel));
@@ -152,10 +156,7 @@ void TFwxdzbEdit::BtnSaveClick() {
     q.post();
 
     if (state().EditMode == "新增") {
-        Fabric.clear();
-        Yarn.clear();
-        Coefficient = 0;
-        focusedControl = kYarn;
+        clearForNext();
     } else if (state().EditMode == "修改") {
         Close(true);
     }

@@ -77,6 +77,10 @@ class TFwxdzbEdit : public framework::TFBaseEdit {
     // or yarn, a coefficient of 0, a share of 0 or above 100, and on adding a fabric/yarn pair
     // already there. In add mode the dialog stays open; the share keeps its value.
     void BtnSaveClick() override;
+
+  private:
+    // Empty boxes for the next line; the share stays.
+    void clearForNext();
 };
 
 }  // namespace korvell::masterdata
