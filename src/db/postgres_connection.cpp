@@ -386,7 +386,7 @@ PgResult PostgresConnection::runInternal(const char* sql, std::vector<const char
 }
 
 ResultSet PostgresConnection::toResultSet(PGresult* r) {
-    if (!succeeded(r)) throw DbError(errorText(conn_, r));
+    if (!succeeded(r)) throw DbError(errorText(conn_, r), sqlState(r));
     ResultSet out;
     if (isChangeCommand(PQcmdStatus(r))) {
         const char* n = PQcmdTuples(r);

@@ -1,5 +1,6 @@
 #include "framework/base_screens.h"
 
+#include "db/key_lock.h"
 #include "db/quoting.h"
 #include "framework/lookup_field.h"
 #include "framework/workbook.h"
@@ -53,11 +54,11 @@ void OpenWith(db::Query& q, const std::string& sql) {
     q.open();
 }
 
-void ExecWith(db::Query& q, const std::string& sql) {
+std::int64_t ExecWith(db::Query& q, const std::string& sql) {
     q.close();
     q.clearSql();
     q.addSql(sql);
-    q.execSql();
+    return q.execSql();
 }
 
 // ---- TFBase ----
@@ -223,6 +224,31 @@ void TFBaseEditlb::DeleteAfterAsking(const std::string& question, const std::str
         ExecWith(ADOQuery1(), "delete from " + table + " where " + std::string(column) + "=" +
                                   db::quoteLiteral(value));
         if (sayDone) dialogs().message("删除完成");
+    }
+    RefreshClick();
+}
+
+void TFBaseEditlb::DeleteUnlessUsed(const GuardedDelete& d) {
+    db::Query& guard = DM().QRead();
+    OpenWith(guard, d.inUse);
+    if (!guard.isEmpty()) {
+        // Refused: the list stays as it is.
+        dialogs().message(d.usedText, "提示", Icon::Information);
+        return;
+    }
+    if (dialogs().ask(d.question, "友情提示", Icon::Question, Buttons::OkCancel) == Answer::Ok) {
+        // The check again, in the delete itself and under the row's key.
+        db::KeyLock lock(DM().conn(), d.table, d.lockKey);
+        const bool deleted = ExecWith(ADOQuery1(), "delete from " + d.table + " where " + d.column +
+                                                       "=" + db::quoteLiteral(d.value) +
+                                                       " and not exists (" + d.inUse + ")") > 0;
+        OpenWith(guard, d.inUse);
+        const bool used = !deleted && !guard.isEmpty();
+        lock.commit();
+        if (used)
+            dialogs().message(d.usedText, "提示", Icon::Information);
+        else
+            dialogs().message("删除完成");
     }
     RefreshClick();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,8 +19,8 @@ inline constexpr const char* kModifyMode = "修改";
 
 // Closes `q`, gives it the statement `sql` alone and opens it.
 void OpenWith(db::Query& q, const std::string& sql);
-// The same for a statement without rows: closes `q` and runs `sql` on it.
-void ExecWith(db::Query& q, const std::string& sql);
+// The same for a statement without rows: closes `q` and runs `sql` on it; the rows it changed.
+std::int64_t ExecWith(db::Query& q, const std::string& sql);
 
 // One button of a screen's tool bar, in tool-bar order. The window builds the bar from the
 // list and forwards a click to ToolButtonClick(name); a derived screen hides, disables or adds
@@ -122,6 +123,20 @@ class TFBaseEditlb : public TFBase {
     // `column` is `value` and, with `sayDone`, shows "删除完成". 刷新 follows either way.
     void DeleteAfterAsking(const std::string& question, const std::string& table,
                            std::string_view column, const std::string& value, bool sayDone);
+    // 删除 of a row other rows may still name (a partner, a material).
+    struct GuardedDelete {
+        std::string question;  // asked under "友情提示" (OK/Cancel)
+        std::string table;     // the row: in `table` where `column` is `value`
+        std::string column;
+        std::string value;
+        std::string inUse;     // a statement that finds what still names the row
+        std::string usedText;  // shown under "提示" when it finds something
+        std::string lockKey;   // the key under `table` that every writer naming the row takes
+    };
+    // Refuses with usedText when inUse finds a row; else asks, and on OK deletes the row unless
+    // inUse finds one now, under the key lock, so that a row written meanwhile on another
+    // workstation keeps it (then usedText, else "删除完成"). 刷新 follows the question either way.
+    void DeleteUnlessUsed(const GuardedDelete& d);
     // 删除 of the focused row by its id: `noRow` without one, else DeleteAfterAsking.
     void DeleteFocused(const std::string& noRow, const std::string& question,
                        const std::string& table, bool sayDone);

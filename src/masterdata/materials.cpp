@@ -1,5 +1,6 @@
 #include "masterdata/materials.h"
 
+#include "db/key_lock.h"
 #include "db/quoting.h"
 #include "masterdata/categories.h"
 #include "state/text_helpers.h"
@@ -59,15 +60,14 @@ void TFcldaEditlb::DeleteClick() {
     const std::string id = FocusedOrSay("请选择产品！");
     if (id.empty()) return;
     const std::string code = FocusedValue("材料编码");
-
-    db::Query& guard = DM().QRead();
-    OpenWith(guard, "SELECT * FROM boms where clbm=" + db::quoteLiteral(code));
-    if (!guard.isEmpty()) {
-        // Refused: the list stays as it is.
-        dialogs().message("该存货已经使用，不可删除!!", "提示", Icon::Information);
-        return;
-    }
-    DeleteAfterAsking("您是否确认删除这个产品？", "clda", "id", id, true);
+    // The key is the material's code, which a bill of materials naming it takes too.
+    DeleteUnlessUsed({.question = "您是否确认删除这个产品？",
+                      .table = "clda",
+                      .column = "id",
+                      .value = id,
+                      .inUse = "SELECT * FROM boms where clbm=" + db::quoteLiteral(code),
+                      .usedText = "该存货已经使用，不可删除!!",
+                      .lockKey = code});
 }
 
 // ---- edit dialog ----
@@ -201,23 +201,35 @@ void TFcldaEdit::BtnSaveClick() {
     if (dw.empty()) return refuse("单位不能为空！！", "dw");
 
     db::Query& q = ADOQuery1();
-    OpenWith(q, "SELECT * FROM clda where clbm =" + db::quoteLiteral(clbm));
-    if (codeEnabled) {
-        if (!q.isEmpty()) return refuse("材料编码已经存在！！", "clbm");
-        q.append();
-    } else {
-        q.edit();
+    try {
+        // The category the material is filed under is not deleted meanwhile (its delete takes
+        // the tree's key), and another workstation adding the same code waits here.
+        db::KeyLock lock(DM().conn(), kCategoryTreeLock.scope, kCategoryTreeLock.key);
+        db::lockKey(DM().conn(), "clda", clbm);
+        OpenWith(q, "SELECT * FROM clda where clbm =" + db::quoteLiteral(clbm));
+        if (codeEnabled) {
+            if (!q.isEmpty()) return refuse("材料编码已经存在！！", "clbm");
+            q.append();
+        } else {
+            q.edit();
+        }
+        q.setField("clbm", clbm);
+        q.setField("clmc", clmc);
+        q.setField("clgg", clgg);
+        q.setField("clddbm", before(category));
+        q.setField("dylx", dylx);
+        q.setField("sfct", sfct);
+        q.setField("dyms", dyms.code());
+        q.setField("msgs", msgs);
+        q.setField("dw", dw);
+        q.post();
+        lock.commit();
+    } catch (const db::DbError& e) {
+        // A writer that took no lock still meets the unique index: the screen's own words.
+        if (!e.isUniqueViolation()) throw;
+        q.cancel();
+        return refuse("材料编码已经存在！！", "clbm");
     }
-    q.setField("clbm", clbm);
-    q.setField("clmc", clmc);
-    q.setField("clgg", clgg);
-    q.setField("clddbm", before(category));
-    q.setField("dylx", dylx);
-    q.setField("sfct", sfct);
-    q.setField("dyms", dyms.code());
-    q.setField("msgs", msgs);
-    q.setField("dw", dw);
-    q.post();
 
     const std::string& mode = state().EditMode;
     if (mode == kAddMode) {

@@ -2,11 +2,10 @@
 
 #include <stdexcept>
 
+#include "db/key_lock.h"
 #include "db/quoting.h"
 
 namespace korvell::masterdata {
-
-using framework::Icon;
 
 using framework::kAddMode;
 using framework::kModifyMode;
@@ -105,16 +104,14 @@ void PartyList::ModifyClick() {
 void PartyList::DeleteClick() {
     if (FocusedOrSay(config_.selectToDelete).empty()) return;
     const std::string code = FocusedValue(config_.viewCode);
-
-    db::Query& guard = DM().QRead();
-    OpenWith(guard, "SELECT * FROM " + config_.guardTable + " where " + config_.guardColumn + "=" +
-                        db::quoteLiteral(code));
-    if (!guard.isEmpty()) {
-        // Refused: the list stays as it is.
-        dialogs().message(config_.inUse, kInUseCaption, Icon::Information);
-        return;
-    }
-    DeleteAfterAsking(config_.confirmDelete, config_.table, config_.code().column, code, true);
+    DeleteUnlessUsed({.question = config_.confirmDelete,
+                      .table = config_.table,
+                      .column = config_.code().column,
+                      .value = code,
+                      .inUse = "SELECT * FROM " + config_.guardTable + " where " +
+                               config_.guardColumn + "=" + db::quoteLiteral(code),
+                      .usedText = config_.inUse,
+                      .lockKey = code});
 }
 
 // ---- edit dialog ----
@@ -168,19 +165,30 @@ void PartyEdit::BtnSaveClick() {
         return refuse(config_.nameRequired, config_.name().column);
 
     db::Query& q = ADOQuery1();
-    OpenWith(q, "SELECT * FROM " + config_.table + " where " + codeColumn + " =" +
-                    db::quoteLiteral(text(codeColumn)));
-    // The enabled code box means adding; the show step set it together with the mode.
-    if (codeEnabled) {
-        if (!q.isEmpty()) return refuse(config_.codeExists, codeColumn);
-        q.append();
-    } else {
-        q.edit();
+    try {
+        // Another workstation adding the same code waits here and then finds the row.
+        db::KeyLock lock(DM().conn(), config_.table, text(codeColumn));
+        OpenWith(q, "SELECT * FROM " + config_.table + " where " + codeColumn + " =" +
+                        db::quoteLiteral(text(codeColumn)));
+        // The enabled code box means adding; the show step set it together with the mode.
+        if (codeEnabled) {
+            if (!q.isEmpty()) return refuse(config_.codeExists, codeColumn);
+            q.append();
+        } else {
+            q.edit();
+        }
+        for (std::size_t i = 0; i < config_.fields.size(); ++i)
+            q.setField(config_.fields[i].column, texts[i]);
+        q.setField(config_.stoppedColumn, stopped);
+        q.post();
+        lock.commit();
+    } catch (const db::DbError& e) {
+        // A writer that took no lock (or a code equal but for letter case) still meets the
+        // unique index: the person gets the screen's own words, not the index's.
+        if (!e.isUniqueViolation()) throw;
+        q.cancel();
+        return refuse(config_.codeExists, codeColumn);
     }
-    for (std::size_t i = 0; i < config_.fields.size(); ++i)
-        q.setField(config_.fields[i].column, texts[i]);
-    q.setField(config_.stoppedColumn, stopped);
-    q.post();
 
     const std::string& mode = state().EditMode;
     if (mode == kAddMode)

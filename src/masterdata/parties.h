@@ -58,9 +58,6 @@ struct PartyConfig {
 const PartyConfig& CustomerParty();
 const PartyConfig& SupplierParty();
 
-// Texts both archives share.
-inline constexpr const char* kInUseCaption = "提示";
-
 // The list of an archive: every column of the view, id hidden; 增加, 修改 and 删除 open the
 // edit dialog or delete the focused partner unless something still refers to it.
 class PartyList : public framework::TFBaseEditlb {

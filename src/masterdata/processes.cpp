@@ -1,5 +1,8 @@
 #include "masterdata/processes.h"
 
+#include <optional>
+
+#include "db/key_lock.h"
 #include "db/quoting.h"
 
 namespace korvell::masterdata {
@@ -52,10 +55,13 @@ void TFlcdaEdit::BtnSaveClick() {
         return;
     }
     db::Query& q = ADOQuery1();
+    std::optional<db::KeyLock> lock;
     if (ownMode != "新增") {
         OpenWith(q, "SELECT * FROM lcda where id =" + db::quoteLiteral(ownId));
         q.edit();
     } else {
+        // Another workstation adding the same name waits here until this one has written.
+        lock.emplace(DM().conn(), "lcda", ProcessName);
         OpenWith(q, "SELECT * FROM lcda where lcda =" + db::quoteLiteral(ProcessName));
         if (!q.isEmpty()) {
             Refuse("流程名称已经存在！！");
@@ -66,6 +72,7 @@ void TFlcdaEdit::BtnSaveClick() {
     }
     q.setField("lcda", ProcessName);
     q.post();
+    if (lock) lock->commit();
 
     if (state().EditMode == "新增") {
         ProcessName.clear();

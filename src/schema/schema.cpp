@@ -298,7 +298,7 @@ const std::vector<Index>& indexes() {
         {"ux_xsdd_djh", "xsdd", "djh", true},
         {"ux_bom_ddh", "bom", "ddh", true},
         // Lookups the screens run by order number or parent key.
-        {"ix_yhqx_yhid", "yhqx", "yhid, qxid", false},
+        {"ux_yhqx_yhid_qxid", "yhqx", "yhid, qxid", true},
         {"ix_xsdds_djh", "xsdds", "djh", false},
         {"ix_spxx_djh", "spxx", "djh, djlx", false},
         {"ix_ddlc_ddh", "ddlc", "ddh, px", false},

@@ -11,6 +11,8 @@
 
 #include "admin/system_settings_window.h"
 #include "admin/users_rights_window.h"
+#include "db/connection.h"
+#include "framework/data_grid_window.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace korvell;
@@ -23,6 +25,7 @@ class AdminGuiTest : public QObject {
     void initTestCase();
     void usersAndRightsThroughTheirButtons();
     void systemSettingsThroughTheNavigation();
+    void pendingTickIsPostedOnExit();
     void cleanupTestCase();
 
   private:
@@ -166,6 +169,51 @@ void AdminGuiTest::systemSettingsThroughTheNavigation() {
     QVERIFY(seen);
     QCOMPARE(gui_.one("select xmz from xtsz where xmm='单位名称'"), std::string(" 新'厂 "));
     QCOMPARE(gui_.main()->mdiArea()->subWindowList().size(), 0);
+}
+
+// Tick 查看 and close the program without leaving the row: OK to the exit question writes the
+// tick first; when that fails, the error shows and the program stays open. (Runs last: it
+// closes the main window.)
+void AdminGuiTest::pendingTickIsPostedOnExit() {
+    Messages messages;
+    db::Connection& conn = gui_.app().dm().conn();
+    conn.exec("insert into yhb (yhbm, yhxm, yhmm) values ('u2', '王五', '')");
+    conn.exec(
+        "insert into yhqx (yhid, qxid, sfqx) select 'u2', qxid, 0 from yhqx "
+        "where yhid='admin' and qxid not like '0%'");
+    auto* w = gui_.open<admin::UsersRightsWindow>(QStringLiteral("权限设置"));
+    QVERIFY(w);
+    w->tabs()->setCurrentIndex(1);
+    w->operatorBox()->showPopup();
+    w->operatorBox()->hidePopup();
+    w->operatorBox()->setCurrentIndex(w->operatorBox()->findText(QStringLiteral("u2/王五")));
+    w->showRightsButton()->click();
+    framework::DataGrid* rights = w->rightsGrid();
+    const int check = rights->columnOf("查看");
+    rights->view()->setFocus();
+    rights->view()->setCurrentIndex(rights->model()->index(0, 0));
+    QTest::mouseClick(rights->view()->viewport(), Qt::LeftButton, {},
+                      rights->view()->visualRect(rights->model()->index(0, check)).center());
+    QCOMPARE(gui_.one("select count(*) from yhqx where yhid='u2' and sfqx=1"), std::string("0"));
+
+    // The write fails: the error shows after the question, and nothing closes.
+    const QString question = QStringLiteral("友情提示: 您是否真的要退出本系统？");
+    conn.execNative(
+        "CREATE TRIGGER keep_rights BEFORE UPDATE ON yhqx BEGIN "
+        "SELECT RAISE(ABORT, 'rights are kept'); END");
+    QVERIFY(!gui_.main()->close());
+    const QStringList shown = messages.take();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0], question);
+    QVERIFY2(shown[1].contains(QStringLiteral("rights are kept")), qPrintable(shown[1]));
+    QVERIFY(gui_.main()->isVisible());
+    QCOMPARE(gui_.main()->screenWindow("TFqxsz"), static_cast<QWidget*>(w));
+
+    // Written once it can be; then the program closes.
+    conn.execNative("DROP TRIGGER keep_rights");
+    QVERIFY(gui_.main()->close());
+    QCOMPARE(messages.take(), QStringList{question});
+    QCOMPARE(gui_.one("select count(*) from yhqx where yhid='u2' and sfqx=1"), std::string("1"));
 }
 
 void AdminGuiTest::cleanupTestCase() {
