@@ -5,6 +5,7 @@
 
 #include "admin/admin_windows_window.h"
 #include "app/subsystems.h"
+#include "bom/bom_windows_window.h"
 #include "flow/flow_windows_window.h"
 #include "framework/qt_dialogs_window.h"
 #include "masterdata/masterdata_windows_window.h"

@@ -5,6 +5,7 @@
 // windows); the core tests pass framework::ModelTable (models only).
 
 #include "admin/admin_screens.h"
+#include "bom/bom_screens.h"
 #include "flow/flow_screens.h"
 #include "masterdata/masterdata_screens.h"
 #include "progress/progress_screens.h"
@@ -15,6 +16,7 @@ template <class Table>
 void RegisterSubsystems(Table& table) {
     admin::AdminScreens(table);
     masterdata::MasterdataScreens(table);
+    bom::BomScreens(table);
     flow::FlowScreens(table);
     progress::ProgressScreens(table);
 }

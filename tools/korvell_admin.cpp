@@ -1,7 +1,7 @@
 // korvell-admin: prepares what the Korvell program needs before its first start. It writes
 // path.ini, creates the schema and seed rows in the database path.ini names, runs single
-// statements against that database through the program's own data layer, and sets operator
-// passwords.
+// statements against that database through the program's own data layer, sets operator
+// passwords and hashes passwords an earlier installation kept in the clear.
 
 #include <termios.h>
 #include <unistd.h>
@@ -42,6 +42,7 @@ constexpr const char* kMainHelp =
     "  init     create the tables, views and seed rows in the configured database\n"
     "  sql      run one statement against the configured database and print the result\n"
     "  passwd   set an operator's password\n"
+    "  hash-passwords  store every password still kept in the clear as a hash\n"
     "\n"
     "FILE (--ini) defaults to path.ini in the folder of this program.\n"
     "Run 'korvell-admin COMMAND --help' for the options of a command.\n";
@@ -88,6 +89,15 @@ constexpr const char* kPasswdHelp =
     "Sets the password of the operator whose code is USER (stored as a salted hash). Without\n"
     "PASSWORD it is asked for twice on the terminal without echo (or read as one line from\n"
     "standard input when that is not a terminal). An empty password means no password.\n";
+
+constexpr const char* kHashPasswordsHelp =
+    "usage: korvell-admin hash-passwords [--ini FILE]\n"
+    "\n"
+    "Replaces every operator password still stored in the clear (data moved from an earlier\n"
+    "installation, or set with SQL) by its salted hash, in one transaction; the operators log\n"
+    "in with the same passwords as before. Empty passwords and hashes stay as they are; the\n"
+    "program itself also hashes a plain password at its owner's next login. Prints how many\n"
+    "passwords were hashed.\n";
 
 struct Options {
     bool help = false;
@@ -332,6 +342,31 @@ int cmdPasswd(const Options& o) {
     return kOk;
 }
 
+int cmdHashPasswords(const Options& o) {
+    if (o.help) {
+        std::cout << kHashPasswordsHelp;
+        return kOk;
+    }
+    if (!o.positional.empty()) throw UsageError{"hash-passwords takes no arguments"};
+    auto conn = openConfigured(iniPath(o));
+    db::Transaction tx(*conn);
+    db::ResultSet rows = conn->exec("select yhbm, yhmm from yhb");
+    int hashed = 0;
+    for (std::size_t i = 0; i < rows.rowCount(); ++i) {
+        const std::string code = rows.at(i, 0).asString();
+        const std::string stored = rows.at(i, 1).asString();
+        if (!state::IsPlainPassword(stored)) continue;
+        // Only while it still is that text (a login may have hashed it meanwhile).
+        conn->exec("update yhb set yhmm=" + db::quoteLiteral(state::HashPassword(stored)) +
+                   " where yhbm=" + db::quoteLiteral(code) +
+                   " and yhmm=" + db::quoteLiteral(stored));
+        ++hashed;
+    }
+    tx.commit();
+    std::cout << "hashed " << hashed << (hashed == 1 ? " password" : " passwords") << "\n";
+    return kOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -353,6 +388,8 @@ int main(int argc, char** argv) {
         if (command == "init") return cmdInit(parseOptions(args, 2, {"--ini"}, true));
         if (command == "sql") return cmdSql(parseOptions(args, 2, {"--ini"}, false));
         if (command == "passwd") return cmdPasswd(parseOptions(args, 2, {"--ini"}, false));
+        if (command == "hash-passwords")
+            return cmdHashPasswords(parseOptions(args, 2, {"--ini"}, false));
         std::cerr << "korvell-admin: unknown command '" << command << "'\n\n" << kMainHelp;
         return kUsage;
     } catch (const UsageError& e) {

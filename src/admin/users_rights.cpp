@@ -100,7 +100,8 @@ void TFqxsz::BtnConfirmClick() {
         // A second administrator adding the same code waits here and then finds the row.
         db::KeyLock lock(DM().conn(), "yhb", EditCode);
         db::Query& q = DM().QRead();
-        OpenWith(q, "select * from yhb where yhbm=" + quoteLiteral(EditCode));
+        // Codes are one code whatever their letter case (the unique index says the same).
+        OpenWith(q, "select * from yhb where lower(yhbm)=lower(" + quoteLiteral(EditCode) + ")");
         if (!q.isEmpty()) {
             dialogs().message(kCodeExists);
             return;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -69,18 +70,22 @@ QWidget* UsersRightsWindow::buildOperatorsPage() {
     auto* page = new QWidget(this);
     page->setObjectName("TabSheet1");
     auto* layout = new QVBoxLayout(page);
+    // The fields above the buttons: in one row they need more than the frame leaves a child
+    // screen on a 1024 × 768 screen.
     auto* bar = new QHBoxLayout;
     code_ = labelledEdit(QStringLiteral("用户编码"), "EditCode", 120, page, bar);
     bar->addSpacing(12);
     name_ = labelledEdit(QStringLiteral("用户姓名"), "EditName", 160, page, bar);
-    bar->addSpacing(12);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    auto* buttons = new QHBoxLayout;
     new_ = button(QStringLiteral("新增"), "BtnNew", page);
     confirm_ = button(QStringLiteral("确认"), "BtnConfirm", page);
     delete_ = button(QStringLiteral("删除"), "BtnDelete", page);
     clearPassword_ = button(QStringLiteral("清空密码"), "BtnClearPassword", page);
-    for (QPushButton* b : {new_, confirm_, delete_, clearPassword_}) bar->addWidget(b);
-    bar->addStretch(1);
-    layout->addLayout(bar);
+    for (QPushButton* b : {new_, confirm_, delete_, clearPassword_}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
 
     operators_ = new framework::DataGrid(page);
     operators_->setObjectName("OperatorGrid");
@@ -146,7 +151,9 @@ QWidget* UsersRightsWindow::buildRightsPage() {
         refreshRights_ = true;
         call([this] { screen_->BtnShowRightsClick(); });
     });
-    connect(selectAll_, &QCheckBox::clicked, this, [this] {
+    // On the change of state, however it came (a click, the space bar, an accessibility tool's
+    // Toggle); showing the model's state blocks the signal.
+    connect(selectAll_, &QCheckBox::toggled, this, [this] {
         refreshRights_ = true;
         call([this] { screen_->CheckBox1Click(); });
     });
@@ -184,7 +191,10 @@ void UsersRightsWindow::showModel() {
     setTextKeepingCursor(code_, screen_->EditCode);
     setTextKeepingCursor(name_, screen_->EditName);
     code_->setEnabled(screen_->EditCodeEnabled);
-    selectAll_->setChecked(screen_->CheckBox1);
+    {
+        const QSignalBlocker quiet(selectAll_);
+        selectAll_->setChecked(screen_->CheckBox1);
+    }
     if (box_->currentText() != qs(screen_->ComboBox1))
         box_->setCurrentIndex(box_->findText(qs(screen_->ComboBox1), Qt::MatchExactly));
     if (refreshOperators_) operators_->refresh();

@@ -358,6 +358,56 @@ void kvLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, likeMatch(pattern, text, escape, argc == 3) ? 1 : 0);
 }
 
+void appendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// lower(text): letters beyond ASCII too (SQLite's own lower() knows only A-Z), with the same
+// folding LIKE uses, so that codes compared or indexed on lower() agree with LIKE. Bytes that
+// are no valid UTF-8 are kept as they are.
+void kvLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string_view s = textOf(argv[0]);
+    thread_local std::u32string one;
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out += static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);
+            ++i;
+            continue;
+        }
+        const std::size_t len = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+        decode(s.substr(i, len), one);
+        if (len == 1 || one.size() != 1) {
+            out.append(s.substr(i, 1));  // not a valid sequence: the byte stands for itself
+            ++i;
+            continue;
+        }
+        appendUtf8(foldCase(one[0]), out);
+        i += len;
+    }
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 void registerSqliteFunctions(sqlite3* db) {
@@ -368,6 +418,7 @@ void registerSqliteFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "like", 2, flags, nullptr, kvLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 3, flags, nullptr, kvLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, kvLower, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_add", 2, flags, nullptr, kvAdd, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_left", 2, flags, nullptr, kvLeft, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_right", 2, flags, nullptr, kvRight, nullptr, nullptr,

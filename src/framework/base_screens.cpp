@@ -1,5 +1,6 @@
 #include "framework/base_screens.h"
 
+#include "db/fold.h"
 #include "db/key_lock.h"
 #include "db/quoting.h"
 #include "framework/lookup_field.h"
@@ -61,6 +62,23 @@ std::int64_t ExecWith(db::Query& q, const std::string& sql) {
     return q.execSql();
 }
 
+bool MoveToValue(db::Query& q, std::string_view field, std::string_view value) {
+    if (!q.active() || !q.hasField(field)) return false;
+    int column = -1;
+    for (int i = 0; i < q.fieldCount() && column < 0; ++i)
+        if (db::equalsFolded(q.fieldName(i), field)) column = i;
+    if (column < 0) return false;
+    // Row by row as the dataset reads them: a long list is read only as far as the row.
+    for (int r = 0;; ++r) {
+        while (r >= q.fetchedCount() && !q.allFetched()) q.fetchMore(256);
+        if (r >= q.fetchedCount()) return false;
+        if (q.cell(r, column).asString() == value) {
+            q.moveTo(r);
+            return true;
+        }
+    }
+}
+
 // ---- TFBase ----
 
 std::string TFBase::LookupField(std::string_view table, std::string_view keyValue,
@@ -113,8 +131,16 @@ void TFBaseEditlb::FormShowBase() {
 
 void TFBaseEditlb::RefreshClick() {
     db::Query& q = QEdit();
+    // The focused row stays focused (found by its id) when it is still there: a 删除 pressed
+    // after a refresh must not hit a row the person did not choose. A row that went leaves
+    // the focus where it stood, on the row that took its place.
+    const bool hadRow = q.active() && q.fetchedCount() > 0;
+    const int row = hadRow ? q.recNo() : 0;
+    const std::string id = hadRow && q.hasField("id") ? q.field("id").asString() : std::string();
     q.close();
     q.open();
+    if (!id.empty() && MoveToValue(q, "id", id)) return;
+    if (row > 0) q.moveTo(row);
 }
 
 void TFBaseEditlb::ExportClick() {

@@ -51,6 +51,10 @@ class TFBase : public ScreenModel {
     virtual bool ToolButtonClick(const std::string& name);
 };
 
+// Moves the dataset's cursor to the first row whose field reads value (as text); false, and the
+// cursor where it was, when no row does.
+bool MoveToValue(db::Query& q, std::string_view field, std::string_view value);
+
 // TFBaseEditlb, the list screen: a tool bar over a read-only grid of QEdit.
 // A derived list sets QEdit's statement and opens it in its FormShow, then calls FormShowBase().
 class TFBaseEditlb : public TFBase {
@@ -76,7 +80,8 @@ class TFBaseEditlb : public TFBase {
     virtual void AddClick() {}
     virtual void ModifyClick() {}
     virtual void DeleteClick() {}
-    // 刷新: close QEdit and open it again with the same statement; columns stay.
+    // 刷新: close QEdit and open it again with the same statement; columns stay, and so does
+    // the focused row (by its id) when it is still there.
     virtual void RefreshClick();
     // 输出: ExportListToWorkbook.
     virtual void ExportClick();

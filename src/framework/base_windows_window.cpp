@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
 #include "framework/qt_text_window.h"
@@ -106,6 +107,7 @@ ToolButtonBar::ToolButtonBar(PictureList pictures, int rows, QWidget* parent)
         bar->setFixedHeight(42);
         bar->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(bar);
+        NameToolBarExtension(bar);
         rows_.push_back(bar);
     }
     setFixedHeight(rows == 1 ? 44 : 42 * rows);
@@ -375,7 +377,17 @@ EditorDialog::EditorDialog(TFBaseEdit& model, QWidget* parent)
             [this] { call([this] { editor_.BtnSaveClick(); }); });
     connect(cancel_, &QPushButton::clicked, this,
             [this] { call([this] { editor_.BtnCancelClick(); }); });
-    new EnterAsTab(this);
+    // Enter moves like Tab, except that from the last field of the page it lands on 保存
+    // (without saving), whatever follows in the tab order (the page's own tab, say).
+    new EnterAsTab(this, [this] {
+        QWidget* focus = focusWidget();
+        if (!focus) return;
+        QWidget* next = EnterAsTab::nextInTabOrder(focus);
+        if (page_->isAncestorOf(focus) && !page_->isAncestorOf(next) && save_->isEnabled() &&
+            save_->isVisible())
+            next = save_;
+        next->setFocus(Qt::TabFocusReason);
+    });
 }
 
 void EditorDialog::showEvent(QShowEvent* event) {

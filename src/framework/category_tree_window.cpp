@@ -6,6 +6,8 @@ namespace korvell::framework {
 
 CategoryTreeWindow::CategoryTreeWindow(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
+    // Hidden, but still read out by accessibility tools: not Qt's default "1".
+    setHeaderLabels({QStringLiteral("分类")});
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);

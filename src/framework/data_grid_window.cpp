@@ -1,5 +1,6 @@
 #include "framework/data_grid_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "framework/accessibility_window.h"
 #include "framework/handler_window.h"
 #include "framework/qt_text_window.h"
 
@@ -382,10 +384,49 @@ class GridFooter : public QWidget {
 };
 
 // ---------------------------------------------------------------------------------------------
+// GridView: the table view, telling accessibility tools about focus and selection by the cells
+// of the grid's accessible table (which leaves hidden columns out); QTableView counts every
+// column, which would point a screen reader at the neighbouring cell.
+
+class GridView : public QTableView {
+  public:
+    using QTableView::QTableView;
+
+  protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (QAccessible::isActive() && current.isValid()) tell(QAccessible::Focus, current);
+        QAbstractItemView::currentChanged(current, previous);
+    }
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override {
+        if (QAccessible::isActive()) {
+            tell(QAccessible::SelectionAdd, firstShown(selected));
+            tell(QAccessible::SelectionRemove, firstShown(deselected));
+        }
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
+
+  private:
+    QModelIndex firstShown(const QItemSelection& selection) const {
+        for (const QModelIndex& i : selection.indexes())
+            if (!isColumnHidden(i.column())) return i;
+        return {};
+    }
+    void tell(QAccessible::Event type, const QModelIndex& index) {
+        const int child = GridAccessibleChild(this, index);
+        if (child < 0) return;
+        QAccessibleEvent event(this, type);
+        event.setChild(child);
+        QAccessible::updateAccessibility(&event);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
 // DataGrid
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), view_(new QTableView(this)), model_(new GridTableModel(this)) {
+    : QWidget(parent), view_(new GridView(this)), model_(new GridTableModel(this)) {
+    InstallAccessibility();
     footer_ = new GridFooter(this);
     checkBoxes_ = new CheckBoxDelegate(this);
     auto* layout = new QVBoxLayout(this);
@@ -421,6 +462,12 @@ DataGrid::DataGrid(QWidget* parent)
             [this](const QModelIndex& i) { emit rowActivated(i.row()); });
     QHeaderView* h = view_->horizontalHeader();
     connect(h, &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    connect(h, &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (sizing_ || column < 0) return;
+        if (static_cast<std::size_t>(column) >= userSized_.size())
+            userSized_.resize(static_cast<std::size_t>(column) + 1, false);
+        userSized_[static_cast<std::size_t>(column)] = true;
+    });
     connect(h, &QHeaderView::geometriesChanged, footer_, qOverload<>(&QWidget::update));
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_,
             qOverload<>(&QWidget::update));
@@ -471,6 +518,8 @@ void DataGrid::rebuild() {
 
 void DataGrid::applyColumns() {
     const GridSpec& gridSpec = model_->gridSpec();
+    userSized_.assign(gridSpec.columns.size(), false);
+    sizing_ = true;
     view_->setSelectionMode(gridSpec.multiSelect ? QAbstractItemView::ExtendedSelection
                                                  : QAbstractItemView::SingleSelection);
     view_->setEditTriggers(model_->anyEditable() ? QAbstractItemView::DoubleClicked |
@@ -486,6 +535,7 @@ void DataGrid::applyColumns() {
         else
             fitColumn(c);
     }
+    sizing_ = false;
     bool footer = hasFooter();
     footer_->setVisible(footer);
 }
@@ -513,13 +563,24 @@ void DataGrid::refresh() {
     syncing_ = true;
     model_->reload();
     syncing_ = false;
+    syncFromDataset();
+    // Widths the person set stay; fitted columns are fitted again, so that longer new values
+    // are not cut off.
+    const GridSpec& gridSpec = model_->gridSpec();
+    sizing_ = true;
     for (int c = 0; c < n && c < model_->columnCount(); ++c) {
-        view_->setColumnHidden(c, model_->gridSpec().columns[c].hidden);
-        view_->setColumnWidth(c, widths[c]);
+        const GridColumn& col = gridSpec.columns[c];
+        view_->setColumnHidden(c, col.hidden);
+        const bool userSized = static_cast<std::size_t>(c) < userSized_.size() && userSized_[c];
+        const bool fitted = col.width <= 0 || gridSpec.fitToContents;
+        if (fitted && !userSized && !col.hidden)
+            fitColumn(c);
+        else
+            view_->setColumnWidth(c, widths[c]);
     }
+    sizing_ = false;
     recomputeSums();
     footer_->update();
-    syncFromDataset();
 }
 
 void DataGrid::syncFromDataset() {

@@ -137,6 +137,9 @@ class DataGrid : public QWidget {
     Dialogs* dialogs_ = nullptr;
     std::vector<double> sums_;
     bool syncing_ = false;
+    // Columns whose width the person dragged: a refresh keeps those and refits the others.
+    std::vector<bool> userSized_;
+    bool sizing_ = false;  // the grid itself is setting widths
 };
 
 }  // namespace korvell::framework

@@ -82,6 +82,10 @@ GridSpec DetailGridColumns(const db::Query& query) {
     return gridSpec;
 }
 
+bool IsFlagCaption(std::string_view caption) {
+    return caption.starts_with("是否");
+}
+
 GridSpec ListGridColumns(const db::Query& query) {
     GridSpec gridSpec;
     gridSpec.multiSelect = true;
@@ -91,6 +95,9 @@ GridSpec ListGridColumns(const db::Query& query) {
         c.field = c.caption = query.fieldName(i);
         c.width = 0;
         c.hidden = c.caption == "id";
+        // Flags (是否停用, 是否彩条, 是否颜色: every flag the views offer is a "是否" question)
+        // show as read-only check boxes, not as 0 and 1.
+        c.checkBox = IsFlagCaption(c.caption);
         gridSpec.columns.push_back(std::move(c));
     }
     return gridSpec;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/query.h"
@@ -41,7 +42,9 @@ GridSpec DetailGridColumns(const db::Query& query);
 
 // The list rule: one column per field titled with its name, fitted to contents, the column
 // titled exactly "id" hidden (another letter case stays visible).
+// Flag columns (shown as read-only check boxes) are the "是否" ones: 是否停用, 是否彩条, 是否颜色.
 GridSpec ListGridColumns(const db::Query& query);
+bool IsFlagCaption(std::string_view caption);
 
 // A number in a display format of the original grids: "#,##0.00", "0.00", "0.00;(0.00)",
 // "#,##0", "0". An empty format gives the value's plain text.

@@ -137,10 +137,13 @@ void TFchfledit::refuse(const std::string& text, const std::string& caption,
     focusedControl = focus;
 }
 
-bool TFchfledit::exists(std::string_view categoryCode) {
+std::string TFchfledit::storedCode(std::string_view categoryCode) {
+    // Codes are one code whatever their letter case, as the child test's LIKE and the material
+    // filter already take them (the unique index says the same).
     db::Query& q = ADOQuery1();
-    OpenWith(q, "select * from chfl where flbm=" + db::quoteLiteral(categoryCode));
-    return !q.isEmpty();
+    OpenWith(q,
+             "select * from chfl where lower(flbm)=lower(" + db::quoteLiteral(categoryCode) + ")");
+    return q.isEmpty() ? std::string() : q.field("flbm").asString();
 }
 
 void TFchfledit::BtnSaveClick() {
@@ -155,9 +158,11 @@ void TFchfledit::BtnSaveClick() {
         // The code check and the parent check hold until the row is written: a delete of the
         // parent on another workstation waits, and so does an add of the same code.
         db::KeyLock lock(DM().conn(), kCategoryTreeLock.scope, kCategoryTreeLock.key);
-        if (exists(code)) return refuse("已经存在相同编码分类！", "", {});
-        const std::string parent = ParentCode(code);
-        if (!parent.empty() && !exists(parent))
+        if (!storedCode(code).empty()) return refuse("已经存在相同编码分类！", "", {});
+        // The parent as stored, so that the tree hangs the child under it.
+        std::string parent = ParentCode(code);
+        if (!parent.empty()) parent = storedCode(parent);
+        if (!ParentCode(code).empty() && parent.empty())
             return refuse("产品编码的上级编码不存在，请检查！", "", {});
         db::Query& q = ADOQuery1();
         OpenWith(q, "select * from chfl where flbm='1'");

@@ -99,8 +99,9 @@ class TFchfledit : public framework::TFBaseEdit {
 
   private:
     void refuse(const std::string& text, const std::string& caption, const std::string& focus);
-    bool exists(std::string_view categoryCode);
     std::optional<std::string> deleteRefusal();
+    // The stored spelling of a category code, letter case ignored; empty when there is none.
+    std::string storedCode(std::string_view categoryCode);
 
     Mode mode_ = Mode::Browsing;
 };

@@ -77,7 +77,7 @@ void TFwxdzbEditlb::ModifyClick() {
 }
 
 void TFwxdzbEditlb::DeleteClick() {
-    DeleteFocused("请选择记录！", "您是否确认删除这条记录？", "wxdzb", false);
+    DeleteFocused("请选择记录！", "您是否确认删除这条记录？", "wxdzb", true);
 }
 
 // ---- TFwxdzbEdit ----
@@ -106,6 +106,9 @@ void TFwxdzbEdit::FormShow() {
         // The names come through DM.QRead; the row above is read first.
         Fabric.text = fabric + "/" + LookupField("clda", fabric, "clbm", "clmc");
         Yarn.text = yarn + "/" + LookupField("clda", yarn, "clbm", "clmc");
+        // Not into a material box: entering one cuts it to the bare code, and both should
+        // show code and name as loaded until the person goes into one.
+        focusedControl = kCoefficient;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/grid_spec.h"
 #include "framework/qt_text_window.h"
@@ -137,6 +138,7 @@ FabricReferenceEditWindow::FabricReferenceEditWindow(TFwxdzbEdit& model, QWidget
     bar->setGeometry(0, height() - 22, width(), 22);
     status_ = new QLabel(bar);
     status_->setObjectName("StatusPanel");
+    status_->setAccessibleName(QStringLiteral("记录号"));
     status_->setMinimumWidth(120);
     bar->addWidget(status_);
 
@@ -160,7 +162,7 @@ void FabricReferenceEditWindow::showModel() {
     yarn_->showModel();
     if (coefficient_->value() != model_.Coefficient) coefficient_->setValue(model_.Coefficient);
     if (share_->value() != model_.Share) share_->setValue(model_.Share);
-    status_->setText(qs(model_.StatusPanel));
+    framework::SetPaneText(status_, QStringLiteral("记录号"), qs(model_.StatusPanel));
 }
 
 void FabricReferenceEditWindow::applyFocus() {

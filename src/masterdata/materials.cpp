@@ -206,7 +206,8 @@ void TFcldaEdit::BtnSaveClick() {
         // the tree's key), and another workstation adding the same code waits here.
         db::KeyLock lock(DM().conn(), kCategoryTreeLock.scope, kCategoryTreeLock.key);
         db::lockKey(DM().conn(), "clda", clbm);
-        OpenWith(q, "SELECT * FROM clda where clbm =" + db::quoteLiteral(clbm));
+        // Codes are one code whatever their letter case (the unique index says the same).
+        OpenWith(q, "SELECT * FROM clda where lower(clbm) =lower(" + db::quoteLiteral(clbm) + ")");
         if (codeEnabled) {
             if (!q.isEmpty()) return refuse("材料编码已经存在！！", "clbm");
             q.append();

@@ -40,7 +40,7 @@ void TFewbEditlb::ModifyClick() {
 }
 
 void TFewbEditlb::DeleteClick() {
-    DeleteFocused("请选择记录！", "您是否确认删除这条记录？", "ewbda", false);
+    DeleteFocused("请选择记录！", "您是否确认删除这条记录？", "ewbda", true);
 }
 
 // ---- TFewbEdit ----

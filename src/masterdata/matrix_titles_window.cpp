@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace korvell::masterdata {
 
@@ -58,8 +59,9 @@ MatrixTitleEditWindow::MatrixTitleEditWindow(TFewbEdit& model, QWidget* parent)
     setTabOrder(number_, english_);
     setTabOrder(english_, japanese_);
 
-    // Only the person's click runs the switch; showing the model's state does not.
-    connect(isColour_, &QCheckBox::clicked, this,
+    // The person's change of state runs the switch (a click, the space bar or an accessibility
+    // tool's Toggle); showing the model's state does not (its signals are blocked there).
+    connect(isColour_, &QCheckBox::toggled, this,
             [this] { call([this] { model_.CheckBoxColourClick(); }); });
     // 保存 puts the focus where the model says, also after a refusal.
     connect(saveButton(), &QPushButton::clicked, this, [this] { applyFocus(); });
@@ -83,7 +85,10 @@ void MatrixTitleEditWindow::showModel() {
     setTextKeepingCursor(number_, model_.ColourNumber);
     setTextKeepingCursor(english_, model_.English);
     setTextKeepingCursor(japanese_, model_.Japanese);
-    isColour_->setChecked(model_.IsColour);
+    {
+        const QSignalBlocker quiet(isColour_);
+        isColour_->setChecked(model_.IsColour);
+    }
     category_->setEnabled(model_.categoryEnabled);
     group_->setVisible(model_.colourGroupVisible);
 }

@@ -168,8 +168,9 @@ void PartyEdit::BtnSaveClick() {
     try {
         // Another workstation adding the same code waits here and then finds the row.
         db::KeyLock lock(DM().conn(), config_.table, text(codeColumn));
-        OpenWith(q, "SELECT * FROM " + config_.table + " where " + codeColumn + " =" +
-                        db::quoteLiteral(text(codeColumn)));
+        // Codes are one code whatever their letter case (the unique index says the same).
+        OpenWith(q, "SELECT * FROM " + config_.table + " where lower(" + codeColumn + ") =lower(" +
+                        db::quoteLiteral(text(codeColumn)) + ")");
         // The enabled code box means adding; the show step set it together with the mode.
         if (codeEnabled) {
             if (!q.isEmpty()) return refuse(config_.codeExists, codeColumn);

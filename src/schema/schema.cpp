@@ -290,11 +290,13 @@ struct Index {
 // them (renaming may collide), so they get none.
 const std::vector<Index>& indexes() {
     static const std::vector<Index> list = {
-        {"ux_yhb_yhbm", "yhb", "yhbm", true},
-        {"ux_khda_khbm", "khda", "khbm", true},
-        {"ux_gysda_gysbm", "gysda", "gysbm", true},
-        {"ux_chfl_flbm", "chfl", "flbm", true},
-        {"ux_clda_clbm", "clda", "clbm", true},
+        // Codes people type are one code whatever their letter case, as on the original server;
+        // lower() is Unicode-aware on SQLite too (db/sqlite_functions.cpp).
+        {"ux_yhb_yhbm", "yhb", "lower(yhbm)", true},
+        {"ux_khda_khbm", "khda", "lower(khbm)", true},
+        {"ux_gysda_gysbm", "gysda", "lower(gysbm)", true},
+        {"ux_chfl_flbm", "chfl", "lower(flbm)", true},
+        {"ux_clda_clbm", "clda", "lower(clbm)", true},
         {"ux_xsdd_djh", "xsdd", "djh", true},
         {"ux_bom_ddh", "bom", "ddh", true},
         // Lookups the screens run by order number or parent key.

@@ -51,19 +51,33 @@ void TFLogin::Label3Click() {
     focusedControl = "Edit3";
     ++ctx().loginAttemptCount;
 
-    // The operator by code or name; the password is checked here against its stored hash.
+    // The operator by code or name; the password is checked here against its stored hash (or
+    // text, see below).
     // Without a connection this raises, and the press ends with the error box.
     db::Query& q = DM().QRead();
     q.close();
     q.clearSql();
-    q.addSql("Select * From yhb Where (yhxm=" + db::quoteLiteral(Edit3) +
-             " or yhbm=" + db::quoteLiteral(Edit3) + ")");
+    q.addSql("Select * From yhb Where (yhxm=" + db::quoteLiteral(Edit3) + " or lower(yhbm)=lower(" +
+             db::quoteLiteral(Edit3) + "))");
     q.open();
     const bool found =
         q.recordCount() == 1 && state::VerifyPassword(Edit1, q.field("yhmm").asString());
 
     if (found) {
         const std::string code = q.field("yhbm").asString();
+        const std::string stored = q.field("yhmm").asString();
+        if (state::IsPlainPassword(stored)) {
+            // A password kept in the clear (an earlier installation, or set with SQL) is replaced
+            // by its hash now. Only while it is still that text: a password another workstation
+            // set meanwhile stays. The general query keeps the row TFCpass writes through.
+            db::Query& w = DM().QRead1();
+            w.close();
+            w.clearSql();
+            w.addSql("update yhb set yhmm=" + db::quoteLiteral(state::HashPassword(Edit1)) +
+                     " where yhbm=" + db::quoteLiteral(code) +
+                     " and yhmm=" + db::quoteLiteral(stored));
+            w.execSql();
+        }
         if (CheckBox1) {
             TFCpass cpass(ctx(), code);
             dialogs().runModal(cpass);

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "framework/accessibility_window.h"
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
@@ -234,6 +235,7 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     // Status bar: operator, company, and the clock at the right end.
     operatorPane_ = new QLabel(this);
     operatorPane_->setMinimumWidth(160);
+    // Each pane is read as its caption and value (framework::SetPaneText).
     operatorPane_->setAccessibleName(QStringLiteral("操作员"));
     companyPane_ = new QLabel(this);
     companyPane_->setAccessibleName(QStringLiteral("单位名称"));
@@ -272,7 +274,8 @@ MainFrameWindow::~MainFrameWindow() {
 }
 
 void MainFrameWindow::tick() {
-    clockPane_->setText(
+    framework::SetPaneText(
+        clockPane_, QStringLiteral("时间"),
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
@@ -283,8 +286,8 @@ void MainFrameWindow::call(const std::function<void()>& handler) {
 void MainFrameWindow::refreshFromModel() {
     if (terminating_) return;
     setWindowTitle(qs(model_.caption()));
-    operatorPane_->setText(qs(model_.operatorPane));
-    companyPane_->setText(qs(model_.companyPane));
+    framework::SetPaneText(operatorPane_, QStringLiteral("操作员"), qs(model_.operatorPane));
+    framework::SetPaneText(companyPane_, QStringLiteral("单位名称"), qs(model_.companyPane));
     navigation_->setGroups(model_.navigation);
     fillPanel(statistics_, model_.statistics);
     fillPanel(warnings_, model_.warnings);

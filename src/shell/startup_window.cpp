@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/accessibility_window.h"
 #include "framework/handler_window.h"
 #include "shell/login.h"
 #include "shell/login_window.h"
@@ -67,13 +68,18 @@ void PrepareApplication(QApplication& app) {
     font.setPixelSize(12);
     QApplication::setFont(font);
 
-    // Qt's own buttons (OK, Cancel, Yes, No) in Chinese, as the rest of the program.
+    // Qt's own texts (OK, Cancel, Yes, No, the file dialog) in Chinese, as the rest of the
+    // program, whatever the system's language; so are the dates and sizes Qt writes itself.
+    // The translations come from Debian's qt6-translations-l10n (scripts/install-deps.sh).
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto* qtTexts = new QTranslator(&app);
     if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtTexts);
     else
         delete qtTexts;
+
+    framework::InstallAccessibility();
 
     if (QIcon::fallbackThemeName().isEmpty())
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

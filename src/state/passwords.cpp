@@ -42,10 +42,21 @@ std::string HashPassword(std::string_view plain) {
     return std::string(out);
 }
 
+bool IsPasswordHash(std::string_view stored) {
+    // crypto_pwhash_str writes "$argon2id$"; older libsodium releases wrote "$argon2i$".
+    return stored.size() < crypto_pwhash_STRBYTES &&
+           (stored.starts_with(crypto_pwhash_argon2id_STRPREFIX) ||
+            stored.starts_with(crypto_pwhash_argon2i_STRPREFIX));
+}
+
 bool VerifyPassword(std::string_view typed, std::string_view stored) {
     if (stored.empty()) return typed.empty();
-    if (stored.size() >= crypto_pwhash_STRBYTES) return false;
     initSodium();
+    if (!IsPasswordHash(stored)) {
+        // In the clear: compared in constant time, so the time taken tells nothing.
+        return typed.size() == stored.size() &&
+               sodium_memcmp(typed.data(), stored.data(), stored.size()) == 0;
+    }
     char hash[crypto_pwhash_STRBYTES] = {};
     std::memcpy(hash, stored.data(), stored.size());
     return crypto_pwhash_str_verify(hash, typed.data(), typed.size()) == 0;

@@ -12,9 +12,17 @@ namespace korvell::state {
 // hash cannot be computed (out of memory).
 std::string HashPassword(std::string_view plain);
 
-// Whether typed matches stored: an empty stored value accepts only an empty typed password;
-// anything else must be a hash of typed (a stored value that is no hash matches nothing).
+// Whether typed matches stored: an empty stored value accepts only an empty typed password; a
+// hash must be a hash of typed; any other value is a password kept in the clear (data from an
+// earlier installation, or set with SQL) and must equal typed exactly.
 bool VerifyPassword(std::string_view typed, std::string_view stored);
+
+// Whether stored is one of our hashes (as opposed to empty text or a password in the clear).
+bool IsPasswordHash(std::string_view stored);
+// A non-empty stored value that is no hash: it should be replaced by its hash.
+inline bool IsPlainPassword(std::string_view stored) {
+    return !stored.empty() && !IsPasswordHash(stored);
+}
 
 // Hashing costs about 64 MB and a good fraction of a second, which is right for a login and
 // far too slow for test suites that set many passwords. Tests call this to hash with

@@ -188,9 +188,9 @@ TEST_P(UsersRightsTest, AddRefusesAnEmptyOrExistingCode) {
         std::string code;
         const char* message;
     } cases[] = {
-        {"", TFqxsz::kCodeEmpty},
-        {"u1", TFqxsz::kCodeExists},
-        {"admin", TFqxsz::kCodeExists},
+        {"", TFqxsz::kCodeEmpty},       {"u1", TFqxsz::kCodeExists}, {"admin", TFqxsz::kCodeExists},
+        {"U1", TFqxsz::kCodeExists},  // one code whatever its letter case
+        {"Admin", TFqxsz::kCodeExists},
     };
     const auto before = operators();
     for (const Case& c : cases) {

@@ -126,7 +126,9 @@ void ArchivesGuiTest::matrixTitles() {
     // 删除 the focused row after the question.
     focusRow(grid, 0);
     press(list, framework::TFBaseEditlb::kDelete);
-    QCOMPARE(messages.take(), QStringList{QStringLiteral("友情提示: 您是否确认删除这条记录？")});
+    QCOMPARE(messages.take(),
+             (QStringList{QStringLiteral("友情提示: 您是否确认删除这条记录？"),
+                          test::Messages::underProgramTitle(QStringLiteral("删除完成"))}));
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(gui_.one("select count(*) from ewbda where ewbfl='尺码'"), std::string("0"));
 
@@ -221,7 +223,9 @@ void ArchivesGuiTest::fabricReference() {
     // 删除 the focused line after the question; the line grid follows.
     focusRow(lines, 1);
     press(list, framework::TFBaseEditlb::kDelete);
-    QCOMPARE(messages.take(), QStringList{QStringLiteral("友情提示: 您是否确认删除这条记录？")});
+    QCOMPARE(messages.take(),
+             (QStringList{QStringLiteral("友情提示: 您是否确认删除这条记录？"),
+                          test::Messages::underProgramTitle(QStringLiteral("删除完成"))}));
     QCOMPARE(lines->model()->rowCount(), 1);
     QCOMPARE(gui_.one("select count(*) from wxdzb"), std::string("1"));
 

@@ -111,12 +111,15 @@ TEST_P(CategoriesTest, AddingChecksEveryRuleAndWritesNothingWhenRefused) {
         {"布料A", "名称", "辅料", "产品分类编码的长度必须为2的倍数", "", "", ""},
         {"CD", "名称", "", "分类类型不能为空！", "", "", ""},
         {"AB", "又一个", "辅料", "已经存在相同编码分类！", "", "", ""},
+        {"ab", "又一个", "辅料", "已经存在相同编码分类！", "", "", ""},  // one code, any case
         {"ABCDEF", "汗布", "经销面料", "产品编码的上级编码不存在，请检查！", "", "", ""},
         {"XYAB", "汗布", "经销面料", "产品编码的上级编码不存在，请检查！", "", "", ""},
         // Saved: top level, under a parent, codes of characters, texts as typed.
         {"CD", "纱线", "棉纱", "", "", "", ""},
         {"ABCD", "针织布", "经销面料", "", "", "", "AB"},
         {"布料01", "中文下级", "辅料", "", "", "", "布料"},
+        // Typed in other letters, the child still hangs under its parent as stored.
+        {"abXY", "小写下级", "辅料", "", "", "", "AB"},
         {"Q'", " 引号 [名] 100%_ ", "外协面料", "", "", "", ""},
         {"LG", longName, "辅料", "", "", "", ""},
     };

@@ -253,6 +253,8 @@ TEST_P(FabricReferenceTest, ModifyLoadsTheLineAndSavesItBack) {
         EXPECT_EQ(e.StatusPanel, id);
         EXPECT_EQ(e.Fabric.text, "W001/外协平纹");
         EXPECT_EQ(e.Yarn.text, "Y002/氨纶丝");
+        // The focus goes to no material box, which would cut its text to the bare code.
+        EXPECT_EQ(e.focusedControl, TFwxdzbEdit::kCoefficient);
         EXPECT_EQ(e.Coefficient, 1);
         EXPECT_EQ(e.Share, 50);
         ASSERT_TRUE(dialogs.call([&] { e.BtnSaveClick(); }));
@@ -295,7 +297,8 @@ TEST_P(FabricReferenceTest, DeleteAsksAndRefreshesTheLines) {
     list.DeleteClick();
     EXPECT_EQ(rows("select msbm from wxdzb"), std::vector<std::string>{"Y001"});
     EXPECT_EQ(list.QEdit().recordCount(), 1);
-    EXPECT_EQ(dialogs.shown.size(), 2u);
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[2].text, "删除完成");
 }
 
 KORVELL_ON_EACH_BACKEND(FabricReferenceTest);

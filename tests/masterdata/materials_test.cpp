@@ -292,6 +292,7 @@ TEST_P(MaterialsTest, SaveRefusesIncompleteOrDuplicateMaterials) {
         {"N1", "名称", "", "个", "大类名称不能为空！！", "clddbm"},
         {"N1", "名称", "04", "", "单位不能为空！！", "dw"},
         {"F1", "名称", "04", "个", "材料编码已经存在！！", "clbm"},
+        {"f1", "名称", "04", "个", "材料编码已经存在！！", "clbm"},  // letter case aside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

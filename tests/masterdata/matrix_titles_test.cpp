@@ -247,7 +247,7 @@ TEST_P(MatrixTitlesTest, DeleteAsksAndTouchesNothingElse) {
     focusRow(list.QEdit(), "二维表档案", "大红");
     dialogs.answer(Answer::Ok);
     list.DeleteClick();
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"您是否确认删除这条记录？"});
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"您是否确认删除这条记录？", "删除完成"}));
     EXPECT_EQ(rows("select ewbda from ewbda"), std::vector<std::string>{"XL"});
     EXPECT_EQ(list.QEdit().recordCount(), 1);
     // Orders keep their titles as text.

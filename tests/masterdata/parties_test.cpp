@@ -216,6 +216,11 @@ TEST_P(PartiesTest, ListShowsEveryViewColumnWithIdHiddenStoppedRowsIncluded) {
         expectHidden[0] = true;
         EXPECT_EQ(hidden, expectHidden);
         EXPECT_EQ(list->QEdit().recordCount(), 2);
+        // The flag shows as a check box nobody can tick in the list; the texts stay texts.
+        for (const framework::GridColumn& c : list->grid.columns) {
+            EXPECT_EQ(c.checkBox, c.caption == "是否停用") << c.caption;
+            EXPECT_TRUE(c.readOnly) << c.caption;
+        }
     }
 }
 
@@ -281,6 +286,7 @@ TEST_P(PartiesTest, SaveRefusesEmptyCodeEmptyNameAndATakenCodeWritingNothing) {
         {"empty code and name", "", "", &Archive::codeRequired, 0},
         {"empty name", "NEW", "", &Archive::nameRequired, 1},
         {"taken code", "K'1", "别的名称", &Archive::codeExists, 0},
+        {"taken code in other letters", "k'1", "别的名称", &Archive::codeExists, 0},
     };
     for (const Archive& a : archives()) {
         insert(a, "K'1", "已有");
@@ -429,6 +435,34 @@ TEST_P(PartiesTest, DeleteRefusesAUsedPartnerAndOtherwiseAsksFirst) {
         EXPECT_EQ(list->QEdit().recordCount(), 3);
         EXPECT_EQ(dialogs.pendingAnswers(), 0u);
     }
+}
+
+// A refresh (also the one after a cancelled delete) keeps the focused row, so the next 删除
+// hits the row the person chose, not the first one.
+TEST_P(PartiesTest, RefreshKeepsTheFocusedRowSoTheNextDeleteHitsIt) {
+    const Archive& a = archives()[0];
+    for (const char* code : {"C1", "C2", "C3", "C4"}) insert(a, code, "客户");
+    auto list = shownList(a);
+    focus(list->QEdit(), a.viewCode, "C3");
+
+    dialogs.answer(Answer::Cancel);
+    ASSERT_TRUE(dialogs.call([&] { list->DeleteClick(); }));
+    EXPECT_EQ(list->QEdit().field(a.viewCode).asString(), "C3");
+
+    // Another workstation removed a row above it meanwhile: still the same customer.
+    conn().exec("delete from khda where khbm='C1'");
+    ASSERT_TRUE(dialogs.call([&] { list->RefreshClick(); }));
+    EXPECT_EQ(list->QEdit().field(a.viewCode).asString(), "C3");
+
+    dialogs.clear();
+    dialogs.answer(Answer::Ok);
+    ASSERT_TRUE(dialogs.call([&] { list->DeleteClick(); }));
+    EXPECT_EQ(dialogs.texts(), (Strings{a.confirmDelete, "删除完成"}));
+    Strings codes;
+    for (const Row& r : stored(a)) codes.push_back(r[0]);
+    EXPECT_EQ(codes, (Strings{"C2", "C4"}));
+    // The deleted row's place goes to the row after it.
+    EXPECT_EQ(list->QEdit().field(a.viewCode).asString(), "C4");
 }
 
 TEST_P(PartiesTest, PickerFindsTheTextInCodeOrNameWithWildcardsAndQuotes) {

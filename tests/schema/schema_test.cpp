@@ -213,6 +213,31 @@ TEST_P(SchemaTest, UniqueIndexesOnlyWhereDuplicatesAreNeverMadeOnPurpose) {
     }
 }
 
+// Codes people type are one code whatever their letter case, beyond ASCII too; the index is
+// the last word when two workstations add the same code at once.
+TEST_P(SchemaTest, CodesAreUniqueWhateverTheirLetterCase) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"insert into khda(khbm,khmc) values('Äb1','c')",
+         "insert into khda(khbm,khmc) values('äB1','d')"},
+        {"insert into gysda(gysbm,gysmc) values('G01x','s')",
+         "insert into gysda(gysbm,gysmc) values('g01X','t')"},
+        {"insert into clda(clbm,clmc,dw) values('MΣ1','m','kg')",
+         "insert into clda(clbm,clmc,dw) values('mσ1','n','kg')"},
+        {"insert into chfl(flbm,flmc,ffl,lx) values('XY','f','','辅料')",
+         "insert into chfl(flbm,flmc,ffl,lx) values('xy','g','','辅料')"},
+        {"insert into yhb(yhbm,yhxm,yhmm) values('Wang','n','')",
+         "insert into yhb(yhbm,yhxm,yhmm) values('WANG','m','')"},
+    };
+    for (const auto& [first, other] : cases) {
+        SCOPED_TRACE(other);
+        run(first);
+        EXPECT_THROW(run(other), db::DbError);
+    }
+    // Codes that differ in more than letter case are still two codes.
+    EXPECT_NO_THROW(run("insert into khda(khbm,khmc) values('Äb2','e')"));
+    EXPECT_NO_THROW(run("insert into khda(khbm,khmc) values('Ab1','e')"));
+}
+
 TEST_P(SchemaTest, ViewsOfferTheirColumnsInOrder) {
     const std::vector<std::pair<std::string, Strings>> cases = {
         {"V_yhqx", {"yhid", "qxid", "qxm", "sfqx", "fid", "zid", "id"}},

@@ -97,6 +97,48 @@ TEST_P(LoginTest, WrongEntriesFailAsAWrongPassword) {
     }
 }
 
+// Passwords kept in the clear by an earlier installation (or set with SQL) still log in, and
+// are replaced by their hash on that login; a wrong one neither logs in nor changes anything.
+TEST_P(LoginTest, PlainPasswordLogsInOnceAndIsStoredHashed) {
+    conn().exec("insert into yhb (yhbm, yhxm, yhmm) values ('u1', '张三', 'alt''pw')");
+    conn().exec("insert into yhb (yhbm, yhxm, yhmm) values ('u2', '李四', 'other')");
+
+    auto wrong = shownLogin();
+    press(*wrong, "u1", "alt'PW");
+    EXPECT_FALSE(wrong->closed());
+    EXPECT_EQ(storedPassword("u1"), "alt'pw");
+
+    auto login = shownLogin();
+    press(*login, "u1", "alt'pw");
+    EXPECT_TRUE(login->modalOk());
+    EXPECT_EQ(state.CurrentUserCode, "u1");
+    const std::string stored = storedPassword("u1");
+    EXPECT_TRUE(state::IsPasswordHash(stored)) << stored;
+    EXPECT_TRUE(state::VerifyPassword("alt'pw", stored));
+    EXPECT_EQ(storedPassword("u2"), "other");  // only the operator who logged in
+
+    // The hash logs in from now on; the old text compared as text would not.
+    state.CurrentUserCode.clear();
+    auto again = shownLogin();
+    press(*again, "张三", "alt'pw");
+    EXPECT_TRUE(again->modalOk());
+    EXPECT_EQ(state.CurrentUserCode, "u1");
+    EXPECT_EQ(storedPassword("u1"), stored);
+}
+
+// Codes are one code whatever their letter case: the login finds the operator by either.
+TEST_P(LoginTest, OperatorCodeIgnoresLetterCase) {
+    addOperator("Wang", "王五", "pw");
+    for (const char* typed : {"wang", "WANG", "Wang"}) {
+        SCOPED_TRACE(typed);
+        state.CurrentUserCode.clear();
+        auto login = shownLogin();
+        press(*login, typed, "pw");
+        EXPECT_TRUE(login->modalOk());
+        EXPECT_EQ(state.CurrentUserCode, "Wang");
+    }
+}
+
 TEST_P(LoginTest, ThirdFailedPressEndsTheProgram) {
     addOperator("u1", "张三", "pw1");
     auto login = shownLogin();

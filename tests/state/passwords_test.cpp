@@ -33,10 +33,16 @@ TEST_F(PasswordHashTest, HashVerifiesOnlyItsOwnPassword) {
     }
 }
 
-TEST_F(PasswordHashTest, StoredValueThatIsNoHashMatchesNothing) {
-    EXPECT_FALSE(VerifyPassword("secret", "secret"));  // a password kept in the clear
+TEST_F(PasswordHashTest, StoredValueThatIsNoHashComparesAsText) {
+    // Passwords kept in the clear by an earlier installation.
+    EXPECT_TRUE(VerifyPassword("secret", "secret"));
+    EXPECT_TRUE(IsPlainPassword("secret"));
+    EXPECT_FALSE(VerifyPassword("Secret", "secret"));
+    EXPECT_FALSE(VerifyPassword("secret ", "secret"));
     EXPECT_FALSE(VerifyPassword("", "garbage"));
-    EXPECT_FALSE(VerifyPassword("x", std::string(500, 'x')));
+    EXPECT_TRUE(VerifyPassword(std::string(500, 'x'), std::string(500, 'x')));
+    EXPECT_FALSE(IsPlainPassword(""));
+    EXPECT_FALSE(IsPlainPassword(HashPassword("secret")));
 }
 
 TEST(PasswordHashCost, FullCostHashVerifiesInFastMode) {

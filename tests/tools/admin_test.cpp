@@ -131,6 +131,25 @@ class AdminToolTest : public ::testing::Test {
         r = admin("passwd", {"O'Neil", "x"});
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.err.find("O'Neil"), std::string::npos) << r.err;
+
+        // Passwords kept in the clear (set with SQL) are hashed at once; hashes and empty
+        // passwords stay as they are.
+        r = admin("passwd", {"admin", "hashed already"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string adminHash = storedPassword("admin");
+        r = admin("sql", {"insert into yhb (yhbm, yhxm, yhmm) values ('p1', 'a', 'plain 口令'), "
+                          "('p2', 'b', 'O''x'), ('p3', 'c', '')"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = admin("hash-passwords");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "hashed 2 passwords\n");
+        EXPECT_EQ(storedPassword("admin"), adminHash);
+        EXPECT_TRUE(state::IsPasswordHash(storedPassword("p1")));
+        EXPECT_TRUE(state::VerifyPassword("plain 口令", storedPassword("p1")));
+        EXPECT_TRUE(state::VerifyPassword("O'x", storedPassword("p2")));
+        EXPECT_EQ(storedPassword("p3"), "");
+        r = admin("hash-passwords");
+        EXPECT_EQ(r.out, "hashed 0 passwords\n");
     }
 
     std::string storedPassword(const std::string& user) {
@@ -167,7 +186,7 @@ TEST_F(AdminToolTest, PostgresRoundTrip) {
 }
 
 TEST_F(AdminToolTest, EveryCommandHasHelp) {
-    for (const char* command : {"config", "init", "sql", "passwd"}) {
+    for (const char* command : {"config", "init", "sql", "passwd", "hash-passwords"}) {
         ToolRun r = admin(command, {"--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_EQ(r.out.rfind(std::string("usage: korvell-admin ") + command, 0), 0u) << r.out;

@@ -1,0 +1,115 @@
+#include "bom/bom_list.h"
+
+#include "bom/bom_editor.h"
+#include "db/connection.h"
+#include "db/quoting.h"
+
+namespace korvell::bom {
+
+using framework::Answer;
+using framework::Buttons;
+using framework::Icon;
+
+namespace {
+
+constexpr const char* kPlanned = "已经下达计划，无法删除！";
+
+void openWith(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.open();
+}
+
+void execWith(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.execSql();
+}
+
+}  // namespace
+
+void TFbomlr::FormShow() {
+    openWith(QEdit(), "select * from V_bom");
+    FormShowBase();
+}
+
+std::string TFbomlr::focusedOrder() {
+    db::Query& q = QEdit();
+    if (!q.active() || q.isEmpty()) return {};
+    return q.field("订单号").asString();
+}
+
+bool TFbomlr::hasPlannedLines(const std::string& order) {
+    db::Query& q = ADOQuery1();
+    openWith(q,
+             "select j.id from jhbs j inner join boms b on b.ddh = j.ddh and b.id = j.bomsid "
+             "where j.ddh = " +
+                 db::quoteLiteral(order));
+    return !q.isEmpty();
+}
+
+void TFbomlr::runEditor() {
+    if (auto editor = framework::CreateScreen("TFbomlredit", ctx())) {
+        dialogs().runModal(*editor);
+    } else {
+        TFbomlredit own(ctx());
+        dialogs().runModal(own);
+    }
+    RefreshClick();
+}
+
+void TFbomlr::RzToolButton1Click() {
+    state().EditMode = "新增";
+    runEditor();
+}
+
+void TFbomlr::RzToolButton2Click() {
+    state().EditMode = "修改";
+    const std::string order = focusedOrder();
+    if (order.empty()) {
+        dialogs().message("请选择记录再修改！");
+        return;
+    }
+    state().PickResult = order;
+    runEditor();
+}
+
+void TFbomlr::RzToolButton3Click() {
+    const std::string order = focusedOrder();
+    if (order.empty()) {
+        dialogs().message("请选择记录再删除！");
+        return;
+    }
+    state().PickResult = order;
+    // Plans refer to the lines by number: removing the bill would leave them pointing nowhere.
+    if (hasPlannedLines(order)) {
+        dialogs().message(kPlanned);
+        return;
+    }
+    if (dialogs().ask("您是否真的要删除？", "友情提示", Icon::Question, Buttons::OkCancel) ==
+        Answer::Ok) {
+        db::Connection& conn = DM().conn();
+        db::Transaction tx(conn);
+        LockPlanLines(conn);
+        // A plan may have been made while the question was open.
+        if (hasPlannedLines(order)) {
+            tx.commit();
+            dialogs().message(kPlanned);
+        } else {
+            db::Query& q = ADOQuery1();
+            execWith(q, "delete from bom where ddh=" + db::quoteLiteral(order));
+            execWith(q, "delete from boms where ddh=" + db::quoteLiteral(order));
+            tx.commit();
+        }
+    }
+    RefreshClick();
+}
+
+void TFbomlr::RzToolButton4Click() {
+    TFBaseEditlb::RefreshClick();
+    TFBaseEditlb::RefreshClick();
+}
+
+}  // namespace korvell::bom

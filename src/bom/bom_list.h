@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "framework/base_screens.h"
+
+namespace korvell::bom {
+
+// TFbomlr, the BOM list ("新单记要"): every order that has a bill of materials, and the way into
+// the BOM editor.
+class TFbomlr : public framework::TFBaseEditlb {
+  public:
+    using TFBaseEditlb::TFBaseEditlb;
+
+    std::string screenClass() const override { return "TFbomlr"; }
+    std::string caption() const override { return "Fbomlr"; }
+
+    // Lists V_bom.
+    void FormShow() override;
+    // 增加: the editor in add mode, then 刷新.
+    void AddClick() override { RzToolButton1Click(); }
+    // 修改: the editor for the focused order, then 刷新.
+    void ModifyClick() override { RzToolButton2Click(); }
+    // 删除: the focused order's bill, unless a plan refers to one of its lines.
+    void DeleteClick() override { RzToolButton3Click(); }
+    // 刷新: the base's refresh, and once more.
+    void RefreshClick() override { RzToolButton4Click(); }
+
+    void RzToolButton1Click();
+    void RzToolButton2Click();
+    void RzToolButton3Click();
+    void RzToolButton4Click();
+
+  private:
+    std::string focusedOrder();
+    bool hasPlannedLines(const std::string& order);
+    void runEditor();
+};
+
+}  // namespace korvell::bom
