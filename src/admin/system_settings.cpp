@@ -1,6 +1,10 @@
 #include "admin/system_settings.h"
 
+#include "framework/base_screens.h"
+
 namespace korvell::admin {
+
+using framework::OpenWith;
 
 namespace {
 
@@ -10,10 +14,7 @@ constexpr const char* kCompanyNameSql = "select * from xtsz where xmm='单位名
 
 void TFxtsz::FormShow() {
     db::Query& q = DM().QRead();
-    q.close();
-    q.clearSql();
-    q.addSql(kCompanyNameSql);
-    q.open();
+    OpenWith(q, kCompanyNameSql);
     Edit1 = q.field("xmz").asString();
 }
 
@@ -21,10 +22,7 @@ void TFxtsz::BtnOkClick() {
     // 确定 is the dialog's OK button: it ends the dialog whatever the statements below do.
     Close(true);
     db::Query& q = DM().QRead();
-    q.close();
-    q.clearSql();
-    q.addSql(kCompanyNameSql);
-    q.open();
+    OpenWith(q, kCompanyNameSql);
     if (q.isEmpty()) {
         // A database without the row gets it, rather than losing the name typed.
         q.append();

@@ -10,8 +10,10 @@ namespace korvell::admin {
 using db::quoteLiteral;
 using framework::Answer;
 using framework::Buttons;
+using framework::ExecWith;
 using framework::GridColumn;
 using framework::Icon;
+using framework::OpenWith;
 
 namespace {
 
@@ -98,11 +100,8 @@ void TFqxsz::BtnConfirmClick() {
         // A second administrator adding the same code waits here and then finds the row.
         db::KeyLock lock(DM().conn(), "yhb", EditCode);
         db::Query& q = DM().QRead();
-        q.close();
-        q.clearSql();
         // Codes are one code whatever their letter case (the unique index says the same).
-        q.addSql("select * from yhb where lower(yhbm)=lower(" + quoteLiteral(EditCode) + ")");
-        q.open();
+        OpenWith(q, "select * from yhb where lower(yhbm)=lower(" + quoteLiteral(EditCode) + ")");
         if (!q.isEmpty()) {
             dialogs().message(kCodeExists);
             return;
@@ -135,10 +134,7 @@ void TFqxsz::BtnDeleteClick() {
     // inherit them. The list's row goes last, so that a failure leaves the list as it is.
     db::Transaction tx(DM().conn());
     db::Query& q = DM().QRead();
-    q.close();
-    q.clearSql();
-    q.addSql("delete from yhqx where yhid=" + quoteLiteral(code));
-    q.execSql();
+    ExecWith(q, "delete from yhqx where yhid=" + quoteLiteral(code));
     list.deleteCurrent();
     tx.commit();
     // The fields showed the deleted operator: back to add mode, so that 确认 cannot rename
@@ -162,10 +158,7 @@ std::string TFqxsz::chosenCode() const {
 
 void TFqxsz::ComboBox1DropDown() {
     db::Query& q = DM().QRead();
-    q.close();
-    q.clearSql();
-    q.addSql("select * from yhb where yhbm<>'admin'");
-    q.open();
+    OpenWith(q, "select * from yhb where yhbm<>'admin'");
     ComboBox1Items.clear();
     for (q.first(); !q.eof(); q.next())
         ComboBox1Items.push_back(q.field("yhbm").asString() + "/" + q.field("yhxm").asString());
@@ -175,11 +168,8 @@ void TFqxsz::BtnShowRightsClick() {
     // A tick not yet written would be lost with the old list.
     RightsGridRowLeave();
     db::Query& q = QRights();
-    q.close();
-    q.clearSql();
-    q.addSql("SELECT qxid as 编号,qxm AS 权限名称, sfqx AS 查看 FROM V_yhqx where yhid =" +
-             quoteLiteral(chosenCode()) + " order by qxid");
-    q.open();
+    OpenWith(q, "SELECT qxid as 编号,qxm AS 权限名称, sfqx AS 查看 FROM V_yhqx where yhid =" +
+                    quoteLiteral(chosenCode()) + " order by qxid");
 }
 
 void TFqxsz::BtnInitRightsClick() {
@@ -198,10 +188,7 @@ void TFqxsz::BtnInitRightsClick() {
     // wrote, so the list is never doubled.
     db::KeyLock tx(DM().conn(), "yhqx", code);
     db::Query& q = DM().QRead();
-    q.close();
-    q.clearSql();
-    q.addSql("delete from yhqx where yhid=" + quoteLiteral(code));
-    q.execSql();
+    ExecWith(q, "delete from yhqx where yhid=" + quoteLiteral(code));
     q.clearSql();
     q.addSql("insert into yhqx(yhid,qxid,sfqx)(SELECT CAST(" + quoteLiteral(code) +
              " AS varchar) AS yhid,qxid,0 as sfyq from yhqx where yhid='admin' and qxid not like "

@@ -11,19 +11,14 @@
 
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::admin {
 
+using framework::qs;
+using framework::setTextKeepingCursor;
+
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-void setTextKeepingCursor(QLineEdit* edit, const std::string& text) {
-    QString t = qs(text);
-    if (edit->text() != t) edit->setText(t);
-}
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);

@@ -1,6 +1,8 @@
 #include "framework/base_screens.h"
 
 #include "db/fold.h"
+#include "db/key_lock.h"
+#include "db/quoting.h"
 #include "framework/lookup_field.h"
 #include "framework/workbook.h"
 
@@ -45,6 +47,20 @@ class ProgressGuard {
 };
 
 }  // namespace
+
+void OpenWith(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    q.open();
+}
+
+std::int64_t ExecWith(db::Query& q, const std::string& sql) {
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    return q.execSql();
+}
 
 bool MoveToValue(db::Query& q, std::string_view field, std::string_view value) {
     if (!q.active() || !q.hasField(field)) return false;
@@ -196,6 +212,80 @@ void TFBaseEditlb::ExportListToWorkbook() {
     if (WriteWorkbook(format, path, columns, rows, progress)) lastExportFile_ = path;
 }
 
+void TFBaseEditlb::RunEditor() {
+    std::unique_ptr<ScreenModel> editor = NewEditor();
+    if (editor) dialogs().runModal(*editor);
+    RefreshClick();
+}
+
+void TFBaseEditlb::AddThroughEditor() {
+    state().EditMode = kAddMode;
+    RunEditor();
+}
+
+void TFBaseEditlb::ModifyThroughEditor(const std::string& noRow, std::string_view keyField) {
+    state().EditMode = kModifyMode;
+    const std::string key = FocusedOrSay(noRow, keyField);
+    if (key.empty()) return;
+    state().PickResult = key;
+    RunEditor();
+}
+
+std::string TFBaseEditlb::FocusedValue(std::string_view field) {
+    db::Query& q = QEdit();
+    if (!q.active() || q.isEmpty()) return {};
+    return q.field(field).asString();
+}
+
+std::string TFBaseEditlb::FocusedOrSay(const std::string& noRow, std::string_view field) {
+    std::string value = FocusedValue(field);
+    if (value.empty()) dialogs().message(noRow);
+    return value;
+}
+
+void TFBaseEditlb::DeleteAfterAsking(const std::string& question, const std::string& table,
+                                     std::string_view column, const std::string& value,
+                                     bool sayDone) {
+    if (dialogs().ask(question, "友情提示", Icon::Question, Buttons::OkCancel) == Answer::Ok) {
+        ExecWith(ADOQuery1(), "delete from " + table + " where " + std::string(column) + "=" +
+                                  db::quoteLiteral(value));
+        if (sayDone) dialogs().message("删除完成");
+    }
+    RefreshClick();
+}
+
+void TFBaseEditlb::DeleteUnlessUsed(const GuardedDelete& d) {
+    db::Query& guard = DM().QRead();
+    OpenWith(guard, d.inUse);
+    if (!guard.isEmpty()) {
+        // Refused: the list stays as it is.
+        dialogs().message(d.usedText, "提示", Icon::Information);
+        return;
+    }
+    if (dialogs().ask(d.question, "友情提示", Icon::Question, Buttons::OkCancel) == Answer::Ok) {
+        // The check again, in the delete itself and under the row's key.
+        db::KeyLock lock(DM().conn(), d.table, d.lockKey);
+        const bool deleted = ExecWith(ADOQuery1(), "delete from " + d.table + " where " + d.column +
+                                                       "=" + db::quoteLiteral(d.value) +
+                                                       " and not exists (" + d.inUse + ")") > 0;
+        OpenWith(guard, d.inUse);
+        const bool used = !deleted && !guard.isEmpty();
+        lock.commit();
+        if (used)
+            dialogs().message(d.usedText, "提示", Icon::Information);
+        else
+            dialogs().message("删除完成");
+    }
+    RefreshClick();
+}
+
+void TFBaseEditlb::DeleteFocused(const std::string& noRow, const std::string& question,
+                                 const std::string& table, bool sayDone) {
+    const std::string id = FocusedOrSay(noRow);
+    if (id.empty()) return;
+    DeleteAfterAsking(question, table, "id", id, sayDone);
+}
+
 // ---- TFBaseEdit ----
 
 db::Query& TFBaseEdit::ADOQuery1() {
@@ -209,6 +299,10 @@ std::string TFBaseEdit::LookupField(std::string_view table, std::string_view key
 
 void TFBaseEdit::BtnCancelClick() {
     Close(false);
+}
+
+void TFBaseEdit::Refuse(const std::string& text) {
+    dialogs().message(text, "注意", Icon::Information);
 }
 
 // ---- TFBaseOperation ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,15 @@
 #include "framework/screen.h"
 
 namespace korvell::framework {
+
+// The modes a list's 增加 and 修改 hand to the editor in the shared state's EditMode.
+inline constexpr const char* kAddMode = "新增";
+inline constexpr const char* kModifyMode = "修改";
+
+// Closes `q`, gives it the statement `sql` alone and opens it.
+void OpenWith(db::Query& q, const std::string& sql);
+// The same for a statement without rows: closes `q` and runs `sql` on it; the rows it changed.
+std::int64_t ExecWith(db::Query& q, const std::string& sql);
 
 // One button of a screen's tool bar, in tool-bar order. The window builds the bar from the
 // list and forwards a click to ToolButtonClick(name); a derived screen hides, disables or adds
@@ -65,7 +75,8 @@ class TFBaseEditlb : public TFBase {
     // (exactly that spelling). No columns when QEdit is not open.
     void FormShowBase();
 
-    // Tool bar. 增加/修改/删除 have no base operation; a derived list overrides them.
+    // Tool bar. 增加/修改/删除 have no base operation; a derived list overrides them, as a
+    // simple list with the steps below.
     virtual void AddClick() {}
     virtual void ModifyClick() {}
     virtual void DeleteClick() {}
@@ -97,6 +108,44 @@ class TFBaseEditlb : public TFBase {
     static constexpr const char* kExport = "BtnExport";
     static constexpr const char* kExit = "BtnExit";
 
+  protected:
+    // The steps of a simple list's 增加/修改/删除.
+    // The editor 增加 and 修改 run; null (the default): they open nothing.
+    virtual std::unique_ptr<ScreenModel> NewEditor() { return nullptr; }
+    // Runs NewEditor() modally, then 刷新.
+    void RunEditor();
+    // 增加: EditMode 新增, then RunEditor().
+    void AddThroughEditor();
+    // 修改: EditMode 修改; the focused row's `keyField` goes to the editor in PickResult, then
+    // RunEditor(). Without a focused row only `noRow` shows.
+    void ModifyThroughEditor(const std::string& noRow = "请选择记录再修改！",
+                             std::string_view keyField = "id");
+    // The value of `field` in QEdit's focused row; empty when the list shows no row.
+    std::string FocusedValue(std::string_view field = "id");
+    // FocusedValue(field), showing `noRow` when it is empty.
+    std::string FocusedOrSay(const std::string& noRow, std::string_view field = "id");
+    // Asks `question` under "友情提示" (OK/Cancel); on OK deletes the rows of `table` whose
+    // `column` is `value` and, with `sayDone`, shows "删除完成". 刷新 follows either way.
+    void DeleteAfterAsking(const std::string& question, const std::string& table,
+                           std::string_view column, const std::string& value, bool sayDone);
+    // 删除 of a row other rows may still name (a partner, a material).
+    struct GuardedDelete {
+        std::string question;  // asked under "友情提示" (OK/Cancel)
+        std::string table;     // the row: in `table` where `column` is `value`
+        std::string column;
+        std::string value;
+        std::string inUse;     // a statement that finds what still names the row
+        std::string usedText;  // shown under "提示" when it finds something
+        std::string lockKey;   // the key under `table` that every writer naming the row takes
+    };
+    // Refuses with usedText when inUse finds a row; else asks, and on OK deletes the row unless
+    // inUse finds one now, under the key lock, so that a row written meanwhile on another
+    // workstation keeps it (then usedText, else "删除完成"). 刷新 follows the question either way.
+    void DeleteUnlessUsed(const GuardedDelete& d);
+    // 删除 of the focused row by its id: `noRow` without one, else DeleteAfterAsking.
+    void DeleteFocused(const std::string& noRow, const std::string& question,
+                       const std::string& table, bool sayDone);
+
   private:
     std::unique_ptr<db::Query> qEdit_;
     std::unique_ptr<db::Query> adoQuery1_;
@@ -117,6 +166,10 @@ class TFBaseEdit : public ScreenModel {
     virtual void BtnSaveClick() {}
     // 取消: closes without OK, saving nothing.
     virtual void BtnCancelClick();
+
+  protected:
+    // A save refused: `text` under "注意"; the editor stays open.
+    void Refuse(const std::string& text);
 
   private:
     std::unique_ptr<db::Query> adoQuery1_;

@@ -15,14 +15,11 @@
 #include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::framework {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 bool sameShape(const std::vector<ToolButton>& a, const std::vector<ToolButton>& b) {
     if (a.size() != b.size()) return false;

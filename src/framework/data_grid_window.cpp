@@ -18,14 +18,11 @@
 
 #include "framework/accessibility_window.h"
 #include "framework/handler_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::framework {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 bool sameName(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

@@ -10,14 +10,11 @@
 #include <map>
 
 #include "framework/handler_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::framework {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 std::map<std::string, WindowFactory>& windowRegistry() {
     static std::map<std::string, WindowFactory> r;

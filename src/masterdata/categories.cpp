@@ -9,19 +9,14 @@ namespace korvell::masterdata {
 
 using framework::Answer;
 using framework::Buttons;
+using framework::ExecWith;
 using framework::Icon;
+using framework::OpenWith;
 
 namespace {
 
 constexpr const char* kCodeControl = "code";
 constexpr const char* kNameControl = "name";
-
-void runOpen(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
 
 // Byte offset of the start of the UTF-8 character `fromEnd` characters before the end.
 std::size_t cutPoint(std::string_view text, std::size_t fromEnd) {
@@ -146,8 +141,8 @@ std::string TFchfledit::storedCode(std::string_view categoryCode) {
     // Codes are one code whatever their letter case, as the child test's LIKE and the material
     // filter already take them (the unique index says the same).
     db::Query& q = ADOQuery1();
-    runOpen(q,
-            "select * from chfl where lower(flbm)=lower(" + db::quoteLiteral(categoryCode) + ")");
+    OpenWith(q,
+             "select * from chfl where lower(flbm)=lower(" + db::quoteLiteral(categoryCode) + ")");
     return q.isEmpty() ? std::string() : q.field("flbm").asString();
 }
 
@@ -170,7 +165,7 @@ void TFchfledit::BtnSaveClick() {
         if (!ParentCode(code).empty() && parent.empty())
             return refuse("产品编码的上级编码不存在，请检查！", "", {});
         db::Query& q = ADOQuery1();
-        runOpen(q, "select * from chfl where flbm='1'");
+        OpenWith(q, "select * from chfl where flbm='1'");
         q.append();
         q.setField("flbm", code);
         q.setField("flmc", name);
@@ -180,7 +175,7 @@ void TFchfledit::BtnSaveClick() {
         lock.commit();
     } else {
         db::Query& q = ADOQuery1();
-        runOpen(q, "select * from chfl where flbm=" + db::quoteLiteral(code));
+        OpenWith(q, "select * from chfl where flbm=" + db::quoteLiteral(code));
         q.edit();
         q.setField("flmc", name);
         q.setField("lx", type);
@@ -193,14 +188,14 @@ void TFchfledit::BtnSaveClick() {
 std::optional<std::string> TFchfledit::deleteRefusal() {
     const std::string quoted = db::quoteLiteral(code);
     db::Query& q = DM().QRead();
-    runOpen(q, "SELECT * FROM inventory where cinvccode=" + quoted);
+    OpenWith(q, "SELECT * FROM inventory where cinvccode=" + quoted);
     if (!q.isEmpty()) return "该分类已经使用，不可删除!!";
     // Materials filed under the category would keep a code that no longer exists and drop out
     // of every category filter.
-    runOpen(q, "SELECT * FROM clda where clddbm=" + quoted);
+    OpenWith(q, "SELECT * FROM clda where clddbm=" + quoted);
     if (!q.isEmpty()) return "该分类已经使用，不可删除!!";
     // The category itself and at least one whose code begins with its code.
-    runOpen(q, "SELECT * FROM chfl where flbm like " + CodePrefixPattern(code));
+    OpenWith(q, "SELECT * FROM chfl where flbm like " + CodePrefixPattern(code));
     if (q.recordCount() >= 2) return "该分类有下级，不可删除!!";
     return std::nullopt;
 }
@@ -218,10 +213,7 @@ void TFchfledit::BtnDeleteClick() {
             refusal = deleteRefusal();
             if (!refusal) {
                 db::Query& q = DM().QRead();
-                q.close();
-                q.clearSql();
-                q.addSql("delete from chfl where flbm=" + db::quoteLiteral(code));
-                q.execSql();
+                ExecWith(q, "delete from chfl where flbm=" + db::quoteLiteral(code));
                 lock.commit();
             }
         } catch (const std::exception&) {

@@ -9,19 +9,14 @@
 #include <QVBoxLayout>
 
 #include "framework/category_tree_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
 
+using framework::qs;
+using framework::setTextKeepingCursor;
+
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-void setText(QLineEdit* edit, const std::string& text) {
-    const QString t = qs(text);
-    if (edit->text() != t) edit->setText(t);
-}
 
 QLineEdit* addBox(QWidget* page, const char* caption, const char* name, int y) {
     auto* label = new QLabel(QString::fromUtf8(caption), page);
@@ -118,8 +113,8 @@ void CategoryWindow::collectFields() {
 void CategoryWindow::showModel() {
     toolBar_->setButtons(model_.toolButtons);
     tree_->showTree(model_.tree);
-    setText(code_, model_.code);
-    setText(name_, model_.name);
+    setTextKeepingCursor(code_, model_.code);
+    setTextKeepingCursor(name_, model_.name);
     type_->setCurrentIndex(type_->findText(qs(model_.type)));
     code_->setEnabled(model_.codeEnabled());
     name_->setEnabled(model_.nameEnabled());

@@ -40,8 +40,10 @@ class TFwxdzbEditlb : public framework::TFBaseEditlb {
     // not show (修改 and 删除 act on the focused line).
     void RefreshClick() override;
 
+  protected:
+    std::unique_ptr<framework::ScreenModel> NewEditor() override;
+
   private:
-    void runEditor();
     std::unique_ptr<db::Query> qFabric_;
 };
 
@@ -75,6 +77,10 @@ class TFwxdzbEdit : public framework::TFBaseEdit {
     // or yarn, a coefficient of 0, a share of 0 or above 100, and on adding a fabric/yarn pair
     // already there. In add mode the dialog stays open; the share keeps its value.
     void BtnSaveClick() override;
+
+  private:
+    // Empty boxes for the next line; the share stays.
+    void clearForNext();
 };
 
 }  // namespace korvell::masterdata

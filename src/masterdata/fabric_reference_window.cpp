@@ -12,16 +12,11 @@
 #include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/grid_spec.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
 
-namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-}  // namespace
+using framework::qs;
 
 // ---- list ----
 

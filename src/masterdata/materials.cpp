@@ -7,21 +7,12 @@
 
 namespace korvell::masterdata {
 
-using framework::Answer;
-using framework::Buttons;
 using framework::Icon;
+using framework::kAddMode;
+using framework::kModifyMode;
+using framework::OpenWith;
 
 namespace {
-
-constexpr const char* kAddMode = "新增";
-constexpr const char* kModifyMode = "修改";
-
-void runOpen(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
 
 std::string before(std::string_view text) {
     return state::SplitAtSlash(text, "/", true);
@@ -40,78 +31,43 @@ std::string MaterialFilterClause(std::string_view filter) {
 
 void TFcldaEditlb::FormShow() {
     tree.Refresh(DM().QTree());
-    runOpen(QEdit(), "select * from V_clda");
+    OpenWith(QEdit(), "select * from V_clda");
     FormShowBase();
 }
 
 void TFcldaEditlb::TreeClick() {
     if (!tree.hasCurrent()) return;
-    runOpen(QEdit(),
-            "select * from V_clda where 大类编码 like " + CodePrefixPattern(tree.currentKey()));
+    OpenWith(QEdit(),
+             "select * from V_clda where 大类编码 like " + CodePrefixPattern(tree.currentKey()));
 }
 
-void TFcldaEditlb::runEditor() {
+std::unique_ptr<framework::ScreenModel> TFcldaEditlb::NewEditor() {
     std::unique_ptr<framework::ScreenModel> editor = framework::CreateScreen("TFcldaEdit", ctx());
     if (!editor) editor = std::make_unique<TFcldaEdit>(ctx());
-    dialogs().runModal(*editor);
-    RefreshClick();
+    return editor;
 }
 
 void TFcldaEditlb::AddClick() {
-    state().EditMode = kAddMode;
     state().PickResult = tree.currentText();
-    runEditor();
+    AddThroughEditor();
 }
 
 void TFcldaEditlb::ModifyClick() {
-    state().EditMode = kModifyMode;
-    db::Query& list = QEdit();
-    const std::string id = list.active() ? list.field("id").asString() : "";
-    if (id.empty()) {
-        dialogs().message("请选择记录再修改！");
-        return;
-    }
-    state().PickResult = id;
-    runEditor();
+    ModifyThroughEditor();
 }
 
 void TFcldaEditlb::DeleteClick() {
-    db::Query& list = QEdit();
-    const std::string id = list.active() ? list.field("id").asString() : "";
-    if (id.empty()) {
-        dialogs().message("请选择产品！");
-        return;
-    }
-    const std::string code = list.field("材料编码").asString();
-    const std::string inUse = "SELECT * FROM boms where clbm=" + db::quoteLiteral(code);
-
-    db::Query& guard = DM().QRead();
-    runOpen(guard, inUse);
-    if (!guard.isEmpty()) {
-        // Refused: the list stays as it is.
-        dialogs().message("该存货已经使用，不可删除!!", "提示", Icon::Information);
-        return;
-    }
-    if (dialogs().ask("您是否确认删除这个产品？", "友情提示", Icon::Question, Buttons::OkCancel) ==
-        Answer::Ok) {
-        // The guard again, in the delete itself and under the material's key, which a bill of
-        // materials naming it takes too: one written meanwhile keeps the material.
-        db::KeyLock lock(DM().conn(), "clda", code);
-        db::Query& q = ADOQuery1();
-        q.close();
-        q.clearSql();
-        q.addSql("delete from clda where id=" + db::quoteLiteral(id) + " and not exists (" + inUse +
-                 ")");
-        const bool deleted = q.execSql() > 0;
-        runOpen(guard, inUse);
-        const bool used = !deleted && !guard.isEmpty();
-        lock.commit();
-        if (used)
-            dialogs().message("该存货已经使用，不可删除!!", "提示", Icon::Information);
-        else
-            dialogs().message("删除完成");
-    }
-    RefreshClick();
+    const std::string id = FocusedOrSay("请选择产品！");
+    if (id.empty()) return;
+    const std::string code = FocusedValue("材料编码");
+    // The key is the material's code, which a bill of materials naming it takes too.
+    DeleteUnlessUsed({.question = "您是否确认删除这个产品？",
+                      .table = "clda",
+                      .column = "id",
+                      .value = id,
+                      .inUse = "SELECT * FROM boms where clbm=" + db::quoteLiteral(code),
+                      .usedText = "该存货已经使用，不可删除!!",
+                      .lockKey = code});
 }
 
 // ---- edit dialog ----
@@ -159,7 +115,7 @@ void TFcldaEdit::CategoryDropDown() {
     categoryItems.clear();
     categoryIndex = -1;
     db::Query& q = ADOQuery2();
-    runOpen(q, "select * from chfl order by flbm");
+    OpenWith(q, "select * from chfl order by flbm");
     for (q.first(); !q.eof(); q.next())
         categoryItems.push_back(q.field("flbm").asString() + "/" + q.field("flmc").asString());
 }
@@ -174,7 +130,7 @@ void TFcldaEdit::CategoryChange() {
 void TFcldaEdit::startInHandedCategory() {
     if (handedCategory_.empty()) return;
     db::Query& q = ADOQuery2();
-    runOpen(q, "select * from chfl where flbm=" + db::quoteLiteral(handedCategory_));
+    OpenWith(q, "select * from chfl where flbm=" + db::quoteLiteral(handedCategory_));
     if (q.isEmpty()) return;
     categoryItems = {q.field("flbm").asString() + "/" + q.field("flmc").asString()};
     categoryIndex = 0;
@@ -206,7 +162,7 @@ void TFcldaEdit::FormShow() {
         codeEnabled = false;
         focusedControl = "clmc";
         db::Query& q = ADOQuery1();
-        runOpen(q, "select * from clda where id=" + db::quoteLiteral(state().PickResult));
+        OpenWith(q, "select * from clda where id=" + db::quoteLiteral(state().PickResult));
         clbm = q.field("clbm").asString();
         clmc = q.field("clmc").asString();
         clgg = q.field("clgg").asString();
@@ -232,7 +188,7 @@ void TFcldaEdit::FormShow() {
 }
 
 void TFcldaEdit::refuse(const std::string& text, const std::string& focus) {
-    dialogs().message(text, "注意", Icon::Information);
+    Refuse(text);
     if (focus == "clbm" && !codeEnabled) return;  // a disabled box never gets the focus
     focusedControl = focus;
 }
@@ -251,7 +207,7 @@ void TFcldaEdit::BtnSaveClick() {
         db::KeyLock lock(DM().conn(), kCategoryTreeLock.scope, kCategoryTreeLock.key);
         db::lockKey(DM().conn(), "clda", clbm);
         // Codes are one code whatever their letter case (the unique index says the same).
-        runOpen(q, "SELECT * FROM clda where lower(clbm) =lower(" + db::quoteLiteral(clbm) + ")");
+        OpenWith(q, "SELECT * FROM clda where lower(clbm) =lower(" + db::quoteLiteral(clbm) + ")");
         if (codeEnabled) {
             if (!q.isEmpty()) return refuse("材料编码已经存在！！", "clbm");
             q.append();

@@ -49,8 +49,9 @@ class TFcldaEditlb : public framework::TFBaseEditlb {
     // 删除: the focused material, unless a bill-of-materials line names it.
     void DeleteClick() override;
 
-  private:
-    void runEditor();
+  protected:
+    // The registered edit dialog, or the plain one.
+    std::unique_ptr<framework::ScreenModel> NewEditor() override;
 };
 
 // TFcldaEdit: the material edit dialog. In add mode it saves one material after another.

@@ -14,19 +14,14 @@
 #include "framework/category_tree_window.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
 
+using framework::qs;
+using framework::setTextKeepingCursor;
+
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-void setText(QLineEdit* edit, const std::string& text) {
-    const QString t = qs(text);
-    if (edit->text() != t) edit->setText(t);
-}
 
 // Layout of the edit dialog's page: captions right-aligned before their boxes.
 constexpr int kLabelLeft = 24;
@@ -206,11 +201,11 @@ void MaterialEditWindow::collectFields() {
 }
 
 void MaterialEditWindow::showModel() {
-    setText(clbm_, model_.clbm);
-    setText(clmc_, model_.clmc);
-    setText(dw_, model_.dw);
-    setText(clgg_, model_.clgg);
-    setText(dylx_, model_.dylx);
+    setTextKeepingCursor(clbm_, model_.clbm);
+    setTextKeepingCursor(clmc_, model_.clmc);
+    setTextKeepingCursor(dw_, model_.dw);
+    setTextKeepingCursor(clgg_, model_.clgg);
+    setTextKeepingCursor(dylx_, model_.dylx);
     {
         const QSignalBlocker block(category_);
         QStringList items;
@@ -226,7 +221,7 @@ void MaterialEditWindow::showModel() {
     sfct_->setChecked(model_.sfct);
     dyms_->showModel();
     if (!msgs_->hasFocus())
-        setText(msgs_, framework::FormatNumber(model_.msgs, TFcldaEdit::kMsgsFormat));
+        setTextKeepingCursor(msgs_, framework::FormatNumber(model_.msgs, TFcldaEdit::kMsgsFormat));
 
     pages_->setTabVisible(pageIndex(pages_, kPageFabric), model_.fabricPageVisible);
     pages_->setTabVisible(pageIndex(pages_, kPageOutsourced), model_.outsourcedPageVisible);
@@ -312,7 +307,7 @@ void MaterialPickerWindow::collectFields() {
 }
 
 void MaterialPickerWindow::showModel() {
-    setText(keyword_, model_.keyword);
+    setTextKeepingCursor(keyword_, model_.keyword);
     tree_->showTree(model_.tree);
     // Every search reopens the grid's dataset with columns of its own.
     grid_->rebuild(model_.grid);

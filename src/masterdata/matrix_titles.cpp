@@ -7,32 +7,14 @@
 
 namespace korvell::masterdata {
 
-using framework::Answer;
-using framework::Buttons;
-using framework::Icon;
+using framework::OpenWith;
 
 namespace {
 
 constexpr const char* kColourCategory = "颜色";
 
-void openWith(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
-
-std::string focusedId(db::Query& q) {
-    if (!q.active() || q.isEmpty()) return {};
-    return q.field("id").asString();
-}
-
 bool isNumber(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-void refuse(framework::Dialogs& dialogs, const std::string& text) {
-    dialogs.message(text, "注意", Icon::Information);
 }
 
 }  // namespace
@@ -40,49 +22,25 @@ void refuse(framework::Dialogs& dialogs, const std::string& text) {
 // ---- TFewbEditlb ----
 
 void TFewbEditlb::FormShow() {
-    openWith(QEdit(), "select * from V_ewbda");
+    OpenWith(QEdit(), "select * from V_ewbda");
     FormShowBase();
 }
 
-void TFewbEditlb::runEditor() {
-    TFewbEdit editor(ctx());
-    dialogs().runModal(editor);
-    RefreshClick();
+std::unique_ptr<framework::ScreenModel> TFewbEditlb::NewEditor() {
+    return std::make_unique<TFewbEdit>(ctx());
 }
 
 void TFewbEditlb::AddClick() {
-    state().EditMode = "新增";
     state().PickResult.clear();
-    runEditor();
+    AddThroughEditor();
 }
 
 void TFewbEditlb::ModifyClick() {
-    state().EditMode = "修改";
-    const std::string id = focusedId(QEdit());
-    if (id.empty()) {
-        dialogs().message("请选择记录再修改！");
-        return;
-    }
-    state().PickResult = id;
-    runEditor();
+    ModifyThroughEditor();
 }
 
 void TFewbEditlb::DeleteClick() {
-    const std::string id = focusedId(QEdit());
-    if (id.empty()) {
-        dialogs().message("请选择记录！");
-        return;
-    }
-    if (dialogs().ask("您是否确认删除这条记录？", "友情提示", Icon::Question, Buttons::OkCancel) ==
-        Answer::Ok) {
-        db::Query& q = ADOQuery1();
-        q.close();
-        q.clearSql();
-        q.addSql("delete from ewbda where id=" + db::quoteLiteral(id));
-        q.execSql();
-        dialogs().message("删除完成");
-    }
-    RefreshClick();
+    DeleteFocused("请选择记录！", "您是否确认删除这条记录？", "ewbda", true);
 }
 
 // ---- TFewbEdit ----
@@ -101,7 +59,7 @@ void TFewbEdit::FormShow() {
         focusedControl = kCategory;
     } else if (state().EditMode == "修改") {
         db::Query& q = DM().QRead();
-        openWith(q, "select * from ewbda where id=" + db::quoteLiteral(state().PickResult));
+        OpenWith(q, "select * from ewbda where id=" + db::quoteLiteral(state().PickResult));
         Category = q.field("ewbfl").asString();
         Title = q.field("ewbda").asString();
         ColourNumber = q.field("sh").asString();
@@ -130,17 +88,17 @@ void TFewbEdit::focusCategory() {
 
 void TFewbEdit::BtnSaveClick() {
     if (Category.empty()) {
-        refuse(dialogs(), "二维表分类不能为空！！");
+        Refuse("二维表分类不能为空！！");
         focusCategory();
         return;
     }
     if (Title.empty()) {
-        refuse(dialogs(), "二维表档案不能为空！！");
+        Refuse("二维表档案不能为空！！");
         focusedControl = kTitle;
         return;
     }
     if (IsColour && ColourNumber.empty()) {
-        refuse(dialogs(), "色号不能为空！！");
+        Refuse("色号不能为空！！");
         focusedControl = kColourNumber;
         return;
     }
@@ -151,15 +109,15 @@ void TFewbEdit::BtnSaveClick() {
     if (!id.empty()) {
         // The list hands over its key column, a number that goes in as it stands; anything
         // else is quoted so that it can only fail to match.
-        openWith(q, "SELECT * FROM ewbda where id =" + (isNumber(id) ? id : db::quoteLiteral(id)));
+        OpenWith(q, "SELECT * FROM ewbda where id =" + (isNumber(id) ? id : db::quoteLiteral(id)));
         q.edit();
     } else {
         // Another workstation adding the same title waits here until this one has written.
         lock.emplace(DM().conn(), "ewbda", db::joinKey(Category, Title));
-        openWith(q, "SELECT * FROM ewbda where ewbfl =" + db::quoteLiteral(Category) +
+        OpenWith(q, "SELECT * FROM ewbda where ewbfl =" + db::quoteLiteral(Category) +
                         " and ewbda=" + db::quoteLiteral(Title));
         if (!q.isEmpty()) {
-            refuse(dialogs(), "该记录已经存在！！");
+            Refuse("该记录已经存在！！");
             focusCategory();
             return;
         }

@@ -25,8 +25,8 @@ class TFewbEditlb : public framework::TFBaseEditlb {
     // text, so nothing else is touched; 刷新 runs whatever the answer.
     void DeleteClick() override;
 
-  private:
-    void runEditor();
+  protected:
+    std::unique_ptr<framework::ScreenModel> NewEditor() override;
 };
 
 // TFewbEdit, the editor of one title.

@@ -1,4 +1,5 @@
 #include "masterdata/matrix_titles_window.h"
+#include "framework/qt_text_window.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,16 +10,10 @@
 
 namespace korvell::masterdata {
 
+using framework::qs;
+using framework::setTextKeepingCursor;
+
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-void setTextKeepingCursor(QLineEdit* edit, const std::string& text) {
-    const QString t = qs(text);
-    if (edit->text() != t) edit->setText(t);
-}
 
 constexpr int kLabelWidth = 90;
 constexpr int kBoxWidth = 200;

@@ -7,20 +7,9 @@
 
 namespace korvell::masterdata {
 
-using framework::Answer;
-using framework::Buttons;
-using framework::Icon;
-
-namespace {
-
-void runOpen(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
-
-}  // namespace
+using framework::kAddMode;
+using framework::kModifyMode;
+using framework::OpenWith;
 
 const PartyConfig& CustomerParty() {
     static const PartyConfig config{
@@ -93,75 +82,36 @@ PartyList::PartyList(framework::AppContext& ctx, const PartyConfig& config)
     : TFBaseEditlb(ctx), config_(config) {}
 
 void PartyList::FormShow() {
-    runOpen(QEdit(), "select * from " + config_.view);
+    OpenWith(QEdit(), "select * from " + config_.view);
     FormShowBase();
 }
 
-void PartyList::runEditor() {
+std::unique_ptr<framework::ScreenModel> PartyList::NewEditor() {
     std::unique_ptr<framework::ScreenModel> editor =
         framework::CreateScreen(config_.editClass, ctx());
     if (!editor) editor = std::make_unique<PartyEdit>(ctx(), config_);
-    dialogs().runModal(*editor);
-    RefreshClick();
+    return editor;
 }
 
 void PartyList::AddClick() {
-    state().EditMode = kAddMode;
-    runEditor();
+    AddThroughEditor();
 }
 
 void PartyList::ModifyClick() {
-    state().EditMode = kModifyMode;
-    db::Query& list = QEdit();
-    const std::string code = list.active() ? list.field(config_.viewCode).asString() : "";
-    if (code.empty()) {
-        dialogs().message(kSelectToModify);
-        return;
-    }
-    state().PickResult = code;
-    runEditor();
+    ModifyThroughEditor("请选择记录再修改！", config_.viewCode);
 }
 
 void PartyList::DeleteClick() {
-    db::Query& list = QEdit();
-    const std::string id = list.active() ? list.field("id").asString() : "";
-    if (id.empty()) {
-        dialogs().message(config_.selectToDelete);
-        return;
-    }
-    const std::string plainCode = list.field(config_.viewCode).asString();
-    const std::string code = db::quoteLiteral(plainCode);
-    const std::string inUse =
-        "SELECT * FROM " + config_.guardTable + " where " + config_.guardColumn + "=" + code;
-
-    db::Query& guard = DM().QRead();
-    runOpen(guard, inUse);
-    if (!guard.isEmpty()) {
-        // Refused: the list stays as it is.
-        dialogs().message(config_.inUse, kInUseCaption, Icon::Information);
-        return;
-    }
-
-    if (dialogs().ask(config_.confirmDelete, kConfirmCaption, Icon::Question, Buttons::OkCancel) ==
-        Answer::Ok) {
-        // The guard again, in the delete itself and under the partner's key, which a document
-        // naming the partner takes too: one written meanwhile keeps the partner.
-        db::KeyLock lock(DM().conn(), config_.table, plainCode);
-        db::Query& q = ADOQuery1();
-        q.close();
-        q.clearSql();
-        q.addSql("delete from " + config_.table + " where " + config_.code().column + "=" + code +
-                 " and not exists (" + inUse + ")");
-        const bool deleted = q.execSql() > 0;
-        runOpen(guard, inUse);
-        const bool used = !deleted && !guard.isEmpty();
-        lock.commit();
-        if (used)
-            dialogs().message(config_.inUse, kInUseCaption, Icon::Information);
-        else
-            dialogs().message(kDeleteDone);
-    }
-    RefreshClick();
+    if (FocusedOrSay(config_.selectToDelete).empty()) return;
+    const std::string code = FocusedValue(config_.viewCode);
+    DeleteUnlessUsed({.question = config_.confirmDelete,
+                      .table = config_.table,
+                      .column = config_.code().column,
+                      .value = code,
+                      .inUse = "SELECT * FROM " + config_.guardTable + " where " +
+                               config_.guardColumn + "=" + db::quoteLiteral(code),
+                      .usedText = config_.inUse,
+                      .lockKey = code});
 }
 
 // ---- edit dialog ----
@@ -194,8 +144,8 @@ void PartyEdit::FormShow() {
         codeEnabled = false;
         focusedControl = config_.name().column;
         db::Query& q = DM().QRead();
-        runOpen(q, "select * from " + config_.table + " where " + config_.code().column + "=" +
-                       db::quoteLiteral(state().PickResult));
+        OpenWith(q, "select * from " + config_.table + " where " + config_.code().column + "=" +
+                        db::quoteLiteral(state().PickResult));
         for (std::size_t i = 0; i < config_.fields.size(); ++i)
             texts[i] = q.field(config_.fields[i].column).asString();
         stopped = q.field(config_.stoppedColumn).asBool();
@@ -203,7 +153,7 @@ void PartyEdit::FormShow() {
 }
 
 void PartyEdit::refuse(const std::string& message, const std::string& focusColumn) {
-    dialogs().message(message, kRefusalCaption, Icon::Information);
+    Refuse(message);
     focusedControl = focusColumn;
 }
 
@@ -219,8 +169,8 @@ void PartyEdit::BtnSaveClick() {
         // Another workstation adding the same code waits here and then finds the row.
         db::KeyLock lock(DM().conn(), config_.table, text(codeColumn));
         // Codes are one code whatever their letter case (the unique index says the same).
-        runOpen(q, "SELECT * FROM " + config_.table + " where lower(" + codeColumn + ") =lower(" +
-                       db::quoteLiteral(text(codeColumn)) + ")");
+        OpenWith(q, "SELECT * FROM " + config_.table + " where lower(" + codeColumn + ") =lower(" +
+                        db::quoteLiteral(text(codeColumn)) + ")");
         // The enabled code box means adding; the show step set it together with the mode.
         if (codeEnabled) {
             if (!q.isEmpty()) return refuse(config_.codeExists, codeColumn);
@@ -262,8 +212,8 @@ void PartyPicker::FormShow() {
     // What the caller typed goes in as it stands: "%" and "_" in it are wildcards too.
     const std::string pattern = db::quoteLiteral("%" + state().PickResult + "%");
     db::Query& q = gridQuery();
-    runOpen(q, "select * from " + config_.view + " where " + config_.viewCode + " like " + pattern +
-                   " or " + config_.viewName + " like " + pattern);
+    OpenWith(q, "select * from " + config_.view + " where " + config_.viewCode + " like " +
+                    pattern + " or " + config_.viewName + " like " + pattern);
     grid = framework::ListGridColumns(q);
     for (framework::GridColumn& c : grid.columns) c.hidden = false;  // the picker shows id
     grid.multiSelect = false;

@@ -58,15 +58,6 @@ struct PartyConfig {
 const PartyConfig& CustomerParty();
 const PartyConfig& SupplierParty();
 
-// Texts both archives share.
-inline constexpr const char* kSelectToModify = "请选择记录再修改！";
-inline constexpr const char* kDeleteDone = "删除完成";
-inline constexpr const char* kInUseCaption = "提示";
-inline constexpr const char* kConfirmCaption = "友情提示";
-inline constexpr const char* kRefusalCaption = "注意";
-inline constexpr const char* kAddMode = "新增";
-inline constexpr const char* kModifyMode = "修改";
-
 // The list of an archive: every column of the view, id hidden; 增加, 修改 and 删除 open the
 // edit dialog or delete the focused partner unless something still refers to it.
 class PartyList : public framework::TFBaseEditlb {
@@ -82,9 +73,11 @@ class PartyList : public framework::TFBaseEditlb {
     void ModifyClick() override;
     void DeleteClick() override;
 
-  private:
-    void runEditor();
+  protected:
+    // The registered edit dialog of the archive, or the plain one.
+    std::unique_ptr<framework::ScreenModel> NewEditor() override;
 
+  private:
     const PartyConfig& config_;
 };
 

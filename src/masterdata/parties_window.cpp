@@ -9,19 +9,14 @@
 #include <limits>
 
 #include "framework/data_grid_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
 
+using framework::qs;
+using framework::setTextKeepingCursor;
+
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-void setTextKeepingCursor(QLineEdit* edit, const std::string& text) {
-    const QString t = qs(text);
-    if (edit->text() != t) edit->setText(t);
-}
 
 // Layout of the page: captions right-aligned before their boxes, one row every 34 pixels.
 constexpr int kLabelLeft = 40;

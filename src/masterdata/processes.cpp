@@ -7,76 +7,29 @@
 
 namespace korvell::masterdata {
 
-using framework::Answer;
-using framework::Buttons;
-using framework::Icon;
-
-namespace {
-
-void openWith(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
-
-// The id of the focused row of a list, empty when there is none.
-std::string focusedId(db::Query& q) {
-    if (!q.active() || q.isEmpty()) return {};
-    return q.field("id").asString();
-}
-
-void refuse(framework::Dialogs& dialogs, const std::string& text) {
-    dialogs.message(text, "注意", Icon::Information);
-}
-
-}  // namespace
+using framework::OpenWith;
 
 // ---- TFlcdaEditlb ----
 
 void TFlcdaEditlb::FormShow() {
-    openWith(QEdit(), "select * from V_lcda");
+    OpenWith(QEdit(), "select * from V_lcda");
     FormShowBase();
 }
 
-void TFlcdaEditlb::runEditor() {
-    TFlcdaEdit editor(ctx());
-    dialogs().runModal(editor);
-    RefreshClick();
+std::unique_ptr<framework::ScreenModel> TFlcdaEditlb::NewEditor() {
+    return std::make_unique<TFlcdaEdit>(ctx());
 }
 
 void TFlcdaEditlb::AddClick() {
-    state().EditMode = "新增";
-    runEditor();
+    AddThroughEditor();
 }
 
 void TFlcdaEditlb::ModifyClick() {
-    state().EditMode = "修改";
-    const std::string id = focusedId(QEdit());
-    if (id.empty()) {
-        dialogs().message("请选择记录再修改！");
-        return;
-    }
-    state().PickResult = id;
-    runEditor();
+    ModifyThroughEditor();
 }
 
 void TFlcdaEditlb::DeleteClick() {
-    const std::string id = focusedId(QEdit());
-    if (id.empty()) {
-        dialogs().message("请选择流程！");
-        return;
-    }
-    if (dialogs().ask("您是否确认删除这个流程？", "友情提示", Icon::Question, Buttons::OkCancel) ==
-        Answer::Ok) {
-        db::Query& q = ADOQuery1();
-        q.close();
-        q.clearSql();
-        q.addSql("delete from lcda where id=" + db::quoteLiteral(id));
-        q.execSql();
-        dialogs().message("删除完成");
-    }
-    RefreshClick();
+    DeleteFocused("请选择流程！", "您是否确认删除这个流程？", "lcda", true);
 }
 
 // ---- TFlcdaEdit ----
@@ -90,28 +43,28 @@ void TFlcdaEdit::FormShow() {
     } else if (state().EditMode == "修改") {
         nameEnabled = true;
         db::Query& q = DM().QRead();
-        openWith(q, "select * from lcda where id=" + db::quoteLiteral(state().PickResult));
+        OpenWith(q, "select * from lcda where id=" + db::quoteLiteral(state().PickResult));
         ProcessName = q.field("lcda").asString();
     }
 }
 
 void TFlcdaEdit::BtnSaveClick() {
     if (ProcessName.empty()) {
-        refuse(dialogs(), "流程名称不能为空！！");
+        Refuse("流程名称不能为空！！");
         focusedControl = kName;
         return;
     }
     db::Query& q = ADOQuery1();
     std::optional<db::KeyLock> lock;
     if (ownMode != "新增") {
-        openWith(q, "SELECT * FROM lcda where id =" + db::quoteLiteral(ownId));
+        OpenWith(q, "SELECT * FROM lcda where id =" + db::quoteLiteral(ownId));
         q.edit();
     } else {
         // Another workstation adding the same name waits here until this one has written.
         lock.emplace(DM().conn(), "lcda", ProcessName);
-        openWith(q, "SELECT * FROM lcda where lcda =" + db::quoteLiteral(ProcessName));
+        OpenWith(q, "SELECT * FROM lcda where lcda =" + db::quoteLiteral(ProcessName));
         if (!q.isEmpty()) {
-            refuse(dialogs(), "流程名称已经存在！！");
+            Refuse("流程名称已经存在！！");
             focusedControl = kName;
             return;
         }

@@ -24,8 +24,8 @@ class TFlcdaEditlb : public framework::TFBaseEditlb {
     // it as text, so nothing is consulted first. 刷新 runs whatever the answer.
     void DeleteClick() override;
 
-  private:
-    void runEditor();
+  protected:
+    std::unique_ptr<framework::ScreenModel> NewEditor() override;
 };
 
 // TFlcdaEdit, the process name editor.

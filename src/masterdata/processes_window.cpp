@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "framework/qt_text_window.h"
+
 namespace korvell::masterdata {
 
 ProcessEditWindow::ProcessEditWindow(TFlcdaEdit& model, QWidget* parent)
@@ -28,8 +30,7 @@ void ProcessEditWindow::collectFields() {
 }
 
 void ProcessEditWindow::showModel() {
-    const QString t = QString::fromStdString(model_.ProcessName);
-    if (name_->text() != t) name_->setText(t);
+    framework::setTextKeepingCursor(name_, model_.ProcessName);
     name_->setEnabled(model_.nameEnabled);
 }
 

@@ -14,9 +14,6 @@
 //         QCOMPARE(messages.take(), QStringList{QStringLiteral("注意: ...")});
 //     }
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
