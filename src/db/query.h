@@ -108,6 +108,7 @@ class Query {
     void requireOpen() const;
     void resolveTarget();
     const Value* currentCell(int column) const;
+    std::int64_t rowsReached(std::string sql, const std::vector<Value>& params);
 
     Connection* conn_;
     std::string sql_;
