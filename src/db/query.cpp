@@ -319,6 +319,11 @@ void Query::setField(std::string_view name, Value value) {
     editBuffer_[*idx] = std::move(value);
 }
 
+void Query::setFieldAlways(std::string_view name, Value value) {
+    setField(name, std::move(value));
+    changed_[*findColumn(name)] = true;
+}
+
 void Query::cancel() {
     if (state_ == State::Edit || state_ == State::Insert) state_ = State::Browse;
     editBuffer_.clear();

@@ -300,6 +300,12 @@ TEST_P(QueryTest, DisjointEditsOfTwoWorkstationsBothSurvive) {
     a.post();
     EXPECT_EQ(scalar("select khdz from khda"), "new address");
     EXPECT_EQ(scalar("select khmc from khda"), "third name");
+
+    // A command (clear the password, tick every right) writes the value it sets regardless.
+    a.edit();
+    a.setFieldAlways("khdz", Value("old address"));
+    a.post();
+    EXPECT_EQ(scalar("select khdz from khda"), "old address");
 }
 
 // The server ends this workstation's idle session (a restart does the same to every session).
