@@ -5,5 +5,7 @@
 
 #include "admin/admin_windows_window.h"
 #include "app/subsystems.h"
+#include "flow/flow_windows_window.h"
 #include "framework/qt_dialogs_window.h"
 #include "masterdata/masterdata_windows_window.h"
+#include "progress/progress_windows_window.h"

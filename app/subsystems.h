@@ -5,7 +5,9 @@
 // windows); the core tests pass framework::ModelTable (models only).
 
 #include "admin/admin_screens.h"
+#include "flow/flow_screens.h"
 #include "masterdata/masterdata_screens.h"
+#include "progress/progress_screens.h"
 
 namespace korvell {
 
@@ -13,6 +15,8 @@ template <class Table>
 void RegisterSubsystems(Table& table) {
     admin::AdminScreens(table);
     masterdata::MasterdataScreens(table);
+    flow::FlowScreens(table);
+    progress::ProgressScreens(table);
 }
 
 }  // namespace korvell

@@ -54,9 +54,15 @@ constexpr const char* kConfigHelp =
     "                   separator; a relative path is taken from the folder of path.ini), or\n"
     "                   a PostgreSQL server written host or host:port (database wqdata,\n"
     "                   role wq)\n"
-    "  --password TEXT  the database password of role wq, stored scrambled as \"sa\"\n"
+    "  --password TEXT  the database password of role wq, stored scrambled as \"sa\". Meant\n"
+    "                   for scripts: the text shows in the process list and the shell\n"
+    "                   history. Without it the password is asked for on the terminal\n"
+    "                   without echo, twice (Enter alone keeps the stored one), or read as\n"
+    "                   one line from standard input when that is not a terminal (no line\n"
+    "                   at all keeps the stored one)\n"
     "  --user TEXT      \"用户\": the operator code the login screen shows first\n"
-    "An option left out keeps the value the file already has (empty when it has none).\n";
+    "--user left out keeps the value the file already has (empty when it has none).\n"
+    "path.ini is written readable by its owner only.\n";
 
 constexpr const char* kInitHelp =
     "usage: korvell-admin init [--ini FILE] [--force]\n"
@@ -162,6 +168,23 @@ std::unique_ptr<db::Connection> openConfigured(const fs::path& ini) {
                                ini.parent_path());
 }
 
+std::string readHidden(const char* prompt);
+
+// The database password when --password was not given; nothing keeps the stored one.
+std::optional<std::string> askDatabasePassword() {
+    if (!::isatty(STDIN_FILENO)) {
+        std::string line;
+        if (!std::getline(std::cin, line)) return std::nullopt;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+    std::string first = readHidden("Database password of role wq (Enter keeps the stored one): ");
+    if (first.empty()) return std::nullopt;
+    std::string second = readHidden("Type it again: ");
+    if (first != second) throw std::runtime_error("the two passwords differ; nothing was changed");
+    return first;
+}
+
 int cmdConfig(const Options& o) {
     if (o.help) {
         std::cout << kConfigHelp;
@@ -172,7 +195,11 @@ int cmdConfig(const Options& o) {
     const fs::path ini = iniPath(o);
     state::ConnectionSettings s = state::readConnectionSettings(ini);
     s.server = *o.server;
-    if (o.password) s.scrambledPassword = state::ScramblePassword(*o.password);
+    if (o.password) {
+        s.scrambledPassword = state::ScramblePassword(*o.password);
+    } else if (std::optional<std::string> typed = askDatabasePassword()) {
+        s.scrambledPassword = state::ScramblePassword(*typed);
+    }
     if (o.user) s.user = *o.user;
     state::writeConnectionSettings(ini, s);
     std::cout << "wrote " << ini.string() << "\n";

@@ -1,6 +1,7 @@
 #include "admin/users_rights.h"
 
 #include "db/connection.h"
+#include "db/key_lock.h"
 #include "db/quoting.h"
 #include "state/text_helpers.h"
 
@@ -93,21 +94,26 @@ void TFqxsz::BtnConfirmClick() {
         dialogs().message(kCodeEmpty);
         return;
     }
-    db::Query& q = DM().QRead();
-    q.close();
-    q.clearSql();
-    q.addSql("select * from yhb where yhbm=" + quoteLiteral(EditCode));
-    q.open();
-    if (!q.isEmpty()) {
-        dialogs().message(kCodeExists);
-        return;
+    {
+        // A second administrator adding the same code waits here and then finds the row.
+        db::KeyLock lock(DM().conn(), "yhb", EditCode);
+        db::Query& q = DM().QRead();
+        q.close();
+        q.clearSql();
+        q.addSql("select * from yhb where yhbm=" + quoteLiteral(EditCode));
+        q.open();
+        if (!q.isEmpty()) {
+            dialogs().message(kCodeExists);
+            return;
+        }
+        // A new operator has no password and no rights rows; 初始权限 gives it its list.
+        q.append();
+        q.setField("yhbm", EditCode);
+        q.setField("yhxm", EditName);
+        q.setField("yhmm", std::string());
+        q.post();
+        lock.commit();
     }
-    // A new operator has no password and no rights rows; 初始权限 gives it its list.
-    q.append();
-    q.setField("yhbm", EditCode);
-    q.setField("yhxm", EditName);
-    q.setField("yhmm", std::string());
-    q.post();
     reopenOperators();
 }
 
@@ -187,7 +193,9 @@ void TFqxsz::BtnInitRightsClick() {
     }
     RightsGridRowLeave();
     // Every right of admin except its own ("0..."), none granted, in place of the old list.
-    db::Transaction tx(DM().conn());
+    // Two administrators resetting the same operator take turns: each deletes what the other
+    // wrote, so the list is never doubled.
+    db::KeyLock tx(DM().conn(), "yhqx", code);
     db::Query& q = DM().QRead();
     q.close();
     q.clearSql();

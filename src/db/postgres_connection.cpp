@@ -483,10 +483,10 @@ PgResult PostgresConnection::run(std::string_view sql, std::span<const Value> pa
         return r;
     }
     if (!idle || pq().PQstatus(conn_) != CONNECTION_BAD || !safeToRunAgain(sql))
-        throw DbError(errorText(conn_, r.get()));
+        throw DbError(errorText(conn_, r.get()), sqlState(r.get()));
     reconnectIfIdle();
     r = runOnce(sql, params);
-    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
+    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()), sqlState(r.get()));
     return r;
 }
 
@@ -566,7 +566,7 @@ const std::string& PostgresConnection::prepare(const std::string& sql, int param
     }
     std::string name = "kv_ps" + std::to_string(++preparedCounter_);
     PgResult r(pq().PQprepare(conn_, name.c_str(), sql.c_str(), paramCount, nullptr));
-    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
+    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()), sqlState(r.get()));
     lru_.push_back(sql);
     auto [it, inserted] = prepared_.emplace(sql, Prepared{std::move(name), std::prev(lru_.end())});
     return it->second.name;

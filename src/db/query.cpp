@@ -180,7 +180,12 @@ void Query::fetchMore(int rows) const {
         wanted -= std::min(wanted, (chunk.size() - before) / ncol);
     }
     rows_ = static_cast<int>(rowIndex_.size());
-    if (!more) stream_.reset();
+    if (!more) {
+        // Kinds of expression columns are known once rows were seen: keep them when the stream
+        // ends (a short result ends within the first chunk).
+        for (std::size_t i = 0; i < ncol; ++i) columns_[i].kind = stream_->columns()[i].kind;
+        stream_.reset();
+    }
 }
 
 std::vector<Value>& Query::roomyChunk() const {

@@ -118,7 +118,7 @@ class Query {
     Connection* conn_;
     std::string sql_;
     State state_ = State::Inactive;
-    std::vector<Column> columns_;
+    mutable std::vector<Column> columns_;  // kinds settle as rows arrive
     int visibleColumns_ = 0;
     std::unordered_map<std::string, int> index_;  // folded name -> column
     // Rows live in chunks that never move once filled, reached through one pointer per row:

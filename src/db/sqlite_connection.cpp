@@ -324,11 +324,19 @@ class SqliteConnection final : public Connection {
         for (;;) {
             int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) throw DbError(sqlite3_errmsg(db_));
+            if (rc != SQLITE_ROW) throw stepError();
             readRow(s, declared, r.columns, kindSeen, r.cells);
         }
         r.affected = ncol == 0 ? sqlite3_changes64(db_) : 0;
         return r;
+    }
+
+    // The failure of a step, with a unique-index violation named as PostgreSQL names it.
+    DbError stepError() const {
+        const int code = sqlite3_extended_errcode(db_);
+        const bool unique =
+            code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
+        return DbError(sqlite3_errmsg(db_), unique ? DbError::kUniqueViolation : "");
     }
 
     sqlite3* db_ = nullptr;

@@ -564,6 +564,10 @@ void DataGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex& p
 bool DataGrid::postPending() {
     db::Query* q = query();
     if (!q || !q->active()) return true;
+    // A cell editor still open holds what was typed: it goes to the dataset first.
+    const QModelIndex current = view_->currentIndex();
+    if (QWidget* editor = current.isValid() ? view_->indexWidget(current) : nullptr)
+        emit view_->itemDelegateForIndex(current)->commitData(editor);
     if (q->state() != db::Query::State::Edit && q->state() != db::Query::State::Insert) return true;
     bool ok = false;
     report([&] {

@@ -1,6 +1,7 @@
 #include "masterdata/categories.h"
 
 #include "db/error.h"
+#include "db/key_lock.h"
 #include "db/quoting.h"
 #include "state/text_helpers.h"
 
@@ -156,6 +157,9 @@ void TFchfledit::BtnSaveClick() {
     if (type.empty()) return refuse("分类类型不能为空！", "", {});
 
     if (codeEnabled()) {
+        // The code check and the parent check hold until the row is written: a delete of the
+        // parent on another workstation waits, and so does an add of the same code.
+        db::KeyLock lock(DM().conn(), kCategoryTreeLock.scope, kCategoryTreeLock.key);
         if (exists(code)) return refuse("已经存在相同编码分类！", "", {});
         const std::string parent = ParentCode(code);
         if (!parent.empty() && !exists(parent))
@@ -168,6 +172,7 @@ void TFchfledit::BtnSaveClick() {
         q.setField("ffl", parent);
         q.setField("lx", type);
         q.post();
+        lock.commit();
     } else {
         db::Query& q = ADOQuery1();
         runOpen(q, "select * from chfl where flbm=" + db::quoteLiteral(code));
@@ -179,31 +184,46 @@ void TFchfledit::BtnSaveClick() {
     BtnRefreshClick();
 }
 
-void TFchfledit::BtnDeleteClick() {
+// Why the category cannot be deleted now, or nothing when it can.
+std::optional<std::string> TFchfledit::deleteRefusal() {
     const std::string quoted = db::quoteLiteral(code);
     db::Query& q = DM().QRead();
-
     runOpen(q, "SELECT * FROM inventory where cinvccode=" + quoted);
-    if (!q.isEmpty()) return refuse("该分类已经使用，不可删除!!", "提示", {});
+    if (!q.isEmpty()) return "该分类已经使用，不可删除!!";
     // Materials filed under the category would keep a code that no longer exists and drop out
     // of every category filter.
     runOpen(q, "SELECT * FROM clda where clddbm=" + quoted);
-    if (!q.isEmpty()) return refuse("该分类已经使用，不可删除!!", "提示", {});
+    if (!q.isEmpty()) return "该分类已经使用，不可删除!!";
     // The category itself and at least one whose code begins with its code.
     runOpen(q, "SELECT * FROM chfl where flbm like " + CodePrefixPattern(code));
-    if (q.recordCount() >= 2) return refuse("该分类有下级，不可删除!!", "提示", {});
+    if (q.recordCount() >= 2) return "该分类有下级，不可删除!!";
+    return std::nullopt;
+}
+
+void TFchfledit::BtnDeleteClick() {
+    if (auto refusal = deleteRefusal()) return refuse(*refusal, "提示", {});
 
     if (dialogs().ask("是否真要删除此条数据？", "", Icon::Warning, Buttons::YesCancel) ==
         Answer::Yes) {
+        std::optional<std::string> refusal;
         try {
-            q.close();
-            q.clearSql();
-            q.addSql("delete from chfl where flbm=" + quoted);
-            q.execSql();
+            // Checked again under the lock every writer of the tree takes: a child or a
+            // material added meanwhile on another workstation keeps the category.
+            db::KeyLock lock(DM().conn(), kCategoryTreeLock.scope, kCategoryTreeLock.key);
+            refusal = deleteRefusal();
+            if (!refusal) {
+                db::Query& q = DM().QRead();
+                q.close();
+                q.clearSql();
+                q.addSql("delete from chfl where flbm=" + db::quoteLiteral(code));
+                q.execSql();
+                lock.commit();
+            }
         } catch (const std::exception&) {
             // The dialog reports its own text instead of the database's and stays usable.
             dialogs().message("删除数据时出错！", "", Icon::Error);
         }
+        if (refusal) refuse(*refusal, "提示", {});
     }
     BtnRefreshClick();
 }

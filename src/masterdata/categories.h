@@ -4,6 +4,7 @@
 // one category on the right, a tool bar above. A category's code carries the tree: its parent
 // is the code less its last two characters.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,16 @@ const std::vector<std::string>& CategoryTypes();
 // "%", "_" and "!" are taken literally (escaped with "!"), so "A_" does not stand for "AB".
 // The result goes after "like" and already ends with its escape clause.
 std::string CodePrefixPattern(std::string_view code);
+
+// The key lock (db/key_lock.h) every writer of the category tree takes, and every save of a
+// material, which files it under a category: a category is then never deleted while a child
+// or a material is being added under it. One key for the whole tree, which is small and rarely
+// changed, so that no writer needs several keys in an agreed order.
+struct CategoryTreeKey {
+    const char* scope;
+    const char* key;
+};
+inline constexpr CategoryTreeKey kCategoryTreeLock{"chfl", ""};
 
 // The code less its last two characters (UTF-8 characters, not bytes); empty for a code of two
 // characters or fewer.
@@ -89,6 +100,7 @@ class TFchfledit : public framework::TFBaseEdit {
   private:
     void refuse(const std::string& text, const std::string& caption, const std::string& focus);
     bool exists(std::string_view categoryCode);
+    std::optional<std::string> deleteRefusal();
 
     Mode mode_ = Mode::Browsing;
 };

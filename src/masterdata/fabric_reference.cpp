@@ -1,7 +1,9 @@
 #include "masterdata/fabric_reference.h"
 
 #include <cmath>
+#include <optional>
 
+#include "db/key_lock.h"
 #include "db/quoting.h"
 
 namespace korvell::masterdata {
@@ -174,10 +176,13 @@ void TFwxdzbEdit::BtnSaveClick() {
     const std::string fabric = Fabric.code();
     const std::string yarn = Yarn.code();
     db::Query& q = ADOQuery1();
+    std::optional<db::KeyLock> lock;
     if (state().EditMode != "新增") {
         openWith(q, "SELECT * FROM wxdzb where id=" + db::quoteLiteral(StatusPanel));
         q.edit();
     } else {
+        // Another workstation adding the same pair waits here until this one has written.
+        lock.emplace(DM().conn(), "wxdzb", db::joinKey(fabric, yarn));
         openWith(q, "SELECT * FROM wxdzb where mlbm =" + db::quoteLiteral(fabric) +
                         " and msbm=" + db::quoteLiteral(yarn));
         if (!q.isEmpty()) {
@@ -191,6 +196,7 @@ void TFwxdzbEdit::BtnSaveClick() {
     q.setField("msgs", coefficient);
     q.setField("msbl", share);
     q.post();
+    if (lock) lock->commit();
 
     if (state().EditMode == "新增") {
         Fabric.clear();

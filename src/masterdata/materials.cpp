@@ -1,5 +1,6 @@
 #include "masterdata/materials.h"
 
+#include "db/key_lock.h"
 #include "db/quoting.h"
 #include "masterdata/categories.h"
 #include "state/text_helpers.h"
@@ -82,9 +83,10 @@ void TFcldaEditlb::DeleteClick() {
         return;
     }
     const std::string code = list.field("材料编码").asString();
+    const std::string inUse = "SELECT * FROM boms where clbm=" + db::quoteLiteral(code);
 
     db::Query& guard = DM().QRead();
-    runOpen(guard, "SELECT * FROM boms where clbm=" + db::quoteLiteral(code));
+    runOpen(guard, inUse);
     if (!guard.isEmpty()) {
         // Refused: the list stays as it is.
         dialogs().message("该存货已经使用，不可删除!!", "提示", Icon::Information);
@@ -92,12 +94,22 @@ void TFcldaEditlb::DeleteClick() {
     }
     if (dialogs().ask("您是否确认删除这个产品？", "友情提示", Icon::Question, Buttons::OkCancel) ==
         Answer::Ok) {
+        // The guard again, in the delete itself and under the material's key, which a bill of
+        // materials naming it takes too: one written meanwhile keeps the material.
+        db::KeyLock lock(DM().conn(), "clda", code);
         db::Query& q = ADOQuery1();
         q.close();
         q.clearSql();
-        q.addSql("delete from clda where id=" + db::quoteLiteral(id));
-        q.execSql();
-        dialogs().message("删除完成");
+        q.addSql("delete from clda where id=" + db::quoteLiteral(id) + " and not exists (" + inUse +
+                 ")");
+        const bool deleted = q.execSql() > 0;
+        runOpen(guard, inUse);
+        const bool used = !deleted && !guard.isEmpty();
+        lock.commit();
+        if (used)
+            dialogs().message("该存货已经使用，不可删除!!", "提示", Icon::Information);
+        else
+            dialogs().message("删除完成");
     }
     RefreshClick();
 }
@@ -233,23 +245,35 @@ void TFcldaEdit::BtnSaveClick() {
     if (dw.empty()) return refuse("单位不能为空！！", "dw");
 
     db::Query& q = ADOQuery1();
-    runOpen(q, "SELECT * FROM clda where clbm =" + db::quoteLiteral(clbm));
-    if (codeEnabled) {
-        if (!q.isEmpty()) return refuse("材料编码已经存在！！", "clbm");
-        q.append();
-    } else {
-        q.edit();
+    try {
+        // The category the material is filed under is not deleted meanwhile (its delete takes
+        // the tree's key), and another workstation adding the same code waits here.
+        db::KeyLock lock(DM().conn(), kCategoryTreeLock.scope, kCategoryTreeLock.key);
+        db::lockKey(DM().conn(), "clda", clbm);
+        runOpen(q, "SELECT * FROM clda where clbm =" + db::quoteLiteral(clbm));
+        if (codeEnabled) {
+            if (!q.isEmpty()) return refuse("材料编码已经存在！！", "clbm");
+            q.append();
+        } else {
+            q.edit();
+        }
+        q.setField("clbm", clbm);
+        q.setField("clmc", clmc);
+        q.setField("clgg", clgg);
+        q.setField("clddbm", before(category));
+        q.setField("dylx", dylx);
+        q.setField("sfct", sfct);
+        q.setField("dyms", dyms.code());
+        q.setField("msgs", msgs);
+        q.setField("dw", dw);
+        q.post();
+        lock.commit();
+    } catch (const db::DbError& e) {
+        // A writer that took no lock still meets the unique index: the screen's own words.
+        if (!e.isUniqueViolation()) throw;
+        q.cancel();
+        return refuse("材料编码已经存在！！", "clbm");
     }
-    q.setField("clbm", clbm);
-    q.setField("clmc", clmc);
-    q.setField("clgg", clgg);
-    q.setField("clddbm", before(category));
-    q.setField("dylx", dylx);
-    q.setField("sfct", sfct);
-    q.setField("dyms", dyms.code());
-    q.setField("msgs", msgs);
-    q.setField("dw", dw);
-    q.post();
 
     const std::string& mode = state().EditMode;
     if (mode == kAddMode) {

@@ -1,5 +1,8 @@
 #include "masterdata/matrix_titles.h"
 
+#include <optional>
+
+#include "db/key_lock.h"
 #include "db/quoting.h"
 
 namespace korvell::masterdata {
@@ -143,12 +146,15 @@ void TFewbEdit::BtnSaveClick() {
 
     db::Query& q = ADOQuery1();
     const std::string& id = state().PickResult;
+    std::optional<db::KeyLock> lock;
     if (!id.empty()) {
         // The list hands over its key column, a number that goes in as it stands; anything
         // else is quoted so that it can only fail to match.
         openWith(q, "SELECT * FROM ewbda where id =" + (isNumber(id) ? id : db::quoteLiteral(id)));
         q.edit();
     } else {
+        // Another workstation adding the same title waits here until this one has written.
+        lock.emplace(DM().conn(), "ewbda", db::joinKey(Category, Title));
         openWith(q, "SELECT * FROM ewbda where ewbfl =" + db::quoteLiteral(Category) +
                         " and ewbda=" + db::quoteLiteral(Title));
         if (!q.isEmpty()) {
@@ -165,6 +171,7 @@ void TFewbEdit::BtnSaveClick() {
     q.setField("ri", Japanese);
     q.setField("sfys", IsColour);
     q.post();
+    if (lock) lock->commit();
 
     if (state().EditMode == "新增") {
         clearBoxes();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "db/key_lock.h"
 #include "db/quoting.h"
 
 namespace korvell::masterdata {
@@ -128,11 +129,13 @@ void PartyList::DeleteClick() {
         dialogs().message(config_.selectToDelete);
         return;
     }
-    const std::string code = db::quoteLiteral(list.field(config_.viewCode).asString());
+    const std::string plainCode = list.field(config_.viewCode).asString();
+    const std::string code = db::quoteLiteral(plainCode);
+    const std::string inUse =
+        "SELECT * FROM " + config_.guardTable + " where " + config_.guardColumn + "=" + code;
 
     db::Query& guard = DM().QRead();
-    runOpen(guard,
-            "SELECT * FROM " + config_.guardTable + " where " + config_.guardColumn + "=" + code);
+    runOpen(guard, inUse);
     if (!guard.isEmpty()) {
         // Refused: the list stays as it is.
         dialogs().message(config_.inUse, kInUseCaption, Icon::Information);
@@ -141,12 +144,22 @@ void PartyList::DeleteClick() {
 
     if (dialogs().ask(config_.confirmDelete, kConfirmCaption, Icon::Question, Buttons::OkCancel) ==
         Answer::Ok) {
+        // The guard again, in the delete itself and under the partner's key, which a document
+        // naming the partner takes too: one written meanwhile keeps the partner.
+        db::KeyLock lock(DM().conn(), config_.table, plainCode);
         db::Query& q = ADOQuery1();
         q.close();
         q.clearSql();
-        q.addSql("delete from " + config_.table + " where " + config_.code().column + "=" + code);
-        q.execSql();
-        dialogs().message(kDeleteDone);
+        q.addSql("delete from " + config_.table + " where " + config_.code().column + "=" + code +
+                 " and not exists (" + inUse + ")");
+        const bool deleted = q.execSql() > 0;
+        runOpen(guard, inUse);
+        const bool used = !deleted && !guard.isEmpty();
+        lock.commit();
+        if (used)
+            dialogs().message(config_.inUse, kInUseCaption, Icon::Information);
+        else
+            dialogs().message(kDeleteDone);
     }
     RefreshClick();
 }
@@ -202,19 +215,30 @@ void PartyEdit::BtnSaveClick() {
         return refuse(config_.nameRequired, config_.name().column);
 
     db::Query& q = ADOQuery1();
-    runOpen(q, "SELECT * FROM " + config_.table + " where " + codeColumn + " =" +
-                   db::quoteLiteral(text(codeColumn)));
-    // The enabled code box means adding; the show step set it together with the mode.
-    if (codeEnabled) {
-        if (!q.isEmpty()) return refuse(config_.codeExists, codeColumn);
-        q.append();
-    } else {
-        q.edit();
+    try {
+        // Another workstation adding the same code waits here and then finds the row.
+        db::KeyLock lock(DM().conn(), config_.table, text(codeColumn));
+        runOpen(q, "SELECT * FROM " + config_.table + " where " + codeColumn + " =" +
+                       db::quoteLiteral(text(codeColumn)));
+        // The enabled code box means adding; the show step set it together with the mode.
+        if (codeEnabled) {
+            if (!q.isEmpty()) return refuse(config_.codeExists, codeColumn);
+            q.append();
+        } else {
+            q.edit();
+        }
+        for (std::size_t i = 0; i < config_.fields.size(); ++i)
+            q.setField(config_.fields[i].column, texts[i]);
+        q.setField(config_.stoppedColumn, stopped);
+        q.post();
+        lock.commit();
+    } catch (const db::DbError& e) {
+        // A writer that took no lock (or a code equal but for letter case) still meets the
+        // unique index: the person gets the screen's own words, not the index's.
+        if (!e.isUniqueViolation()) throw;
+        q.cancel();
+        return refuse(config_.codeExists, codeColumn);
     }
-    for (std::size_t i = 0; i < config_.fields.size(); ++i)
-        q.setField(config_.fields[i].column, texts[i]);
-    q.setField(config_.stoppedColumn, stopped);
-    q.post();
 
     const std::string& mode = state().EditMode;
     if (mode == kAddMode)

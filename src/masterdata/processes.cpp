@@ -1,5 +1,8 @@
 #include "masterdata/processes.h"
 
+#include <optional>
+
+#include "db/key_lock.h"
 #include "db/quoting.h"
 
 namespace korvell::masterdata {
@@ -99,10 +102,13 @@ void TFlcdaEdit::BtnSaveClick() {
         return;
     }
     db::Query& q = ADOQuery1();
+    std::optional<db::KeyLock> lock;
     if (ownMode != "新增") {
         openWith(q, "SELECT * FROM lcda where id =" + db::quoteLiteral(ownId));
         q.edit();
     } else {
+        // Another workstation adding the same name waits here until this one has written.
+        lock.emplace(DM().conn(), "lcda", ProcessName);
         openWith(q, "SELECT * FROM lcda where lcda =" + db::quoteLiteral(ProcessName));
         if (!q.isEmpty()) {
             refuse(dialogs(), "流程名称已经存在！！");
@@ -113,6 +119,7 @@ void TFlcdaEdit::BtnSaveClick() {
     }
     q.setField("lcda", ProcessName);
     q.post();
+    if (lock) lock->commit();
 
     if (state().EditMode == "新增") {
         ProcessName.clear();

@@ -298,7 +298,7 @@ const std::vector<Index>& indexes() {
         {"ux_xsdd_djh", "xsdd", "djh", true},
         {"ux_bom_ddh", "bom", "ddh", true},
         // Lookups the screens run by order number or parent key.
-        {"ix_yhqx_yhid", "yhqx", "yhid, qxid", false},
+        {"ux_yhqx_yhid_qxid", "yhqx", "yhid, qxid", true},
         {"ix_xsdds_djh", "xsdds", "djh", false},
         {"ix_spxx_djh", "spxx", "djh, djlx", false},
         {"ix_ddlc_ddh", "ddlc", "ddh, px", false},
@@ -442,9 +442,23 @@ std::vector<std::string> views(Backend backend) {
     v.push_back(stockMovementView("v_mflrk", "mflrk", "入库日期", backend));
     v.push_back(stockMovementView("v_mflly", "mflly", "出库日期", backend));
 
+    // Each cell with where it stands: the stage of its latest report, and what was reported
+    // at "入库" and "发货". Reports are matched as the report grid matches them, by order, row
+    // and column title, so they stay with the cell when the matrix is saved again.
+    const std::string cellReports =
+        "FROM cylc c WHERE c.ddh = d.djh AND c.hbt = d.hbt AND c.lbt = d.lbt";
     v.push_back(
         "CREATE VIEW v_xsdds AS SELECT d.id, d.djh AS \"订单号\", x.dhkh AS \"款号\", "
-        "x.pm AS \"品名\", d.hbt AS \"行标题\", d.lbt AS \"列标题\", d.sl AS \"数量\" "
+        "x.pm AS \"品名\", d.hbt AS \"行标题\", d.lbt AS \"列标题\", d.sl AS \"数量\", "
+        "(SELECT c.dyjd " +
+        cellReports +
+        " ORDER BY c.hbrq DESC, c.id DESC LIMIT 1) AS \"最近阶段\", "
+        "COALESCE((SELECT SUM(c.sl) " +
+        cellReports +
+        " AND c.dyjd = '入库'), 0) AS \"已入库\", "
+        "COALESCE((SELECT SUM(c.sl) " +
+        cellReports +
+        " AND c.dyjd = '发货'), 0) AS \"已发货\" "
         "FROM xsdds d LEFT JOIN xsdd x ON x.djh = d.djh");
     v.push_back(
         "CREATE VIEW v_cylc AS SELECT id, ddh AS \"订单号\", kh AS \"款号\", pm AS \"品名\", "

@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "framework/base_windows_window.h"
+#include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
 #include "shell/pictures_window.h"
 
@@ -307,6 +308,12 @@ void MainFrameWindow::closeAllScreens() {
     children_.closeAllScreens();
 }
 
+bool MainFrameWindow::postPendingEdits() {
+    for (framework::DataGrid* grid : findChildren<framework::DataGrid*>())
+        if (!grid->postPending()) return false;
+    return true;
+}
+
 void MainFrameWindow::terminate() {
     terminating_ = true;
     closeAllScreens();
@@ -375,6 +382,12 @@ void MainFrameWindow::closeEvent(QCloseEvent* event) {
         bool ok = false;
         framework::CallHandler(model_.dialogs(), [&] { ok = model_.CloseQuery(); });
         if (!ok) {
+            event->ignore();
+            return;
+        }
+        // A tick or a cell not yet written would go with its screen. A failure has shown its
+        // error; the program stays open so that nothing is lost unseen.
+        if (!postPendingEdits()) {
             event->ignore();
             return;
         }

@@ -96,6 +96,9 @@ class MainFrameWindow : public QMainWindow,
     void activate(framework::ScreenModel& screen);
     void closing(framework::ScreenModel& screen);
     void tick();
+    // Posts the row being edited in every grid of every open screen; false when one failed
+    // (its error was shown).
+    bool postPendingEdits();
 
     struct OpenWindow {
         QPointer<QWidget> window;

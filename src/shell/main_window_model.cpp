@@ -102,11 +102,14 @@ void TFMain::BuildNavigation() {
     for (groups.first(); !groups.eof(); groups.next()) {
         NavigationGroup group{groups.field("qxm").asString(), {}};
         // The items run on the second query: the groups are still being walked on the first.
-        db::Query& items = DM().QRead1();
-        runRead(items, "select * from v_yhqx where yhid=" + user + " and sfqx=1 and fid=" +
-                           groups.field("fid").asString() + " and zid<>'-1'");
-        for (items.first(); !items.eof(); items.next())
-            group.items.push_back(items.field("qxm").asString());
+        // A group without a number has no items (and no number to compare with).
+        if (!groups.field("fid").isNull()) {
+            db::Query& items = DM().QRead1();
+            runRead(items, "select * from v_yhqx where yhid=" + user + " and sfqx=1 and fid=" +
+                               db::quoteLiteral(groups.field("fid").asString()) + " and zid<>'-1'");
+            for (items.first(); !items.eof(); items.next())
+                group.items.push_back(items.field("qxm").asString());
+        }
         navigation.push_back(std::move(group));
     }
 }

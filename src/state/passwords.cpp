@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,7 +10,8 @@ namespace korvell::state {
 
 namespace {
 
-std::atomic<int> g_fast{-1};  // -1: not decided yet, take it from the environment
+// Only a test switches it on; the programs never read it from anywhere else.
+std::atomic<bool> g_fast{false};
 
 void initSodium() {
     static const int rc = sodium_init();  // 0 first time, 1 when already done
@@ -19,19 +19,13 @@ void initSodium() {
 }
 
 bool fastHashing() {
-    int fast = g_fast.load();
-    if (fast < 0) {
-        const char* env = std::getenv("KORVELL_PWHASH_FAST");
-        fast = (env && *env && std::strcmp(env, "0") != 0) ? 1 : 0;
-        g_fast.store(fast);
-    }
-    return fast == 1;
+    return g_fast.load();
 }
 
 }  // namespace
 
 void useFastPasswordHashing(bool fast) {
-    g_fast.store(fast ? 1 : 0);
+    g_fast.store(fast);
 }
 
 std::string HashPassword(std::string_view plain) {

@@ -17,9 +17,10 @@ std::string HashPassword(std::string_view plain);
 bool VerifyPassword(std::string_view typed, std::string_view stored);
 
 // Hashing costs about 64 MB and a good fraction of a second, which is right for a login and
-// far too slow for test suites that set many passwords. Tests call this (or set the
-// environment variable KORVELL_PWHASH_FAST=1) to hash with libsodium's minimum limits instead.
-// Verification reads the limits from the stored hash, so both kinds verify either way.
+// far too slow for test suites that set many passwords. Tests call this to hash with
+// libsodium's minimum limits instead; the programs never do, and nothing outside them (no
+// environment variable, no setting) can weaken their hashes. Verification reads the limits
+// from the stored hash, so both kinds verify either way.
 void useFastPasswordHashing(bool fast);
 
 }  // namespace korvell::state

@@ -1,6 +1,9 @@
 #include "state/settings.h"
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -242,10 +245,18 @@ std::string IniFile::toUtf8() const {
 
 void IniFile::save(const std::filesystem::path& path) const {
     const std::string bytes = utf8ToGbk(toUtf8());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.close();
-    if (!out) throw SettingsError("cannot write " + path.string());
+    // Readable by its owner only: the database password in it is scrambled, not encrypted. A
+    // file an older version left readable to all is narrowed before anything is written.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) throw SettingsError("cannot write " + path.string());
 }
 
 ConnectionSettings readConnectionSettings(const std::filesystem::path& path) {

@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "state/passwords.h"
+#include "support/race.h"
 
 namespace korvell::admin {
 namespace {
@@ -332,6 +333,33 @@ TEST_P(UsersRightsTest, InitialRightsCopyAdminsTemplateNoneGrantedReplacingEarli
     EXPECT_EQ(rightsOf("admin"), adminBefore);
     // The grid is not refreshed by it.
     EXPECT_FALSE(screen.QRights().active());
+}
+
+// Two administrators resetting one operator at once: the second waits, replaces the first's
+// list, and the operator ends with one list.
+TEST_P(UsersRightsTest, InitialRightsAtOnceOnTwoWorkstationsLeaveOneList) {
+    if (backend() != db::Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite serialises every write transaction";
+    addThroughScreen("u1", "甲");
+    const auto other = otherWorkstation();
+    TFqxsz second(other->ctx);
+    second.FormShow();
+    second.ComboBox1 = "u1/甲";
+
+    const auto holder = openAnother();
+    db::Transaction tx(*holder);
+    db::lockKey(*holder, "yhqx", "u1");  // the first administrator's 初始权限, half done
+    holder->exec("delete from yhqx where yhid='u1'");
+    holder->exec(
+        "insert into yhqx(yhid,qxid,sfqx)(SELECT CAST('u1' AS varchar) AS yhid,qxid,0 "
+        "as sfyq from yhqx where yhid='admin' and qxid not like '0%')");
+    test::runWhileHolding(*holder, tx, other->dm.conn(), [&] { second.BtnInitRightsClick(); });
+
+    EXPECT_EQ(other->dialogs.messages(), (std::vector<std::string>{TFqxsz::kInitDone}));
+    const auto expected = templateRights();
+    EXPECT_EQ(conn().exec("select count(*) from yhqx where yhid='u1'").at(0, 0).asInt(),
+              static_cast<std::int64_t>(expected.size()));
+    EXPECT_EQ(rightsOf("u1"), expected);
 }
 
 TEST_P(UsersRightsTest, InitialRightsRefuseAdminAndNoOperator) {

@@ -171,6 +171,18 @@ TEST_P(QueryTest, ComputedColumnsAreReadOnlyAndJoinsCannotBeWritten) {
     EXPECT_THROW(j.post(), DbError);
 }
 
+// A short result ends while the first rows are read; the kinds its values showed stay, so a
+// grid formats and sums a computed number as a number.
+TEST_P(QueryTest, ComputedColumnsOfAShortResultKeepTheKindOfTheirValues) {
+    addCustomer("K1", "x");
+    Query q(conn());
+    q.setSql("select khbm, sfty*1.5 as 倍数, (select count(*) from khda) as 行数 from khda");
+    q.open();
+    EXPECT_EQ(q.fieldKind(1), Value::Kind::Float);
+    EXPECT_EQ(q.fieldKind(2), Value::Kind::Int);
+    EXPECT_EQ(q.fieldKind(0), Value::Kind::Text);
+}
+
 TEST_P(QueryTest, FailingStatementCarriesTheBackendMessageAndLeavesTheConnectionUsable) {
     Query q(conn());
     q.setSql("select * from no_such_table");

@@ -1,12 +1,8 @@
 // The program's windows driven as a person drives them: log in, look at the main window, open
 // a list through the navigation, close with the exit question.
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -17,24 +13,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
-#include <QtTest>
-#include <functional>
-#include <memory>
 
 #include "db/query.h"
-#include "framework/base_windows_window.h"
-#include "framework/data_grid_window.h"
-#include "schema/schema.h"
 #include "shell/login_window.h"
 #include "shell/splash_window.h"
-#include "shell/startup_window.h"
-#include "state/data_module.h"
-#include "state/settings.h"
+#include "tests/gui/gui_fixture.h"
 
 using namespace korvell;
+using namespace korvell::test;
 
 namespace {
 
@@ -42,8 +29,9 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A stand-in for the customer list (its own screen comes with the master data): the list base
-// over V_khda under the class the navigation opens for "客户档案".
+// A stand-in for the customer list: the bare list base over V_khda under the class the
+// navigation opens for "客户档案", so that the base's own buttons are checked apart from the
+// customer screen.
 class CustomerListStandIn : public framework::TFBaseEditlb {
   public:
     using TFBaseEditlb::TFBaseEditlb;
@@ -76,50 +64,6 @@ class DocumentStandIn : public framework::TFBaseOperation {
     std::string caption() const override { return "单据"; }
 };
 
-// Ends every open dialog, so that a failed check does not leave a modal loop running.
-void closeDialogs() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-}
-
-// Runs `act` on the first visible top-level widget of type W, once it appears (also while a
-// modal dialog runs its own event loop). Gives up after ten seconds, closing every dialog so
-// that a broken test fails instead of hanging.
-template <class W>
-void whenShown(std::function<void(W*)> act) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* target = qobject_cast<W*>(w);
-            if (target && target->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                delete clock;
-                act(target);
-                if (QTest::currentTestFailed()) closeDialogs();
-                return;
-            }
-        }
-        if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            closeDialogs();
-        }
-    });
-    timer->start();
-}
-
-// Saves a picture of a window when KORVELL_GUI_SHOTS names a folder (to look at the layout).
-void shot(QWidget* w, const char* name) {
-    QByteArray dir = qgetenv("KORVELL_GUI_SHOTS");
-    if (dir.isEmpty()) return;
-    w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
-}
-
 }  // namespace
 
 class ShellGuiTest : public QObject {
@@ -137,47 +81,20 @@ class ShellGuiTest : public QObject {
     void cleanupTestCase();
 
   private:
-    QTemporaryDir dir_;
-    std::filesystem::path ini_;
-    std::unique_ptr<framework::QtDialogs> dialogs_;
-    std::unique_ptr<shell::Application> app_;
-    std::unique_ptr<shell::MainFrameWindow> main_;
+    GuiFixture gui_;
 };
 
 void ShellGuiTest::initTestCase() {
-    QVERIFY(dir_.isValid());
-    shell::PrepareApplication(*qApp);
-    shell::RegisterShellWindows();
-    framework::RegisterScreen("TFkhEditlb", [](framework::AppContext& ctx) {
-        return std::make_unique<CustomerListStandIn>(ctx);
-    });
-    framework::RegisterWindowFor<framework::ListWindow, framework::TFBaseEditlb>("TFkhEditlb");
-
-    // A fresh embedded database with two customers, and path.ini pointing at it.
-    const std::filesystem::path base = dir_.path().toStdString();
-    const std::string dbFile = (base / "korvell.db").string();
-    {
-        auto conn = state::openDatabase(dbFile, "", base);
-        schema::createSchema(*conn);
-        db::Query q(*conn);
-        q.setSql("insert into khda (khbm, khmc) values ('K001', '甲客户')");
-        q.execSql();
-        q.setSql("insert into khda (khbm, khmc) values ('K002', '乙客户')");
-        q.execSql();
-    }
-    ini_ = base / "path.ini";
-    state::writeConnectionSettings(ini_, {dbFile, "", "admin"});
-
-    dialogs_ = std::make_unique<framework::QtDialogs>();
-    app_ = std::make_unique<shell::Application>(*dialogs_);
-    app_->context().iniPath = ini_;
+    gui_.standIn<CustomerListStandIn, framework::ListWindow, framework::TFBaseEditlb>("TFkhEditlb");
+    QVERIFY(gui_.start({"insert into khda (khbm, khmc) values ('K001', '甲客户')",
+                        "insert into khda (khbm, khmc) values ('K002', '乙客户')"}));
 }
 
 void ShellGuiTest::loginWithEnterAndTheLoginArea() {
     bool checked = false;
     bool cpassSeen = false;
     whenShown<shell::LoginWindow>([&](shell::LoginWindow* login) {
-        shot(login, "login");
+        shot(login, QStringLiteral("login"));
         QCOMPARE(login->windowTitle(), QStringLiteral("登录"));
         QCOMPARE(login->size(), QSize(515, 227));
         QCOMPARE(login->userEdit()->text(), QStringLiteral("admin"));  // from path.ini
@@ -197,42 +114,39 @@ void ShellGuiTest::loginWithEnterAndTheLoginArea() {
         // With 改密码 ticked the password dialog comes first; 取消 there still logs in.
         login->changePasswordBox()->setChecked(true);
         whenShown<shell::CpassDialog>([&](shell::CpassDialog* cpass) {
-            shot(cpass, "cpass");
+            shot(cpass, QStringLiteral("cpass"));
             QCOMPARE(cpass->windowTitle(), QStringLiteral("设置操作员口令"));
             cpassSeen = true;
             cpass->cancelButton()->click();
         });
         QTest::mouseClick(login->loginArea(), Qt::LeftButton);
     });
-    QVERIFY(app_->runLogin());
+    QVERIFY(gui_.app().runLogin());
     QVERIFY(checked);
     QVERIFY(cpassSeen);
-    QCOMPARE(app_->state().CurrentUserCode, std::string("admin"));
+    QCOMPARE(gui_.app().state().CurrentUserCode, std::string("admin"));
 }
 
 void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
     {
         shell::SplashWindow splash;
         QCOMPARE(splash.size(), QSize(400, 300));
-        shot(&splash, "splash");
+        shot(&splash, QStringLiteral("splash"));
     }
-    main_ = shell::OpenMainWindow(*app_, true);
-    QVERIFY(main_);
-    main_->showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
-    QCOMPARE(main_->operatorPane()->text(), QStringLiteral("admin/系统管理员"));
+    QVERIFY(gui_.openMainWindow(true));
+    QCOMPARE(gui_.main()->operatorPane()->text(), QStringLiteral("admin/系统管理员"));
 
     // Every group and item of the catalogue (admin holds every right), in catalogue order.
-    db::Query groups(app_->dm().conn());
+    db::Query groups(gui_.app().dm().conn());
     groups.setSql("select qxm, fid from qxml where zid='-1' order by qxid");
     groups.open();
-    const auto& shown = main_->navigationBar()->groups();
+    const auto& shown = gui_.main()->navigationBar()->groups();
     QCOMPARE(static_cast<int>(shown.size()), groups.recordCount());
     int g = 0;
     for (groups.first(); !groups.eof(); groups.next(), ++g) {
         QCOMPARE(qs(shown[g].caption), qs(groups.field("qxm").asString()));
-        QVERIFY(main_->navigationBar()->groupHeader(qs(shown[g].caption)));
-        db::Query items(app_->dm().conn());
+        QVERIFY(gui_.main()->navigationBar()->groupHeader(qs(shown[g].caption)));
+        db::Query items(gui_.app().dm().conn());
         items.setSql("select qxm from qxml where zid<>'-1' and fid=" +
                      groups.field("fid").asString() + " order by qxid");
         items.open();
@@ -241,22 +155,22 @@ void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
             expected << qs(items.field("qxm").asString());
         for (const std::string& item : shown[g].items) {
             actual << qs(item);
-            QVERIFY2(main_->navigationBar()->item(qs(item)), item.c_str());
+            QVERIFY2(gui_.main()->navigationBar()->item(qs(item)), item.c_str());
         }
         QCOMPARE(actual, expected);
     }
     QVERIFY(g > 0);
-    shot(main_.get(), "main");
+    shot(gui_.main(), QStringLiteral("main"));
 }
 
 void ShellGuiTest::listOpensThroughTheNavigationOnce() {
-    QAbstractButton* item = main_->navigationBar()->item(QStringLiteral("客户档案"));
+    QAbstractButton* item = gui_.main()->navigationBar()->item(QStringLiteral("客户档案"));
     QVERIFY(item);
     item->click();
-    auto* list = qobject_cast<framework::ListWindow*>(main_->screenWindow("TFkhEditlb"));
+    auto* list = qobject_cast<framework::ListWindow*>(gui_.main()->screenWindow("TFkhEditlb"));
     QVERIFY(list);
-    QCOMPARE(main_->mdiArea()->subWindowList().size(), 1);
-    QVERIFY(main_->mdiArea()->subWindowList().front()->isMaximized());
+    QCOMPARE(gui_.main()->mdiArea()->subWindowList().size(), 1);
+    QVERIFY(gui_.main()->mdiArea()->subWindowList().front()->isMaximized());
 
     // The grid shows the view's columns under its aliases, "id" hidden, and both rows.
     framework::DataGrid* grid = list->grid();
@@ -277,23 +191,22 @@ void ShellGuiTest::listOpensThroughTheNavigationOnce() {
         captions << b->text();
     }
     QCOMPARE(captions, (QStringList{"增加", "修改", "删除", "刷新", "输出", "退出"}));
-    shot(main_.get(), "main_with_list");
+    shot(gui_.main(), QStringLiteral("main_with_list"));
 
     // A second click brings the same screen forward; 刷新 keeps the columns.
     item->click();
-    QCOMPARE(main_->mdiArea()->subWindowList().size(), 1);
-    QCOMPARE(main_->screenWindow("TFkhEditlb"), static_cast<QWidget*>(list));
+    QCOMPARE(gui_.main()->mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(gui_.main()->screenWindow("TFkhEditlb"), static_cast<QWidget*>(list));
     list->toolBar()->button(framework::TFBaseEditlb::kRefresh)->click();
     QVERIFY(grid->isColumnHidden(grid->columnOf("id")));
     QCOMPARE(grid->model()->rowCount(), 2);
 
     // 输出 asks for a file name and writes the list as an Excel 97-2003 workbook.
-    const QString typed = QDir(dir_.path()).filePath(QStringLiteral("客户"));
+    const QString typed = QDir(gui_.folder()).filePath(QStringLiteral("客户"));
     whenShown<QFileDialog>([&](QFileDialog* d) {
         QCOMPARE(d->nameFilters(),
                  (QStringList{"Excel 97-2003 工作簿 (*.xls)", "Excel 工作簿 (*.xlsx)"}));
-        d->selectFile(typed);
-        static_cast<QDialog*>(d)->accept();
+        saveAs(d, typed);
     });
     list->toolBar()->button(framework::TFBaseEditlb::kExport)->click();
     QFile written(typed + QStringLiteral(".xls"));
@@ -304,8 +217,8 @@ void ShellGuiTest::listOpensThroughTheNavigationOnce() {
     QPointer<QWidget> gone(list);
     list->toolBar()->button(framework::TFBaseEditlb::kExit)->click();
     QTRY_VERIFY(gone.isNull());
-    QVERIFY(!main_->screenWindow("TFkhEditlb"));
-    QCOMPARE(main_->mdiArea()->subWindowList().size(), 0);
+    QVERIFY(!gui_.main()->screenWindow("TFkhEditlb"));
+    QCOMPARE(gui_.main()->mdiArea()->subWindowList().size(), 0);
 }
 
 void ShellGuiTest::editorEnterMovesAndEscCancels() {
@@ -320,10 +233,10 @@ void ShellGuiTest::editorEnterMovesAndEscCancels() {
         last->setGeometry(100, 60, 120, 22);
         return d;
     });
-    EditorStandIn editor(app_->context());
+    EditorStandIn editor(gui_.app().context());
     bool checked = false;
     whenShown<framework::EditorDialog>([&](framework::EditorDialog* d) {
-        shot(d, "editor");
+        shot(d, QStringLiteral("editor"));
         QCOMPARE(d->size(), QSize(627, 480));
         QCOMPARE(d->tabs()->height(), 385);
         QCOMPARE(d->tabs()->tabText(0), QStringLiteral("基本信息"));
@@ -342,7 +255,7 @@ void ShellGuiTest::editorEnterMovesAndEscCancels() {
         checked = true;
         QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
     });
-    QVERIFY(!app_->context().dialogs.runModal(editor));
+    QVERIFY(!gui_.app().context().dialogs.runModal(editor));
     QVERIFY(checked);
     QVERIFY(editor.closed());
     QCOMPARE(editor.saves, 0);
@@ -350,12 +263,12 @@ void ShellGuiTest::editorEnterMovesAndEscCancels() {
 }
 
 void ShellGuiTest::documentWindowLayout() {
-    DocumentStandIn document(app_->context());
+    DocumentStandIn document(gui_.app().context());
     framework::DocumentWindow window(document);
     window.resize(900, 500);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    shot(&window, "document");
+    shot(&window, QStringLiteral("document"));
     QCOMPARE(window.toolBar()->height(), 84);
     QCOMPARE(window.header()->height(), 41);
     QCOMPARE(window.numberEdit()->width(), 121);
@@ -385,7 +298,7 @@ void ShellGuiTest::documentWindowLayout() {
 }
 
 void ShellGuiTest::gridWritesThroughTheDatasetAndReadsLazily() {
-    db::Connection& conn = app_->dm().conn();
+    db::Connection& conn = gui_.app().dm().conn();
     conn.execNative(
         "CREATE TABLE grid_t (id INTEGER PRIMARY KEY, name TEXT, qty REAL, flag INTEGER)");
     conn.execNative(
@@ -410,13 +323,13 @@ void ShellGuiTest::gridWritesThroughTheDatasetAndReadsLazily() {
     gridSpec.columns[3].checkBox = true;
     gridSpec.columns[3].readOnly = false;
     framework::DataGrid grid;
-    grid.setDialogs(dialogs_.get());
+    grid.setDialogs(&gui_.dialogs());
     grid.setQuery(&q);
     grid.rebuild(gridSpec);
     grid.resize(400, 200);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    shot(&grid, "grid");
+    shot(&grid, QStringLiteral("grid"));
 
     auto* m = grid.model();
     QVERIFY(grid.isColumnHidden(0));
@@ -471,23 +384,19 @@ void ShellGuiTest::closingAsksTheExitQuestion() {
         title = box->windowTitle();
         box->button(QMessageBox::Cancel)->click();
     });
-    QVERIFY(!main_->close());
+    QVERIFY(!gui_.main()->close());
     QCOMPARE(text, QStringLiteral("您是否真的要退出本系统？"));
     QCOMPARE(title, QStringLiteral("友情提示"));
-    QVERIFY(main_->isVisible());
+    QVERIFY(gui_.main()->isVisible());
 
     // OK closes it.
     whenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
-    QVERIFY(main_->close());
-    QVERIFY(!main_->isVisible());
+    QVERIFY(gui_.main()->close());
+    QVERIFY(!gui_.main()->isVisible());
 }
 
 void ShellGuiTest::cleanupTestCase() {
-    main_.reset();
-    if (app_) app_->end();
-    app_.reset();
-    framework::UnregisterScreen("TFkhEditlb");
-    framework::UnregisterWindow("TFkhEditlb");
+    gui_.finish();
 }
 
 QTEST_MAIN(ShellGuiTest)

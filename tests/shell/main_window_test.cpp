@@ -137,6 +137,19 @@ TEST_P(MainWindowTest, NavigationFollowsTheOperatorsRights) {
     }
 }
 
+// A group row of the catalogue without a parent number goes into the item statement as a
+// quoted value like any other: the group shows, empty, and the navigation is still built.
+TEST_P(MainWindowTest, GroupWithoutANumberShowsEmpty) {
+    conn().exec("insert into qxml (qxid, qxm, fid, zid) values ('98', '空组', null, '-1')");
+    addOperator("u1", "张三", "");
+    grant("u1", {"10", "1001", "98"});
+    state.CurrentUserCode = "u1";
+    main.BuildNavigation();
+    ASSERT_EQ(captions(main.navigation), (std::vector<std::string>{"基础档案", "空组"}));
+    EXPECT_EQ(main.navigation[0].items, (std::vector<std::string>{"客户档案"}));
+    EXPECT_TRUE(main.navigation[1].items.empty());
+}
+
 TEST_P(MainWindowTest, ReLoginRebuildsForTheNewOperator) {
     addOperator("u1", "张三", "pw");
     grant("u1", {"20", "2001"});

@@ -79,6 +79,25 @@ class ShellTest : public DbTest {
         return r.rowCount() == 1 ? r.at(0, 0).asString() : "<no row>";
     }
 
+    // Another workstation on the same database: a connection, shared state and dialogs of
+    // its own, as a second copy of the program has.
+    struct Workstation {
+        state::SharedState state;
+        state::DataModule dm;
+        ScriptedDialogs dialogs;
+        framework::AppContext ctx{state, dm, dialogs};
+    };
+    std::unique_ptr<Workstation> otherWorkstation() {
+        auto w = std::make_unique<Workstation>();
+        w->ctx.iniPath = ctx.iniPath;
+        w->ctx.programDir = ctx.programDir;
+        w->ctx.openDatabase = ctx.openDatabase;
+        w->dm.open(w->ctx.open(server(), kDbPassword));
+        return w;
+    }
+    // A plain connection to the test database (to hold locks or watch for waiting sessions).
+    std::unique_ptr<db::Connection> openAnother() { return ctx.open(server(), kDbPassword); }
+
     state::SharedState state;
     state::DataModule dm;
     ScriptedDialogs dialogs;

@@ -1,6 +1,7 @@
 #include "state/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -140,6 +141,21 @@ TEST_F(IniTest, WritingKeepsOtherSectionsKeysAndComments) {
     // New keys join their own section, not the one after it.
     EXPECT_LT(text.find("用户=张三"), text.find("[末尾]")) << text;
     EXPECT_EQ(text.find("路径=old"), std::string::npos);
+}
+
+// The scrambled password is as good as plain text: the file is the owner's alone, from the
+// first write on and after a rewrite of a file someone made readable to all.
+TEST_F(IniTest, OnlyTheOwnerMayReadOrWriteIt) {
+    const auto mode = [&] { return fs::status(path_).permissions() & fs::perms::all; };
+    const mode_t oldMask = ::umask(0022);
+    writeConnectionSettings(path_, {"a.db", ScramblePassword("secret"), ""});
+    EXPECT_EQ(mode(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    writeConnectionSettings(path_, {"b.db", ScramblePassword("secret"), "admin"});
+    ::umask(oldMask);
+    EXPECT_EQ(mode(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readConnectionSettings(path_).server, "b.db");
 }
 
 TEST_F(IniTest, TextGbkCannotHoldIsRefused) {

@@ -59,9 +59,9 @@ class AdminToolTest : public ::testing::Test {
 
     // korvell-admin COMMAND --ini <test ini> ARGS..., with input on standard input.
     ToolRun admin(const std::string& command, const std::vector<std::string>& args = {},
-                  const std::string& input = "") {
-        std::string cmd = "KORVELL_PWHASH_FAST=1 " + shellQuote(KORVELL_ADMIN_PATH) + " " +
-                          command + " --ini " + shellQuote(ini_);
+                  const std::string& input = "", const std::string& env = "") {
+        std::string cmd =
+            env + shellQuote(KORVELL_ADMIN_PATH) + " " + command + " --ini " + shellQuote(ini_);
         for (const std::string& a : args) cmd += " " + shellQuote(a);
         std::ofstream(dir_ / "in", std::ios::binary) << input;
         cmd += " <" + shellQuote((dir_ / "in").string()) + " >" +
@@ -194,6 +194,43 @@ TEST_F(AdminToolTest, MistakesAreReportedNotActedOn) {
     r = admin("sql", {"select 1 as x"});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("hexadecimal"), std::string::npos) << r.err;
+}
+
+// Without --password the password comes from standard input (a terminal would be asked
+// without echo), so that it never shows in the process list; no line keeps the stored one.
+TEST_F(AdminToolTest, ConfigReadsThePasswordFromStandardInput) {
+    struct Case {
+        std::string input;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"from stdin 口令\n", "from stdin 口令"},
+        {"crlf\r\n", "crlf"},
+        {"", "crlf"},  // no line: kept
+        {"\n", ""},    // an empty line: an empty password
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ToolRun r = admin("config", {"--server", "a.db"}, c.input);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const state::ConnectionSettings s = state::readConnectionSettings(ini_);
+        EXPECT_EQ(state::UnscramblePassword(s.scrambledPassword), c.stored);
+    }
+    EXPECT_EQ(fs::status(ini_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    ToolRun help = admin("config", {"--help"});
+    EXPECT_NE(help.out.find("scripts"), std::string::npos) << help.out;
+}
+
+// The shipped tool hashes at full strength whatever its environment says.
+TEST_F(AdminToolTest, PasswordHashesAreFullStrengthWhateverTheEnvironment) {
+    ASSERT_EQ(admin("config", {"--server", "k.db", "--password", ""}).status, 0);
+    ASSERT_EQ(admin("init").status, 0);
+    ToolRun r = admin("passwd", {"admin", "s3cret"}, "", "KORVELL_PWHASH_FAST=1 ");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = admin("sql", {"select yhmm from yhb where yhbm='admin'"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("$m=65536,t=2,"), std::string::npos) << r.out;
 }
 
 TEST_F(AdminToolTest, ConfigKeepsWhatItIsNotTold) {

@@ -1,0 +1,140 @@
+#include "flow/fabric_plan.h"
+
+#include "db/quoting.h"
+#include "state/text_helpers.h"
+
+namespace korvell::flow {
+
+namespace {
+
+std::vector<FormRow> planRows(bool stagePlan) {
+    std::vector<FormRow> rows = {
+        {FieldKind::Text, "订 单 号", {}}, {FieldKind::Text, "材料编码", {}},
+        {FieldKind::Text, "材料名称", {}}, {FieldKind::Text, "门    幅", {}},
+        {FieldKind::Text, "克    重", {}}, {FieldKind::Text, "颜    色", {}},
+        {FieldKind::Text, "对应类型", {}},
+    };
+    if (stagePlan) {
+        rows.push_back({FieldKind::Stage, "对应阶段", {}});
+        rows.push_back({FieldKind::Yarn, "对应棉纱", {}});
+    }
+    rows.push_back({FieldKind::Supplier, "供 应 商", {}});
+    rows.push_back({FieldKind::Quantity, "数    量", {}});
+    rows.push_back({FieldKind::Date, "计划到货日期", {}});
+    return rows;
+}
+
+}  // namespace
+
+// ---- TFmfljh ----
+
+TFmfljh::TFmfljh(framework::AppContext& ctx)
+    : OrderScreen(ctx, {{kArrival, "经销面料及辅料"}, {kStage, "外协面料"}}) {}
+
+std::string TFmfljh::leftStatement(const std::string& quotedOrder) const {
+    // The total goes in as a number: an order without cells counts 0.
+    return "select *,单耗*" + db::formatNumber(totalQuantity()) +
+           " as 数量 from V_ddbommx where 订单号=" + quotedOrder;
+}
+
+std::string TFmfljh::rightStatement(const db::Query& left) const {
+    return "select * from V_mfljh where 订单号=" + db::quoteLiteral(OrderNumber) +
+           " and 材料编码=" + db::quoteLiteral(left.field("材料编码").asString()) +
+           " and 门幅=" + db::quoteLiteral(left.field("门幅").asString()) +
+           " and 克重=" + db::quoteLiteral(left.field("克重").asString()) +
+           " and 颜色=" + db::quoteLiteral(left.field("颜色").asString());
+}
+
+void TFmfljh::leftRowClicked(const db::Query& left) {
+    const std::string kind = left.field("对应类型").asString();
+    findAction(kArrival)->enabled = kind == "经销面料" || kind == "辅料";
+    findAction(kStage)->enabled = kind == "外协面料";
+}
+
+void TFmfljh::ArrivalPlanClick() {
+    const std::string id = currentLeftId();
+    if (id.empty()) return;
+    state().PickResult = id;
+    TFdhjh dialog(ctx());
+    dialogs().runModal(dialog);
+}
+
+void TFmfljh::StagePlanClick() {
+    const std::string id = currentLeftId();
+    if (id.empty()) return;
+    state().PickResult = id;
+    state().StageList = kStages;
+    TFjdhb dialog(ctx());
+    dialogs().runModal(dialog);
+}
+
+void TFmfljh::ActionClick(const std::string& name) {
+    if (name == kArrival)
+        ArrivalPlanClick();
+    else if (name == kStage)
+        StagePlanClick();
+}
+
+// ---- TFdhjh / TFjdhb ----
+
+PlanEntryDialog::PlanEntryDialog(framework::AppContext& ctx, bool stagePlan)
+    : RecordDialog(ctx, planRows(stagePlan)), stagePlan_(stagePlan) {}
+
+void PlanEntryDialog::FormShow() {
+    Date = Today();
+    fillFromView("V_ddbommx", state().PickResult,
+                 {{"订 单 号", "订单号"},
+                  {"材料编码", "材料编码"},
+                  {"材料名称", "材料名称"},
+                  {"门    幅", "门幅"},
+                  {"克    重", "克重"},
+                  {"颜    色", "颜色"},
+                  {"对应类型", "对应类型"}});
+    if (!stagePlan_) return;
+
+    // The yarns of the fabric; names come through DM.QRead, so the rows are walked on a
+    // query of the dialog's own.
+    db::Query& yarns = ADOQuery1();
+    OpenWith(yarns, "select * from wxdzb where mlbm =" + db::quoteLiteral(box("材料编码")));
+    YarnItems.clear();
+    YarnIndex = -1;
+    for (yarns.first(); !yarns.eof(); yarns.next()) {
+        const std::string code = yarns.field("msbm").asString();
+        YarnItems.push_back(code + "/" + LookupField("V_clda", code, "材料编码", "材料名称"));
+    }
+    loadStages();
+}
+
+bool PlanEntryDialog::checkFirst() {
+    if (state::SplitAtSlash(Supplier.text, "/", true).empty()) {
+        dialogs().message("请选择供应商！");
+        return false;
+    }
+    return true;
+}
+
+bool PlanEntryDialog::checkLast() {
+    if (stagePlan_ && YarnText().empty()) {
+        dialogs().message("请输入对应棉纱！");
+        return false;
+    }
+    return true;
+}
+
+void PlanEntryDialog::fillRow(db::Query& row) {
+    row.setField("ddh", box("订 单 号"));
+    row.setField("dylx", box("对应类型"));
+    row.setField("clbm", box("材料编码"));
+    row.setField("mf", box("门    幅"));
+    row.setField("kz", box("克    重"));
+    row.setField("ys", box("颜    色"));
+    row.setField("sl", Quantity);
+    row.setField("dyjd", stagePlan_ ? StageText() : std::string("订货"));
+    row.setField("gysbm", state::SplitAtSlash(Supplier.text, "/", true));
+    if (stagePlan_) row.setField("msbm", state::SplitAtSlash(YarnText(), "/", true));
+    row.setField("jhdhrq", Date);
+    row.setField("lrrq", Today());
+    row.setField("lrr", state().CurrentUserName);
+}
+
+}  // namespace korvell::flow

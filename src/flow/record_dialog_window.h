@@ -1,0 +1,64 @@
+#pragma once
+
+// The window of every recording dialog (arrival and stage plans, receipts, issues, process
+// reports): the rows its model lists, on the page "记录".
+
+#include <QSpinBox>
+#include <vector>
+
+#include "flow/record_dialog.h"
+#include "framework/base_windows_window.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+namespace korvell::framework {
+class CodeNameEditWindow;
+}
+
+namespace korvell::flow {
+
+// A box for whole numbers that shows them as "0.00;(0.00)" does and takes them typed either way
+// ("12", "12.00", "-3", "(3.00)"); a fraction is not accepted.
+class WholeNumberBox : public QSpinBox {
+    Q_OBJECT
+
+  public:
+    explicit WholeNumberBox(QWidget* parent = nullptr);
+
+  protected:
+    QString textFromValue(int value) const override;
+    int valueFromText(const QString& text) const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+};
+
+class RecordDialogWindow : public framework::EditorDialog {
+    Q_OBJECT
+
+  public:
+    explicit RecordDialogWindow(RecordDialog& model, QWidget* parent = nullptr);
+
+    // The read-only text box of that caption, or null.
+    QLineEdit* textBox(const QString& caption) const;
+    framework::CodeNameEditWindow* supplierBox() const { return supplier_; }
+    QComboBox* stageBox() const { return stage_; }
+    QComboBox* yarnBox() const { return yarn_; }
+    QDateEdit* dateBox() const { return date_; }
+    WholeNumberBox* quantityBox() const { return quantity_; }
+
+  protected:
+    void collectFields() override;
+    void showModel() override;
+
+  private:
+    RecordDialog& model_;
+    std::vector<std::pair<QString, QLineEdit*>> texts_;
+    framework::CodeNameEditWindow* supplier_ = nullptr;
+    QComboBox* stage_ = nullptr;
+    QComboBox* yarn_ = nullptr;
+    QDateEdit* date_ = nullptr;
+    WholeNumberBox* quantity_ = nullptr;
+};
+
+}  // namespace korvell::flow

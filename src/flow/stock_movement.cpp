@@ -1,0 +1,71 @@
+#include "flow/stock_movement.h"
+
+#include <memory>
+
+#include "db/quoting.h"
+#include "framework/screen.h"
+
+namespace korvell::flow {
+
+const StockMovementKind kStockIn = {"TFmflrk", "Fmflrk", "入库",  "V_mflrk",
+                                    "TFrkjm",  "Frkjm",  "mflrk", "入库日期"};
+const StockMovementKind kIssue = {"TFmflly", "Fmflly", "领用",  "V_mflly",
+                                  "TFlrjm",  "Flrjm",  "mflly", "出库日期"};
+
+StockMovementScreen::StockMovementScreen(framework::AppContext& ctx, const StockMovementKind& kind)
+    : OrderScreen(ctx, {{kBook, kind.button}}), kind_(kind) {}
+
+std::string StockMovementScreen::leftStatement(const std::string& quotedOrder) const {
+    return "select * from V_mfljh_yt where 订单号=" + quotedOrder;
+}
+
+std::string StockMovementScreen::rightStatement(const db::Query& left) const {
+    return std::string("select * from ") + kind_.view +
+           " where jhbsid=" + db::quoteLiteral(left.field("id").asString());
+}
+
+void StockMovementScreen::BookClick() {
+    const std::string id = currentLeftId();
+    if (id.empty()) return;
+    state().PickResult = id;
+    // The dialog of this kind's own class, which its window is registered for.
+    std::unique_ptr<StockMovementDialog> dialog;
+    if (&kind_ == &kIssue)
+        dialog = std::make_unique<TFlrjm>(ctx());
+    else
+        dialog = std::make_unique<TFrkjm>(ctx());
+    dialogs().runModal(*dialog);
+}
+
+void StockMovementScreen::ActionClick(const std::string& name) {
+    if (name == kBook) BookClick();
+}
+
+StockMovementDialog::StockMovementDialog(framework::AppContext& ctx, const StockMovementKind& kind)
+    : RecordDialog(ctx, {{FieldKind::Text, "订 单 号", {}},
+                         {FieldKind::Text, "材料名称", {}},
+                         {FieldKind::Text, "对应类型", {}},
+                         {FieldKind::Date, kind.dateCaption, {}},
+                         {FieldKind::Quantity, "数    量", {}}}),
+      kind_(kind) {}
+
+void StockMovementDialog::FormShow() {
+    Key = state().PickResult;
+    Date = Today();
+    fillFromView("V_mfljh_yt", Key,
+                 {{"订 单 号", "订单号"}, {"材料名称", "材料名称"}, {"对应类型", "对应类型"}});
+}
+
+void StockMovementDialog::fillRow(db::Query& row) {
+    row.setField("ddh", box("订 单 号"));
+    row.setField("dylx", box("对应类型"));
+    // The material columns stay empty: the entry's key says what was moved.
+    for (const char* column : {"clbm", "mf", "kz", "ys"}) row.setField(column, "");
+    row.setField("sl", Quantity);
+    row.setField("rkrq", Date);
+    row.setField("lrrq", Today());
+    row.setField("lrr", state().CurrentUserName);
+    row.setField("jhbsid", Key);
+}
+
+}  // namespace korvell::flow

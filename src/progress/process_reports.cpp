@@ -1,0 +1,178 @@
+#include "progress/process_reports.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "db/quoting.h"
+#include "state/comma_list.h"
+#include "state/text_helpers.h"
+
+namespace korvell::progress {
+
+using flow::FieldKind;
+using flow::OpenWith;
+
+// ---- TFcylchb ----
+
+TFcylchb::TFcylchb(framework::AppContext& ctx) : OrderScreen(ctx, {{kReport, "成衣流程"}}) {}
+
+std::string TFcylchb::leftStatement(const std::string& quotedOrder) const {
+    return "select * from V_xsdds where 订单号=" + quotedOrder;
+}
+
+std::string TFcylchb::rightStatement(const db::Query& left) const {
+    return "select * from V_cylc where 订单号=" + db::quoteLiteral(OrderNumber) +
+           " and 行标题=" + db::quoteLiteral(left.field("行标题").asString()) +
+           " and 列标题=" + db::quoteLiteral(left.field("列标题").asString());
+}
+
+std::string TFcylchb::StagesOf(db::Query& query, const std::string& order) {
+    OpenWith(query, "select lc from ddlc where ddh=" + db::quoteLiteral(order) + " order by px");
+    std::vector<std::string> stages;
+    auto add = [&stages](const std::string& stage) {
+        if (std::find(stages.begin(), stages.end(), stage) == stages.end()) stages.push_back(stage);
+    };
+    for (query.first(); !query.eof(); query.next()) add(query.field("lc").asString());
+    add("入库");
+    add("发货");
+    // Written as a comma list, so that a stage name holding a blank or a comma reads back whole.
+    return state::writeCommaList(stages);
+}
+
+void TFcylchb::ReportClick() {
+    const std::string id = currentLeftId();
+    if (id.empty()) return;
+    state().PickResult = id;
+    // Built anew each time, so a change of the route shows in the next dialog.
+    state().StageList = StagesOf(DM().QRead(), OrderNumber);
+    TFcylchbjm dialog(ctx());
+    dialogs().runModal(dialog);
+}
+
+void TFcylchb::ActionClick(const std::string& name) {
+    if (name == kReport) ReportClick();
+}
+
+// ---- TFwxlchb ----
+
+TFwxlchb::TFwxlchb(framework::AppContext& ctx) : OrderScreen(ctx, {{kReport, "外协汇报"}}) {}
+
+std::string TFwxlchb::leftStatement(const std::string& quotedOrder) const {
+    return "select * from V_mfljh_yt where (对应阶段 <>'订货') and 订单号=" + quotedOrder;
+}
+
+std::string TFwxlchb::rightStatement(const db::Query& left) const {
+    return "select * from V_wxlc where 订单号=" + db::quoteLiteral(OrderNumber) +
+           " and 材料编码=" + db::quoteLiteral(left.field("材料编码").asString()) +
+           " and 门幅=" + db::quoteLiteral(left.field("门幅").asString()) +
+           " and 克重=" + db::quoteLiteral(left.field("克重").asString()) +
+           " and 颜色=" + db::quoteLiteral(left.field("颜色").asString()) +
+           " and 对应阶段=" + db::quoteLiteral(left.field("对应阶段").asString());
+}
+
+void TFwxlchb::ReportClick() {
+    const std::string id = currentLeftId();
+    if (id.empty()) return;
+    state().PickResult = id;
+    TFwxlchbjm dialog(ctx());
+    dialogs().runModal(dialog);
+}
+
+void TFwxlchb::ActionClick(const std::string& name) {
+    if (name == kReport) ReportClick();
+}
+
+// ---- TFcylchbjm ----
+
+TFcylchbjm::TFcylchbjm(framework::AppContext& ctx)
+    : RecordDialog(ctx, {{FieldKind::Text, "订 单 号", {}},
+                         {FieldKind::Text, "款    号", {}},
+                         {FieldKind::Text, "品    名", {}},
+                         {FieldKind::Text, "行 标 题", {}},
+                         {FieldKind::Text, "列 标 题", {}},
+                         {FieldKind::Stage, "对应阶段", {}},
+                         {FieldKind::Date, "汇报日期", {}},
+                         {FieldKind::Quantity, "数    量", {}}}) {}
+
+void TFcylchbjm::FormShow() {
+    Key = state().PickResult;
+    Date = flow::Today();
+    fillFromView("V_xsdds", Key,
+                 {{"订 单 号", "订单号"},
+                  {"款    号", "款号"},
+                  {"品    名", "品名"},
+                  {"行 标 题", "行标题"},
+                  {"列 标 题", "列标题"}});
+    loadStages();
+}
+
+void TFcylchbjm::fillRow(db::Query& row) {
+    row.setField("ddh", box("订 单 号"));
+    row.setField("kh", box("款    号"));
+    row.setField("pm", box("品    名"));
+    row.setField("hbt", box("行 标 题"));
+    row.setField("lbt", box("列 标 题"));
+    row.setField("sl", Quantity);
+    row.setField("dyjd", StageText());
+    row.setField("hbrq", Date);
+    row.setField("lrrq", flow::Today());
+    row.setField("lrr", state().CurrentUserName);
+    row.setField("xsddsid", Key);
+}
+
+// ---- TFwxlchbjm ----
+
+TFwxlchbjm::TFwxlchbjm(framework::AppContext& ctx)
+    : RecordDialog(ctx, {{FieldKind::Text, "订 单 号", {}},
+                         {FieldKind::Text, "材料编码", {}},
+                         {FieldKind::Text, "材料名称", {}},
+                         {FieldKind::Text, "门    幅", {}},
+                         {FieldKind::Text, "克    重", {}},
+                         {FieldKind::Text, "颜    色", {}},
+                         {FieldKind::Text, "对应类型", {}},
+                         {FieldKind::Stage, "对应阶段", {}},
+                         {FieldKind::Text, "对应棉纱", {}},
+                         {FieldKind::Supplier, "供 应 商", {}},
+                         {FieldKind::Date, "汇报日期", {}},
+                         {FieldKind::Quantity, "数    量", {}}}) {
+    // The entry decides stage and supplier; the person enters only date and quantity.
+    StageEnabled = false;
+    Supplier.enabled = false;
+}
+
+void TFwxlchbjm::FormShow() {
+    Date = flow::Today();
+    fillFromView("V_mfljh_yt", state().PickResult,
+                 {{"订 单 号", "订单号"},
+                  {"材料编码", "材料编码"},
+                  {"材料名称", "材料名称"},
+                  {"门    幅", "门幅"},
+                  {"克    重", "克重"},
+                  {"颜    色", "颜色"},
+                  {"对应类型", "对应类型"}});
+    // The entry's row is still on DM.QRead. The stage is set before the yarn, and the yarn is
+    // kept whatever the stage.
+    const db::Query& entry = DM().QRead();
+    StageItems = {entry.field("对应阶段").asString()};
+    StageIndex = 0;
+    box("对应棉纱") = entry.field("棉纱编码").asString() + "/" + entry.field("棉纱名称").asString();
+    Supplier.text = entry.field("供应商编码").asString() + "/" + entry.field("供应商").asString();
+}
+
+void TFwxlchbjm::fillRow(db::Query& row) {
+    row.setField("ddh", box("订 单 号"));
+    row.setField("dylx", box("对应类型"));
+    row.setField("clbm", box("材料编码"));
+    row.setField("mf", box("门    幅"));
+    row.setField("kz", box("克    重"));
+    row.setField("ys", box("颜    色"));
+    row.setField("sl", Quantity);
+    row.setField("dyjd", StageText());
+    row.setField("gysbm", state::SplitAtSlash(Supplier.text, "/", true));
+    row.setField("hbrq", Date);
+    row.setField("lrrq", flow::Today());
+    row.setField("lrr", state().CurrentUserName);
+    row.setField("msbm", state::SplitAtSlash(box("对应棉纱"), "/", true));
+}
+
+}  // namespace korvell::progress

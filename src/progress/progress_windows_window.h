@@ -1,0 +1,6 @@
+#pragma once
+
+// The windows named in progress_screens.h (the order screen and recording dialog windows of
+// the fabric flow), for the Qt layer's ScreenTable.
+#include "flow/order_screen_window.h"
+#include "flow/record_dialog_window.h"
