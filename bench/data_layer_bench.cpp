@@ -338,6 +338,9 @@ namespace {
 // the benchmarks are repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Colours only on a terminal, as the library's own reporter does by default.
+    RatioReporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
