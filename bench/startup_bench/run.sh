@@ -92,4 +92,7 @@ awk -v k="$k" -v m="$m" 'BEGIN { printf "  ratio of the medians: %.2f (goal: at 
 
 echo
 echo "list screen: time until the first rows are painted"
-"$grid_bin" || fail "$grid_bin failed"
+"$grid_bin" 2>"$work/stderr" || {
+    cat "$work/stderr" >&2
+    fail "$grid_bin failed"
+}
