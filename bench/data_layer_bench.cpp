@@ -1,14 +1,17 @@
 // Data layer figures: the dataset against the backend's raw C API, and the dialect layer.
 //   korvell_bench --benchmark_filter=Sqlite
-// Set KORVELL_BENCH_PG to a libpq conninfo to include PostgreSQL.
+// Set KORVELL_BENCH_PG to a libpq conninfo to include PostgreSQL. After the table it prints the
+// ratio of each dataset figure (CPU time) to its raw counterpart, against its goal.
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "db/connection.h"
@@ -329,4 +332,77 @@ BENCHMARK(BM_TranslateCached)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PostgresRawWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostgresQueryWalk)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The console table, and the CPU time of every benchmark kept for the ratios (the median when
+// the benchmarks are repeated).
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    // Colours only on a terminal, as the library's own reporter does by default.
+    RatioReporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median") median_[name] = r.GetAdjustedCPUTime();
+            } else {
+                single_[name] = r.GetAdjustedCPUTime();
+            }
+        }
+    }
+
+    // Prints "dataset / raw" for each pair both of which ran.
+    void printRatios() const {
+        struct Pair {
+            const char* what;
+            const char* dataset;
+            const char* raw;
+            double goal;  // 0: no goal set
+        };
+        const Pair pairs[] = {
+            {"SQLite: walk 100,000 rows x 10 columns", "BM_SqliteQueryWalk", "BM_SqliteRawWalk", 2},
+            {"SQLite: append 30,000 rows", "BM_SqliteQueryAppend", "BM_SqliteRawInsert", 0},
+            {"PostgreSQL: walk 100,000 rows x 10 columns", "BM_PostgresQueryWalk",
+             "BM_PostgresRawWalk", 2},
+        };
+        std::printf("\nratios of CPU time, dataset / raw C API:\n");
+        for (const Pair& p : pairs) {
+            double d = time(p.dataset), r = time(p.raw);
+            if (d <= 0 || r <= 0) {
+                std::printf("  %-44s not measured%s\n", p.what,
+                            std::string(p.what).starts_with("PostgreSQL")
+                                ? " (set KORVELL_BENCH_PG to a libpq conninfo)"
+                                : "");
+                continue;
+            }
+            if (p.goal > 0)
+                std::printf("  %-44s %.2f (goal: at most %.1f)%s\n", p.what, d / r, p.goal,
+                            d / r > p.goal ? "  MISSED" : "");
+            else
+                std::printf("  %-44s %.2f\n", p.what, d / r);
+        }
+    }
+
+  private:
+    double time(const std::string& name) const {
+        if (auto it = median_.find(name); it != median_.end()) return it->second;
+        if (auto it = single_.find(name); it != single_.end()) return it->second;
+        return 0;
+    }
+    std::map<std::string, double> median_, single_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

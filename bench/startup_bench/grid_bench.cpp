@@ -2,7 +2,8 @@
 // opened (the list's show step), the list window is built and shown, and the clock stops when
 // the grid has painted its rows. Prints one line per size; the last column is the time the
 // dataset then takes to read the rest of the rows, i.e. what a list would cost if it waited
-// for every row.
+// for every row. Last it prints the ratio of the longest list's time to first paint to the
+// shortest one's: a list shows its first rows at once however long it is.
 //
 //   korvell_grid_bench [rows ...]      (default: 1000 10000 100000)
 
@@ -11,9 +12,11 @@
 #include <QEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/query.h"
@@ -26,6 +29,9 @@
 using namespace korvell;
 
 namespace {
+
+// How much longer the longest list may take to show its first rows than the shortest.
+constexpr double kFirstPaintGoal = 1.5;
 
 // A list over the benchmark table, as a derived list opens its view in its show step.
 class BenchList : public framework::TFBaseEditlb {
@@ -87,6 +93,7 @@ int main(int argc, char** argv) {
     // The first list of a run also pays for loading the fonts: a small one first, not shown.
     sizes.insert(sizes.begin(), 10);
     bool warmUp = true;
+    std::vector<std::pair<int, qint64>> totals;  // rows, ms to first paint
     for (int rows : sizes) {
         fill(dm.conn(), rows);
         BenchList list(ctx);
@@ -107,6 +114,7 @@ int main(int argc, char** argv) {
         all.start();
         list.QEdit().recordCount();
         const qint64 readAll = all.elapsed();
+        if (!warmUp) totals.emplace_back(rows, painted);
         if (!warmUp)
             std::printf("%8d %10lld %10lld %10lld %10lld %12lld\n", rows,
                         static_cast<long long>(opened), static_cast<long long>(built - opened),
@@ -114,6 +122,15 @@ int main(int argc, char** argv) {
                         static_cast<long long>(readAll));
         warmUp = false;
         std::fflush(stdout);
+    }
+    if (totals.size() >= 2) {
+        const auto& [fewRows, fewMs] = totals.front();
+        const auto& [manyRows, manyMs] = totals.back();
+        // Whole milliseconds: a short list paints in a few, so count at least one.
+        const double ratio =
+            static_cast<double>(std::max<qint64>(manyMs, 1)) / std::max<qint64>(fewMs, 1);
+        std::printf("ratio of first paint, %d rows / %d rows: %.2f (goal: at most %.1f)\n",
+                    manyRows, fewRows, ratio, kFirstPaintGoal);
     }
     return 0;
 }

@@ -3,7 +3,8 @@
 #
 #   bench/startup_bench/run.sh BUILD_DIR [RUNS]
 #
-# BUILD_DIR holds korvell, korvell-admin, korvell_minimal_window and korvell_grid_bench.
+# BUILD_DIR is the build tree (build/ci after scripts/test.sh): korvell and korvell-admin at
+# its top, korvell_minimal_window and korvell_grid_bench under bench/startup_bench/.
 # Without a display the programs run on Qt's offscreen platform (set QT_QPA_PLATFORM=xcb under
 # xvfb-run or on a desktop to measure a real window system).
 #
@@ -16,16 +17,41 @@ build=${1:?usage: run.sh BUILD_DIR [RUNS]}
 runs=${2:-20}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
+fail() {
+    echo "run.sh: $*" >&2
+    exit 1
+}
+[ -d "$build" ] || fail "no build directory $build (build it first: bash scripts/test.sh)"
+# A program in the build tree: at its top, or where CMake puts the benchmark's own programs.
+program() {
+    local p
+    for p in "$build/$1" "$build/bench/startup_bench/$1"; do
+        if [ -x "$p" ]; then
+            echo "$p"
+            return
+        fi
+    done
+    fail "$1 not found in $build or $build/bench/startup_bench (build it first: bash scripts/test.sh)"
+}
+korvell_bin=$(program korvell)
+admin_bin=$(program korvell-admin)
+minimal_bin=$(program korvell_minimal_window)
+grid_bin=$(program korvell_grid_bench)
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/korvell-admin" config --ini "$work/path.ini" --server "$work/korvell.db" --user admin >/dev/null
-"$build/korvell-admin" init --ini "$work/path.ini" >/dev/null
+"$admin_bin" config --ini "$work/path.ini" --server "$work/korvell.db" --user admin >/dev/null
+"$admin_bin" init --ini "$work/path.ini" >/dev/null
 
 # Microseconds from starting the program to its first paint.
 to_paint_us() {
     local start painted
     start=${EPOCHREALTIME/./}
-    painted=$("$@" 2>/dev/null | sed -n 's/^painted_at_us=//p')
+    painted=$("$@" 2>"$work/stderr" | sed -n 's/^painted_at_us=//p') || true
+    if [ -z "$painted" ]; then
+        cat "$work/stderr" >&2
+        fail "$* ended without painting its window"
+    fi
     echo $((painted - start))
 }
 
@@ -37,11 +63,11 @@ stats() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-korvell() { KORVELL_BENCH_STARTUP=1 KORVELL_BENCH_INI="$work/path.ini" "$build/korvell"; }
+korvell() { KORVELL_BENCH_STARTUP=1 KORVELL_BENCH_INI="$work/path.ini" "$korvell_bin"; }
 
 # One warm-up run each, so that both find the libraries and fonts in the page cache.
-korvell >/dev/null 2>&1
-"$build/korvell_minimal_window" >/dev/null 2>&1
+to_paint_us korvell >/dev/null
+to_paint_us "$minimal_bin" >/dev/null
 
 korvell_times=""
 minimal_times=""
@@ -49,8 +75,8 @@ cjk_times=""
 for _ in $(seq "$runs"); do
     # Alternate them, so that a busy moment of the machine hits all alike.
     korvell_times+="$(to_paint_us korvell)"$'\n'
-    minimal_times+="$(to_paint_us "$build/korvell_minimal_window")"$'\n'
-    cjk_times+="$(to_paint_us "$build/korvell_minimal_window" cjk)"$'\n'
+    minimal_times+="$(to_paint_us "$minimal_bin")"$'\n'
+    cjk_times+="$(to_paint_us "$minimal_bin" cjk)"$'\n'
 done
 korvell_times=${korvell_times%$'\n'}
 minimal_times=${minimal_times%$'\n'}
@@ -66,4 +92,7 @@ awk -v k="$k" -v m="$m" 'BEGIN { printf "  ratio of the medians: %.2f (goal: at 
 
 echo
 echo "list screen: time until the first rows are painted"
-"$build/korvell_grid_bench" 2>/dev/null
+"$grid_bin" 2>"$work/stderr" || {
+    cat "$work/stderr" >&2
+    fail "$grid_bin failed"
+}

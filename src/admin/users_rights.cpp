@@ -146,7 +146,7 @@ void TFqxsz::BtnClearPasswordClick() {
     // An empty yhmm means "no password": the operator logs in with an empty one.
     db::Query& list = QOperators();
     list.edit();
-    list.setField("yhmm", std::string());
+    list.setFieldAlways("yhmm", std::string());
     list.post();
 }
 
@@ -210,9 +210,11 @@ void TFqxsz::CheckBox1Click() {
     try {
         db::Transaction tx(DM().conn());
         RightsGridRowLeave();
+        // Every row is written, even one that shows the value already: the command is "all
+        // granted", and a row another administrator changed or replaced must not slip by.
         for (q.first(); !q.eof(); q.next()) {
             q.edit();
-            q.setField("查看", granted);
+            q.setFieldAlways("查看", granted);
             q.post();
         }
         tx.commit();

@@ -158,6 +158,11 @@ class LiveStream : public RowStream {
 std::string postgresConnInfo(std::string_view server, std::string_view password,
                              std::string_view database = "wqdata", std::string_view user = "wq");
 
+// Loads the PostgreSQL client library (file: the default libpq.so.5 when null) and lets it go
+// again; DbError "PostgreSQL 客户端库未安装（libpq5）..." when it cannot be loaded. The library is
+// otherwise loaded by the first openPostgres(), never at start-up.
+void checkPostgresClientLibrary(const char* file = nullptr);
+
 // Runs a group of statements as one unit: rolls back unless commit() was called.
 class Transaction {
   public:

@@ -1,9 +1,12 @@
-// The PostgreSQL backend (libpq).
+// The PostgreSQL backend (libpq, loaded when the first server connection is opened).
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <list>
 #include <memory>
 #include <string>
@@ -16,6 +19,69 @@
 #include "db/fold.h"
 
 namespace korvell::db {
+
+namespace {
+
+// The client library is opened at run time, not linked: a workstation on an embedded database
+// needs neither it nor the Kerberos, TLS and LDAP libraries it pulls in, and starts faster.
+constexpr const char* kLibPqFile = "libpq.so.5";
+
+// clang-format off
+#define KORVELL_LIBPQ_FUNCTIONS(X)                                                             \
+    X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdb) X(PQerrorMessage) X(PQexec)        \
+    X(PQexecParams) X(PQexecPrepared) X(PQfinish) X(PQfname) X(PQftable) X(PQftablecol)        \
+    X(PQftype) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQntuples)           \
+    X(PQprepare) X(PQreset) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus)    \
+    X(PQsetNoticeProcessor) X(PQstatus) X(PQtransactionStatus)
+// clang-format on
+
+struct LibPq {
+#define KORVELL_LIBPQ_MEMBER(name) decltype(&::name) name = nullptr;
+    KORVELL_LIBPQ_FUNCTIONS(KORVELL_LIBPQ_MEMBER)
+#undef KORVELL_LIBPQ_MEMBER
+};
+
+// Opens the library and resolves every function; DbError naming the package when it fails.
+void* openLibPq(const char* file, LibPq& api) {
+    void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    std::string failure;
+    if (!handle) {
+        const char* e = ::dlerror();
+        failure = e ? e : file;
+    } else {
+#define KORVELL_LIBPQ_RESOLVE(name)                                              \
+    if (failure.empty()) {                                                       \
+        api.name = reinterpret_cast<decltype(api.name)>(::dlsym(handle, #name)); \
+        if (!api.name) failure = std::string(file) + ": " #name;                 \
+    }
+        KORVELL_LIBPQ_FUNCTIONS(KORVELL_LIBPQ_RESOLVE)
+#undef KORVELL_LIBPQ_RESOLVE
+        if (!failure.empty()) ::dlclose(handle);
+    }
+    if (!failure.empty())
+        throw DbError("PostgreSQL 客户端库未安装（libpq5），不能连接数据库服务器。\n" + failure);
+    return handle;
+}
+
+// Loaded on the first connection to a server and kept for the life of the process; a failed
+// load is tried again next time (the package may have been installed meanwhile).
+struct LoadedLibPq {
+    LibPq api;
+    void* handle;
+    LoadedLibPq() : handle(openLibPq(kLibPqFile, api)) {}
+};
+
+const LibPq& pq() {
+    static LoadedLibPq loaded;
+    return loaded.api;
+}
+
+}  // namespace
+
+void checkPostgresClientLibrary(const char* file) {
+    LibPq api;
+    ::dlclose(openLibPq(file ? file : kLibPqFile, api));
+}
 
 namespace {
 
@@ -35,7 +101,7 @@ constexpr Oid kNumericOid = 1700;
 constexpr std::size_t kPreparedLimit = 200;
 
 struct ResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
+    void operator()(PGresult* r) const { pq().PQclear(r); }
 };
 using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
 
@@ -46,25 +112,26 @@ std::string trimmed(std::string_view s) {
 }
 
 std::string connectionMessage(PGconn* conn) {
-    std::string msg = trimmed(conn ? PQerrorMessage(conn) : "");
+    std::string msg = trimmed(conn ? pq().PQerrorMessage(conn) : "");
     return msg.empty() ? "out of memory" : msg;
 }
 
 std::string sqlState(const PGresult* r) {
-    const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* s = r ? pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     return s ? s : "";
 }
 
 // The server's own text: the primary message, and the detail line when there is one.
 std::string errorText(PGconn* conn, const PGresult* r) {
-    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* primary = r ? pq().PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (!primary) {
         // Client-side failures (a lost connection, say) carry no fields.
-        std::string msg = r ? trimmed(PQresultErrorMessage(r)) : std::string();
+        std::string msg = r ? trimmed(pq().PQresultErrorMessage(r)) : std::string();
         return msg.empty() ? connectionMessage(conn) : msg;
     }
     std::string msg = primary;
-    if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL); detail && *detail) {
+    if (const char* detail = pq().PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL);
+        detail && *detail) {
         msg += '\n';
         msg += detail;
     }
@@ -73,7 +140,7 @@ std::string errorText(PGconn* conn, const PGresult* r) {
 
 bool succeeded(const PGresult* r) {
     if (!r) return false;
-    switch (PQresultStatus(r)) {
+    switch (pq().PQresultStatus(r)) {
         case PGRES_COMMAND_OK:
         case PGRES_TUPLES_OK:
         case PGRES_EMPTY_QUERY:
@@ -158,24 +225,100 @@ std::string connValue(std::string_view v) {
     return out;
 }
 
+std::int64_t affectedRows(const PGresult* r) {
+    std::int64_t n = 0;
+    if (isChangeCommand(pq().PQcmdStatus(const_cast<PGresult*>(r)))) {
+        const char* text = pq().PQcmdTuples(const_cast<PGresult*>(r));
+        std::string_view count(text ? text : "");
+        std::from_chars(count.data(), count.data() + count.size(), n);
+    }
+    return n;
+}
+
+// The rows of a result, turned into values as they are read.
+class PgRows final : public RowStream {
+  public:
+    PgRows(PgResult r, std::vector<ColumnInfo> columns) : result_(std::move(r)) {
+        columns_ = std::move(columns);
+        if (columns_.empty()) return;
+        rows_ = pq().PQntuples(result_.get());
+        types_.reserve(columns_.size());
+        for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
+            types_.push_back(pq().PQftype(result_.get(), c));
+        if (rows_ == 0) result_.reset();
+    }
+
+    bool fetch(std::vector<Value>& cells, std::size_t maxRows) override {
+        if (next_ >= rows_) return false;
+        const PGresult* r = result_.get();
+        const int cols = static_cast<int>(columns_.size());
+        const int end = static_cast<int>(std::min<std::size_t>(
+                            static_cast<std::size_t>(rows_ - next_), maxRows)) +
+                        next_;
+        const auto& api = pq();
+        for (int row = next_; row < end; ++row) {
+            for (int c = 0; c < cols; ++c) {
+                if (api.PQgetisnull(r, row, c))
+                    cells.emplace_back();
+                else
+                    cells.push_back(cellValue(api.PQgetvalue(r, row, c), api.PQgetlength(r, row, c),
+                                              types_[c], columns_[c].kind));
+            }
+        }
+        next_ = end;
+        if (next_ < rows_) return true;
+        result_.reset();  // every row has been handed out
+        return false;
+    }
+    bool done() const override { return next_ >= rows_; }
+
+  private:
+    PgResult result_;
+    std::vector<Oid> types_;
+    int rows_ = 0;
+    int next_ = 0;
+};
+
+// A single statement that only reads, or begins a transaction: safe to run again when the
+// session was lost under it.
+bool safeToRunAgain(std::string_view sql) {
+    std::string text = foldCase(sql);
+    std::size_t at = text.find_first_not_of(" \t\r\n(");
+    if (at == std::string::npos) return false;
+    std::string_view s = std::string_view(text).substr(at);
+    if (s == "begin" || s == "start transaction") return true;
+    if (!s.starts_with("select") && !s.starts_with("values") && !s.starts_with("show"))
+        return false;
+    // SELECT ... INTO makes a table; a second statement may write; a locking read belongs to
+    // a transaction that is gone anyway.
+    std::size_t semicolon = s.find(';');
+    if (semicolon != std::string::npos &&
+        s.find_first_not_of(" \t\r\n;", semicolon) != std::string::npos)
+        return false;
+    for (std::string_view w : {" into ", "\ninto ", " for update", " for share"})
+        if (s.find(w) != std::string::npos) return false;
+    return true;
+}
+
 class PostgresConnection final : public Connection {
   public:
     explicit PostgresConnection(PGconn* conn) : conn_(conn) {
-        PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
+        pq().PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
         try {
             setUpSession();
         } catch (...) {
-            PQfinish(conn_);  // the destructor does not run for a half-built object
+            pq().PQfinish(conn_);  // the destructor does not run for a half-built object
             throw;
         }
     }
-    ~PostgresConnection() override { PQfinish(conn_); }
+    ~PostgresConnection() override { pq().PQfinish(conn_); }
 
     Backend backend() const override { return Backend::PostgreSQL; }
     std::string placeholder(int index) const override { return "$" + std::to_string(index); }
     ResultSet execNative(std::string_view sql, std::span<const Value> params = {}) override;
 
   protected:
+    std::unique_ptr<RowStream> streamNative(std::string_view sql) override;
     TableInfo describeTable(std::string_view name) override;
     void schemaChanged() override;
 
@@ -193,13 +336,16 @@ class PostgresConnection final : public Connection {
 
     void setUpSession();
     void reconnectIfIdle();
+    PgResult run(std::string_view sql, std::span<const Value> params);
+    PgResult runOnce(std::string_view sql, std::span<const Value> params);
+    void rememberSetting(std::string_view sql);
     void flushDeallocations();
     PgResult runPrepared(const std::string& sql, const std::vector<const char*>& values);
     const std::string& prepare(const std::string& sql, int paramCount);
     void forgetPrepared(const std::string& sql);
     void dropAllPrepared();
     PgResult runInternal(const char* sql, std::vector<const char*> values);
-    ResultSet toResultSet(PGresult* r);
+    std::vector<ColumnInfo> columnsOf(const PGresult* r);
     const Attribute* attribute(Oid table, int column);
     const Attributes& loadAttributes(Oid table);
 
@@ -211,6 +357,8 @@ class PostgresConnection final : public Connection {
     // Server-side statements still to drop once the transaction is usable again.
     std::vector<std::string> staleNames_;
     bool deallocateAll_ = false;
+    // Session settings to make again on a new session: setting name, statement.
+    std::vector<std::pair<std::string, std::string>> settings_;
     // Column names and created spellings per table, for result columns.
     std::unordered_map<Oid, Attributes> attributes_;
 };
@@ -218,10 +366,10 @@ class PostgresConnection final : public Connection {
 }  // namespace
 
 std::unique_ptr<Connection> Connection::openPostgres(const std::string& conninfo) {
-    PGconn* conn = PQconnectdb(conninfo.c_str());
-    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    PGconn* conn = pq().PQconnectdb(conninfo.c_str());
+    if (!conn || pq().PQstatus(conn) != CONNECTION_OK) {
         std::string msg = connectionMessage(conn);
-        PQfinish(conn);
+        pq().PQfinish(conn);
         throw DbError(msg);
     }
     return std::make_unique<PostgresConnection>(conn);
@@ -257,9 +405,10 @@ std::string postgresConnInfo(std::string_view server, std::string_view password,
 void PostgresConnection::setUpSession() {
     // Quiet notices ("... does not exist, skipping") and fix the formats the result reader
     // expects: UTF-8 text, ISO dates, backslash as an ordinary character in literals.
-    PgResult r(PQexec(conn_,
-                      "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
-                      "SET standard_conforming_strings = on; SET client_min_messages = warning"));
+    PgResult r(
+        pq().PQexec(conn_,
+                    "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+                    "SET standard_conforming_strings = on; SET client_min_messages = warning"));
     if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
 }
 
@@ -267,43 +416,85 @@ void PostgresConnection::setUpSession() {
 // nothing is lost by connecting again; inside one the statements keep failing until the
 // caller rolls back.
 void PostgresConnection::reconnectIfIdle() {
-    if (PQstatus(conn_) == CONNECTION_OK || transactionDepth() > 0) return;
-    PQreset(conn_);
-    if (PQstatus(conn_) != CONNECTION_OK) throw DbError(connectionMessage(conn_));
+    if (pq().PQstatus(conn_) == CONNECTION_OK || transactionDepth() > 0) return;
+    pq().PQreset(conn_);
+    if (pq().PQstatus(conn_) != CONNECTION_OK) throw DbError(connectionMessage(conn_));
     prepared_.clear();
     lru_.clear();
     staleNames_.clear();
     deallocateAll_ = false;
     attributes_.clear();
     setUpSession();
+    for (const auto& [name, sql] : settings_) {
+        PgResult r(pq().PQexec(conn_, sql.c_str()));
+        if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
+    }
 }
 
 // Drops server-side statements whose drop had to wait for an aborted transaction to end.
 void PostgresConnection::flushDeallocations() {
     if (!deallocateAll_ && staleNames_.empty()) return;
-    if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
+    if (pq().PQstatus(conn_) != CONNECTION_OK || pq().PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        return;
     if (deallocateAll_) {
-        PgResult r(PQexec(conn_, "DEALLOCATE ALL"));
+        PgResult r(pq().PQexec(conn_, "DEALLOCATE ALL"));
         if (!succeeded(r.get())) return;
         deallocateAll_ = false;
         staleNames_.clear();
         return;
     }
     while (!staleNames_.empty()) {
-        PgResult r(PQexec(conn_, ("DEALLOCATE " + staleNames_.back()).c_str()));
+        PgResult r(pq().PQexec(conn_, ("DEALLOCATE " + staleNames_.back()).c_str()));
         if (!succeeded(r.get()) && sqlState(r.get()) != "26000") return;
         staleNames_.pop_back();
     }
 }
 
 ResultSet PostgresConnection::execNative(std::string_view sql, std::span<const Value> params) {
+    PgResult r = run(sql, params);
+    ResultSet out;
+    out.affected = affectedRows(r.get());
+    if (pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK) return out;
+    out.columns = columnsOf(r.get());
+    PgRows rows(std::move(r), out.columns);
+    rows.fetch(out.cells, std::numeric_limits<std::size_t>::max());
+    return out;
+}
+
+// The result is whole in memory once the statement has run, so the stream holds nothing up on
+// the connection: it only turns rows into values as the dataset asks for them.
+std::unique_ptr<RowStream> PostgresConnection::streamNative(std::string_view sql) {
+    PgResult r = run(sql, {});
+    std::vector<ColumnInfo> columns;
+    if (pq().PQresultStatus(r.get()) == PGRES_TUPLES_OK) columns = columnsOf(r.get());
+    return std::make_unique<PgRows>(std::move(r), std::move(columns));
+}
+
+PgResult PostgresConnection::run(std::string_view sql, std::span<const Value> params) {
     reconnectIfIdle();
     flushDeallocations();
+    // A server restart (or a terminated session) shows only when the next statement fails.
+    // When no transaction was open nothing was lost with the session: a read is run again on
+    // a new session, once; a write reports the failure, since it may or may not have been done.
+    const bool idle = transactionDepth() == 0 && pq().PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    PgResult r = runOnce(sql, params);
+    if (succeeded(r.get())) {
+        if (idle) rememberSetting(sql);
+        return r;
+    }
+    if (!idle || pq().PQstatus(conn_) != CONNECTION_BAD || !safeToRunAgain(sql))
+        throw DbError(errorText(conn_, r.get()), sqlState(r.get()));
+    reconnectIfIdle();
+    r = runOnce(sql, params);
+    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()), sqlState(r.get()));
+    return r;
+}
+
+PgResult PostgresConnection::runOnce(std::string_view sql, std::span<const Value> params) {
     std::string text(sql);
     if (params.empty()) {
         // The simple protocol: no parameters, and a text of several statements is allowed.
-        PgResult r(PQexec(conn_, text.c_str()));
-        return toResultSet(r.get());
+        return PgResult(pq().PQexec(conn_, text.c_str()));
     }
     std::vector<std::string> texts(params.size());
     std::vector<const char*> values(params.size(), nullptr);
@@ -312,8 +503,35 @@ ResultSet PostgresConnection::execNative(std::string_view sql, std::span<const V
         texts[i] = params[i].asString();
         values[i] = texts[i].c_str();
     }
-    PgResult r = runPrepared(text, values);
-    return toResultSet(r.get());
+    return runPrepared(text, values);
+}
+
+// Session settings (the schema search path, say) made outside a transaction are kept, and made
+// again on a new session after the connection was lost.
+void PostgresConnection::rememberSetting(std::string_view sql) {
+    std::string_view rest = sql;
+    auto word = [&rest]() {
+        while (!rest.empty() && static_cast<unsigned char>(rest.front()) <= ' ')
+            rest.remove_prefix(1);
+        std::size_t n = 0;
+        while (n < rest.size() && static_cast<unsigned char>(rest[n]) > ' ') ++n;
+        std::string w = foldCase(rest.substr(0, n));
+        rest.remove_prefix(n);
+        return w;
+    };
+    if (word() != "set") return;
+    std::string name = word();
+    if (name == "session") name = word();
+    if (name.empty() || name == "local" || name == "transaction" || name == "characteristics" ||
+        sql.find(';') != std::string_view::npos)
+        return;
+    for (auto& [n, text] : settings_) {
+        if (n == name) {
+            text = std::string(sql);
+            return;
+        }
+    }
+    settings_.emplace_back(name, std::string(sql));
 }
 
 // Parameters are sent untyped, so the server takes each one's type from where it stands, as it
@@ -323,14 +541,14 @@ PgResult PostgresConnection::runPrepared(const std::string& sql,
     const int n = static_cast<int>(values.size());
     for (int attempt = 0;; ++attempt) {
         const std::string& name = prepare(sql, n);
-        PgResult r(PQexecPrepared(conn_, name.c_str(), n, values.data(), nullptr, nullptr, 0));
+        PgResult r(pq().PQexecPrepared(conn_, name.c_str(), n, values.data(), nullptr, nullptr, 0));
         if (succeeded(r.get()) || attempt > 0) return r;
         // A plan made before another session changed a table may no longer fit it. Prepare
         // it afresh, once, when no transaction was aborted by the failure.
         std::string state = sqlState(r.get());
         bool stalePlan = state == "0A000" || state == "42P01" || state == "26000";
-        if (!stalePlan || PQstatus(conn_) != CONNECTION_OK ||
-            PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        if (!stalePlan || pq().PQstatus(conn_) != CONNECTION_OK ||
+            pq().PQtransactionStatus(conn_) != PQTRANS_IDLE)
             return r;
         forgetPrepared(sql);
         flushDeallocations();
@@ -347,8 +565,8 @@ const std::string& PostgresConnection::prepare(const std::string& sql, int param
         flushDeallocations();
     }
     std::string name = "kv_ps" + std::to_string(++preparedCounter_);
-    PgResult r(PQprepare(conn_, name.c_str(), sql.c_str(), paramCount, nullptr));
-    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
+    PgResult r(pq().PQprepare(conn_, name.c_str(), sql.c_str(), paramCount, nullptr));
+    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()), sqlState(r.get()));
     lru_.push_back(sql);
     auto [it, inserted] = prepared_.emplace(sql, Prepared{std::move(name), std::prev(lru_.end())});
     return it->second.name;
@@ -377,37 +595,31 @@ void PostgresConnection::schemaChanged() {
 }
 
 // A catalog query of this backend's own, run in whatever transaction is open.
+// Each is a read, so it is run again once on a new session when the old one was lost.
 PgResult PostgresConnection::runInternal(const char* sql, std::vector<const char*> values) {
-    reconnectIfIdle();
-    PgResult r(PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(),
-                            nullptr, nullptr, 0));
-    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
-    return r;
+    for (int attempt = 0;; ++attempt) {
+        reconnectIfIdle();
+        const bool idle =
+            transactionDepth() == 0 && pq().PQtransactionStatus(conn_) == PQTRANS_IDLE;
+        PgResult r(pq().PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr,
+                                     values.data(), nullptr, nullptr, 0));
+        if (succeeded(r.get())) return r;
+        if (attempt > 0 || !idle || pq().PQstatus(conn_) != CONNECTION_BAD)
+            throw DbError(errorText(conn_, r.get()));
+    }
 }
 
-ResultSet PostgresConnection::toResultSet(PGresult* r) {
-    if (!succeeded(r)) throw DbError(errorText(conn_, r), sqlState(r));
-    ResultSet out;
-    if (isChangeCommand(PQcmdStatus(r))) {
-        const char* n = PQcmdTuples(r);
-        std::string_view count(n ? n : "");
-        std::from_chars(count.data(), count.data() + count.size(), out.affected);
-    }
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) return out;
-
-    const int cols = PQnfields(r);
-    const int rows = PQntuples(r);
-    std::vector<Oid> types(cols);
-    out.columns.resize(cols);
+std::vector<ColumnInfo> PostgresConnection::columnsOf(const PGresult* r) {
+    const int cols = pq().PQnfields(r);
+    std::vector<ColumnInfo> columns(static_cast<std::size_t>(cols));
     for (int c = 0; c < cols; ++c) {
-        ColumnInfo& info = out.columns[c];
-        info.name = PQfname(r, c);
-        types[c] = PQftype(r, c);
-        info.kind = kindOf(types[c]);
+        ColumnInfo& info = columns[c];
+        info.name = pq().PQfname(r, c);
+        info.kind = kindOf(pq().PQftype(r, c));
         // A column created with capitals is stored folded; the spelling it was created with
         // is kept as the column's comment.
-        Oid table = PQftable(r, c);
-        int number = PQftablecol(r, c);
+        Oid table = pq().PQftable(r, c);
+        int number = pq().PQftablecol(r, c);
         if (table != InvalidOid && number > 0) {
             const Attribute* a = attribute(table, number);
             if (a && !a->comment.empty() && a->name == info.name) {
@@ -416,18 +628,7 @@ ResultSet PostgresConnection::toResultSet(PGresult* r) {
             }
         }
     }
-    out.cells.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    for (int row = 0; row < rows; ++row) {
-        for (int c = 0; c < cols; ++c) {
-            if (PQgetisnull(r, row, c)) {
-                out.cells.emplace_back();
-            } else {
-                out.cells.push_back(cellValue(PQgetvalue(r, row, c), PQgetlength(r, row, c),
-                                              types[c], out.columns[c].kind));
-            }
-        }
-    }
-    return out;
+    return columns;
 }
 
 const PostgresConnection::Attribute* PostgresConnection::attribute(Oid table, int column) {
@@ -454,14 +655,14 @@ const PostgresConnection::Attributes& PostgresConnection::loadAttributes(Oid tab
         "where a.attrelid = $1::oid and a.attnum > 0 and not a.attisdropped",
         {oid.c_str()});
     Attributes attrs;
-    for (int row = 0; row < PQntuples(r.get()); ++row) {
+    for (int row = 0; row < pq().PQntuples(r.get()); ++row) {
         Attribute a;
-        a.name = PQgetvalue(r.get(), row, 1);
-        if (!PQgetisnull(r.get(), row, 2)) {
-            std::string comment = PQgetvalue(r.get(), row, 2);
+        a.name = pq().PQgetvalue(r.get(), row, 1);
+        if (!pq().PQgetisnull(r.get(), row, 2)) {
+            std::string comment = pq().PQgetvalue(r.get(), row, 2);
             if (isSpellingOf(comment, a.name)) a.comment = std::move(comment);
         }
-        attrs.emplace(std::atoi(PQgetvalue(r.get(), row, 0)), std::move(a));
+        attrs.emplace(std::atoi(pq().PQgetvalue(r.get(), row, 0)), std::move(a));
     }
     return attributes_[table] = std::move(attrs);
 }
@@ -477,18 +678,18 @@ TableInfo PostgresConnection::describeTable(std::string_view name) {
         "and pg_table_is_visible(c.oid) order by c.relname = $1 desc limit 1",
         {folded.c_str(), exact.c_str()});
     TableInfo info;
-    if (PQntuples(r.get()) == 0) return info;
-    std::string oid = PQgetvalue(r.get(), 0, 0);
-    info.name = PQgetvalue(r.get(), 0, 1);
-    char relkind = PQgetvalue(r.get(), 0, 2)[0];
+    if (pq().PQntuples(r.get()) == 0) return info;
+    std::string oid = pq().PQgetvalue(r.get(), 0, 0);
+    info.name = pq().PQgetvalue(r.get(), 0, 1);
+    char relkind = pq().PQgetvalue(r.get(), 0, 2)[0];
     info.kind = (relkind == 'v' || relkind == 'm') ? TableInfo::Kind::View : TableInfo::Kind::Table;
 
     PgResult cols = runInternal(
         "select a.attname from pg_attribute a where a.attrelid = $1::oid and a.attnum > 0 "
         "and not a.attisdropped order by a.attnum",
         {oid.c_str()});
-    for (int row = 0; row < PQntuples(cols.get()); ++row)
-        info.columns.emplace_back(PQgetvalue(cols.get(), row, 0));
+    for (int row = 0; row < pq().PQntuples(cols.get()); ++row)
+        info.columns.emplace_back(pq().PQgetvalue(cols.get(), row, 0));
 
     if (info.kind == TableInfo::Kind::Table) {
         PgResult key = runInternal(
@@ -496,7 +697,7 @@ TableInfo PostgresConnection::describeTable(std::string_view name) {
             "on a.attrelid = i.indrelid and a.attnum = i.indkey[0] "
             "where i.indrelid = $1::oid and i.indisprimary and i.indnkeyatts = 1",
             {oid.c_str()});
-        if (PQntuples(key.get()) > 0) info.keyColumn = PQgetvalue(key.get(), 0, 0);
+        if (pq().PQntuples(key.get()) > 0) info.keyColumn = pq().PQgetvalue(key.get(), 0, 0);
     } else {
         for (const std::string& c : info.columns) {
             if (equalsFolded(c, "id")) {

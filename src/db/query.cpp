@@ -28,6 +28,22 @@ DbError notFound(std::string_view name) {
     return DbError("字段 '" + std::string(name) + "' 不存在");
 }
 
+// Whether writing v over the stored `was` would store the same thing: such a field counts as
+// unchanged, so that a screen setting every field of its editor writes only what was edited
+// and leaves other workstations' edits of the other fields in place.
+bool sameStored(const Value& was, const Value& v) {
+    if (was == v) return true;
+    using K = Value::Kind;
+    auto numeric = [](const Value& x) { return x.kind() == K::Int || x.kind() == K::Float; };
+    if (numeric(was) && numeric(v)) return was.asDouble() == v.asDouble();
+    if ((was.kind() == K::Date && v.kind() == K::Text) ||
+        (was.kind() == K::Text && v.kind() == K::Date)) {
+        DateTime a = was.asDate(), b = v.asDate();
+        return a.valid() && a == b;
+    }
+    return false;
+}
+
 }  // namespace
 
 void Query::close() {
@@ -303,8 +319,14 @@ void Query::setField(std::string_view name, Value value) {
     if (state_ != State::Edit && state_ != State::Insert) throw DbError("数据集不在编辑或插入状态");
     auto idx = findColumn(name);
     if (!idx) throw notFound(name);
+    // Measured against the row as read, so that setting a field back undoes the change.
+    changed_[*idx] = state_ == State::Insert || !sameStored(rowAt(row_)[*idx], value);
     editBuffer_[*idx] = std::move(value);
-    changed_[*idx] = true;
+}
+
+void Query::setFieldAlways(std::string_view name, Value value) {
+    setField(name, std::move(value));
+    changed_[*findColumn(name)] = true;
 }
 
 void Query::cancel() {
@@ -343,9 +365,7 @@ void Query::post() {
             std::string sql = "UPDATE " + nativeIdent(target_) + " SET " + assigns + " WHERE " +
                               nativeIdent(keyColumn_) + " = " +
                               conn_->placeholder(static_cast<int>(params.size()));
-            ResultSet r = conn_->execNative(sql, params);
-            const TableInfo& info = conn_->tableInfo(target_);
-            if (r.affected == 0 && info.kind == TableInfo::Kind::Table)
+            if (rowsReached(sql, params) == 0)
                 throw DbError("找不到要更新的记录：它可能已被其他用户修改或删除");
             std::copy(editBuffer_.begin(), editBuffer_.end(), rowAt(row_));
         }
@@ -374,6 +394,16 @@ void Query::post() {
     changed_.clear();
 }
 
+// Runs an UPDATE or DELETE of the target by key and returns the rows it reached. Through a view
+// the count of changed rows says nothing (SQLite counts none for INSTEAD OF triggers), so the
+// statement returns a row for each view row the trigger handled instead, on both backends.
+std::int64_t Query::rowsReached(std::string sql, const std::vector<Value>& params) {
+    if (conn_->tableInfo(target_).kind != TableInfo::Kind::View)
+        return conn_->execNative(sql, params).affected;
+    sql += " RETURNING 1";
+    return static_cast<std::int64_t>(conn_->execNative(sql, params).rowCount());
+}
+
 void Query::deleteCurrent() {
     requireOpen();
     if (state_ == State::Insert) {
@@ -384,9 +414,10 @@ void Query::deleteCurrent() {
     if (rows_ == 0) throw DbError("数据集为空，不能删除");
     if (target_.empty()) throw DbError("此数据集不能删除：语句不是读取单个表或视图");
     std::vector<Value> params{rowAt(row_)[keyIndex_]};
-    conn_->execNative("DELETE FROM " + nativeIdent(target_) + " WHERE " + nativeIdent(keyColumn_) +
-                          " = " + conn_->placeholder(1),
-                      params);
+    if (rowsReached("DELETE FROM " + nativeIdent(target_) + " WHERE " + nativeIdent(keyColumn_) +
+                        " = " + conn_->placeholder(1),
+                    params) == 0)
+        throw DbError("找不到要删除的记录：它可能已被其他用户删除");
     rowIndex_.erase(rowIndex_.begin() + row_);
     --rows_;
     if (row_ >= rows_) row_ = rows_ > 0 ? rows_ - 1 : 0;

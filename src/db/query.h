@@ -90,7 +90,12 @@ class Query {
     // Writing through the dataset.
     void edit();
     void append();
+    // On post an edited row writes only the fields whose value differs from the row as read,
+    // so that two workstations editing different fields of one row both keep their change.
     void setField(std::string_view name, Value value);
+    // The same, but written on post even when the value reads the same: for a command (clear
+    // the password) that must hold whatever another workstation wrote meanwhile.
+    void setFieldAlways(std::string_view name, Value value);
     void post();
     void cancel();
     void deleteCurrent();
@@ -108,6 +113,7 @@ class Query {
     void requireOpen() const;
     void resolveTarget();
     const Value* currentCell(int column) const;
+    std::int64_t rowsReached(std::string sql, const std::vector<Value>& params);
 
     Connection* conn_;
     std::string sql_;

@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -68,6 +69,29 @@ TEST(PostgresConnInfo, DefaultsToTheProgramsDatabaseAndRole) {
     auto opts = parseConnInfo(postgresConnInfo("srv", "pw"));
     EXPECT_EQ(opts["dbname"], "wqdata");
     EXPECT_EQ(opts["user"], "wq");
+}
+
+// The client library is loaded when a server is named, never linked: a workstation without it
+// runs on an embedded database, and one naming a server is told what to install.
+TEST(PostgresClientLibrary, MissingLibraryIsNamedAndTheProgramsDoNotLinkIt) {
+    try {
+        checkPostgresClientLibrary("libpq-korvell-not-installed.so.5");
+        FAIL() << "loaded a library that does not exist";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("PostgreSQL 客户端库未安装（libpq5）"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_NO_THROW(checkPostgresClientLibrary());
+
+    FILE* p = ::popen(("ldd '" + std::string(KORVELL_ADMIN_PATH) + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string libs;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) libs += buf;
+    ASSERT_EQ(::pclose(p), 0) << libs;
+    EXPECT_NE(libs.find("libsqlite3"), std::string::npos) << libs;
+    EXPECT_EQ(libs.find("libpq"), std::string::npos) << libs;
 }
 
 TEST(PostgresOpen, UnreachableServerGivesLibpqsMessage) {
@@ -385,16 +409,18 @@ TEST_F(PgConnection, LostConnectionFailsClearlyAndReconnectsWhenIdle) {
         ASSERT_EQ(r.at(0, 0), Value(1));
     };
 
+    // Outside a transaction a read runs again on a new session; a write reports the loss.
+    kill();
+    EXPECT_EQ(scalar("select 1"), "1");
+    std::string t = name("lost");
     kill();
     try {
-        run("select 1");
+        run("create table " + t + " (id int)");
         FAIL() << "statement ran on a terminated connection";
     } catch (const DbError& e) {
         EXPECT_STRNE(e.what(), "");
     }
-    EXPECT_EQ(scalar("select 2"), "2");  // outside a transaction: connected again
-
-    std::string t = name("lost");
+    EXPECT_EQ(scalar("select 2"), "2");  // connected again
     run("create table " + t + " (id int)");
     {
         Transaction tx(conn());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "db/quoting.h"
 #include "support/test_db.h"
 
@@ -224,6 +226,136 @@ TEST_P(QueryTest, TransactionRollsBackEveryStatementOnFailure) {
         tx.commit();
     }
     EXPECT_EQ(scalar("select khbm from khda"), "T3");
+}
+
+// A row another workstation removed meanwhile: editing or deleting it through the dataset
+// must say so, whether the dataset reads the table or a view writing it through triggers.
+TEST_P(QueryTest, WriteThatReachesNoRowIsAnErrorThroughTableAndView) {
+    struct Case {
+        const char* what;
+        const char* select;  // the dataset's statement, cursor on the first row
+        const char* field;   // set on edit
+        const char* base;    // the table the row lives in
+    };
+    const Case cases[] = {
+        {"table", "select * from khda order by khbm", "khmc", "khda"},
+        {"view", "select id,qxid,sfqx from v_yhqx where yhid='admin' order by qxid", "sfqx",
+         "yhqx"},
+    };
+    for (const Case& c : cases) {
+        for (bool post : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (post ? " post" : " delete"));
+            addCustomer("K" + std::string(post ? "1" : "2") + c.what, "x");
+            Query q(conn());
+            q.setSql(c.select);
+            q.open();
+            ASSERT_FALSE(q.eof());
+            // Another workstation removes the row under the cursor.
+            exec(std::string("delete from ") + c.base + " where id=" + q.field("id").asString());
+            try {
+                if (post) {
+                    q.edit();
+                    q.setField(c.field, Value(q.field(c.field).asString() + "1"));
+                    q.post();
+                } else {
+                    q.deleteCurrent();
+                }
+                ADD_FAILURE() << "a write that reached no row reported success";
+            } catch (const DbError& e) {
+                EXPECT_NE(
+                    std::string(e.what()).find(post ? "找不到要更新的记录" : "找不到要删除的记录"),
+                    std::string::npos)
+                    << e.what();
+            }
+        }
+    }
+}
+
+// A second connection to this test's database, as another workstation would have.
+std::unique_ptr<db::Connection> secondConnection(db::Backend backend) {
+    if (backend == db::Backend::SQLite) return db::Connection::openSqlite(test::lastSqlitePath());
+    auto c = db::Connection::openPostgres(std::getenv("KORVELL_TEST_PG"));
+    c->execNative("SET search_path TO " + test::pgSchemaName());
+    return c;
+}
+
+// Two workstations open the same customer; one changes its name, the other its address, each
+// saving every field of its editor as the screens do. Neither change may be lost.
+TEST_P(QueryTest, DisjointEditsOfTwoWorkstationsBothSurvive) {
+    addCustomer("K1", "old name");
+    exec("update khda set khdz='old address'");
+    auto other = secondConnection(backend());
+    const char* sql = "select * from khda where khbm='K1'";
+    Query a(conn()), b(*other);
+    a.setSql(sql);
+    b.setSql(sql);
+    a.open();
+    b.open();
+    auto saveEditor = [](Query& q, const char* name, const char* address) {
+        q.edit();
+        q.setField("khbm", q.field("khbm").value());
+        q.setField("khmc", Value(name));
+        q.setField("khdz", Value(address));
+        q.setField("sfty", q.field("sfty").value());
+        q.post();
+    };
+    saveEditor(a, "new name", "old address");
+    saveEditor(b, "old name", "new address");
+    EXPECT_EQ(scalar("select khmc from khda"), "new name");
+    EXPECT_EQ(scalar("select khdz from khda"), "new address");
+
+    // A field set back to what was read is no change either.
+    a.edit();
+    a.setField("khdz", Value("typed"));
+    a.setField("khdz", Value("old address"));
+    a.setField("khmc", Value("third name"));
+    a.post();
+    EXPECT_EQ(scalar("select khdz from khda"), "new address");
+    EXPECT_EQ(scalar("select khmc from khda"), "third name");
+
+    // A command (clear the password, tick every right) writes the value it sets regardless.
+    a.edit();
+    a.setFieldAlways("khdz", Value("old address"));
+    a.post();
+    EXPECT_EQ(scalar("select khdz from khda"), "old address");
+}
+
+// The server ends this workstation's idle session (a restart does the same to every session).
+// The next read runs on a new session, in this test's schema; a write reports the loss and
+// is not made, and the statement after it works again.
+TEST_P(QueryTest, LostIdleSessionRunsAReadAgainAndReportsAWrite) {
+    if (backend() != db::Backend::PostgreSQL) GTEST_SKIP() << "an embedded file has no session";
+    addCustomer("K1", "x");
+    auto admin = secondConnection(backend());
+    // Settings made on the session, like this test's schema, are made again on the new one.
+    auto endSession = [&] {
+        std::string pid = scalar("select pg_backend_pid()");
+        // Waits until the session has ended.
+        ASSERT_EQ(
+            admin->execNative("select pg_terminate_backend(" + pid + ", 10000)").at(0, 0).asBool(),
+            true);
+    };
+
+    endSession();
+    Query q(conn());
+    q.setSql("select khmc from khda");
+    q.open();
+    EXPECT_EQ(q.field("khmc").asString(), "x");
+
+    endSession();
+    EXPECT_THROW(exec("insert into khda(khbm,khmc,sfty) values('K2','y',0)"), DbError);
+    EXPECT_EQ(scalar("select count(*) from khda"), "1");
+
+    endSession();
+    {
+        db::Transaction tx(conn());  // starting one is no write: it is run again too
+        exec("update khda set khmc='z'");
+        endSession();
+        EXPECT_THROW(scalar("select khmc from khda"), DbError)
+            << "inside a transaction the loss must show";
+    }
+    EXPECT_EQ(conn().transactionDepth(), 0);
+    EXPECT_EQ(scalar("select khmc from khda"), "x");
 }
 
 KORVELL_ON_EACH_BACKEND(QueryTest);
