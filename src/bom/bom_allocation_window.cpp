@@ -1,4 +1,5 @@
 #include "bom/bom_allocation_window.h"
+#include "framework/qt_text_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,9 +13,8 @@ namespace korvell::bom {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using framework::qs;
+using framework::setTextKeepingCursor;
 
 QPushButton* button(const QString& caption, const QString& description, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
@@ -143,7 +143,7 @@ void BomAllocationWindow::showModel() {
     show(colours_, model_.colours);
     show(sizes_, model_.sizes);
     partTicked_->setChecked(model_.partTicked);
-    if (part_->text() != qs(model_.PartText)) part_->setText(qs(model_.PartText));
+    setTextKeepingCursor(part_, model_.PartText);
 }
 
 }  // namespace korvell::bom

@@ -5,6 +5,7 @@
 
 #include "db/connection.h"
 #include "db/quoting.h"
+#include "framework/base_screens.h"
 #include "framework/lookup_field.h"
 #include "state/comma_list.h"
 #include "state/scratch_table.h"
@@ -46,19 +47,8 @@ const std::vector<std::string>& scratchColumns() {
     return columns;
 }
 
-void openWith(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
-
-void execWith(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.execSql();
-}
+using framework::ExecWith;
+using framework::OpenWith;
 
 db::Value optionalNumber(const std::optional<double>& v) {
     return v ? db::Value(*v) : db::Value();
@@ -145,7 +135,7 @@ bool TFbomlredit::lineAllocated(int row) const {
 
 void TFbomlredit::openLines() {
     db::Query& q = lines();
-    openWith(q,
+    OpenWith(q,
              "SELECT  [dylx] as 对应类型,[clbm] as 材料编码,[clmc] as 材料名称,[clgg] as "
              "材料规格,mltz as 面料特征 ,sfyt as 是否圆筒,[mf] as 门幅,[kz] as 克重,[sl] as "
              "数量,[dyms] as 对应棉纱,msmc as 棉纱名称,[mssl] as 棉纱数量,[mc] as 名称,bw as "
@@ -181,7 +171,7 @@ void TFbomlredit::FormShow() {
         orderEnabled = false;
         const std::string order = state().PickResult;
         db::Query& q = ADOQuery1();
-        openWith(q, "select * from V_bom where 订单号=" + quoteLiteral(order));
+        OpenWith(q, "select * from V_bom where 订单号=" + quoteLiteral(order));
         BulkStyleLabel = q.field("大货款号").asString();
         OrderBox = q.field("订单号").asString();
         OrderLabel = order;
@@ -200,7 +190,7 @@ void TFbomlredit::FormShow() {
         // Name, gauge and yarn code come from the material archive. Every stored line
         // comes over, in line-number order, even one whose material is no longer in the archive
         // (it would otherwise vanish from the bill at the next save).
-        execWith(q, " insert into " + scratchTable() +
+        ExecWith(q, " insert into " + scratchTable() +
                         "(id,[ddh],[dylx],[clbm],[clmc],[clgg],mltz,sfyt,[mf],[kz],[sl],[dyms],"
                         "[mssl],mc,bw,ys,cm,msmc)  SELECT dbo.boms.id,dbo.boms.ddh, "
                         "dbo.boms.dylx, dbo.boms.clbm, dbo.clda.clmc, dbo.clda.clgg,dbo.boms.mltz,"
@@ -228,7 +218,7 @@ void TFbomlredit::RzButtonEdit1ButtonClick() {
     ProductLabel = LookupField("xsdd", picked, "djh", "pm");
     // The route the order already has, so that a new bill is not saved without it.
     db::Query& q = DM().QRead();
-    openWith(q, "select * from ddlc where ddh=" + quoteLiteral(picked) + " order by px");
+    OpenWith(q, "select * from ddlc where ddh=" + quoteLiteral(picked) + " order by px");
     std::vector<std::string> steps;
     for (q.first(); !q.eof(); q.next()) steps.push_back(q.field("lc").asString());
     RouteLabel = state::writeCommaList(steps);
@@ -303,13 +293,13 @@ void TFbomlredit::BitBtn2Click() {
 
     if (type == kOutsourced) {
         db::Query& q = ADOQuery1();
-        openWith(q, "select sum(msbl) as msbl from wxdzb where mlbm=" + quoteLiteral(code));
+        OpenWith(q, "select sum(msbl) as msbl from wxdzb where mlbm=" + quoteLiteral(code));
         db::Field sum = q.field("msbl");
         if (sum.isNull() || !isHundred(sum.asDouble())) {
             dialogs().message("请补全外协对照表，并确认比例合计是100");
             return;
         }
-        openWith(q, "select * from wxdzb where mlbm=" + quoteLiteral(code) + " order by id");
+        OpenWith(q, "select * from wxdzb where mlbm=" + quoteLiteral(code) + " order by id");
         struct Yarn {
             std::string code;
             double msgs, msbl;
@@ -337,7 +327,7 @@ void TFbomlredit::BitBtn3Click() {
         db::Field id = q.field("id");
         if (!id.isNull()) {
             db::Query& guard = ADOQuery1();
-            openWith(guard, "select * from jhbs where ddh=" + quoteLiteral(OrderBox) +
+            OpenWith(guard, "select * from jhbs where ddh=" + quoteLiteral(OrderBox) +
                                 " and bomsid=" + std::to_string(id.asInt()));
             if (!guard.isEmpty()) {
                 dialogs().message("已经下达计划，无法删除！");
@@ -405,7 +395,7 @@ void TFbomlredit::save() {
         LockPlanLines(conn);
         // Stored lines under plans that this save would drop or renumber. A new bill numbers its
         // lines from 1 again, so in add mode any planned line of a stored bill counts.
-        openWith(q,
+        OpenWith(q,
                  "select j.bomsid from jhbs j inner join boms b on b.ddh = j.ddh and b.id = "
                  "j.bomsid where j.ddh = " +
                      key + " and not exists (select t.id from " + scratch +
@@ -416,10 +406,10 @@ void TFbomlredit::save() {
             return;
         }
 
-        execWith(q, "delete from bom where ddh=" + key);
-        execWith(q, "delete from boms where ddh=" + key);
+        ExecWith(q, "delete from bom where ddh=" + key);
+        ExecWith(q, "delete from boms where ddh=" + key);
 
-        openWith(q, "select * from bom where ddh=" + key);
+        OpenWith(q, "select * from bom where ddh=" + key);
         q.append();
         q.setField("ddh", order);
         q.setField("lc", RouteLabel);
@@ -431,10 +421,10 @@ void TFbomlredit::save() {
         q.post();
 
         // Plan generation reads the allowances from the order.
-        execWith(q, "update xsdd set fc=" + sqlNumber(fc) + ", rs=" + sqlNumber(rs) +
+        ExecWith(q, "update xsdd set fc=" + sqlNumber(fc) + ", rs=" + sqlNumber(rs) +
                         ", zs=" + sqlNumber(zs) + " where djh=" + key);
 
-        openWith(q, "select max(id) as id from " + scratch);
+        OpenWith(q, "select max(id) as id from " + scratch);
         std::int64_t next = q.field("id").asInt();
 
         // Descriptions, the order number (lines added before the order was picked have none)
@@ -456,7 +446,7 @@ void TFbomlredit::save() {
             l.post();
         }
 
-        execWith(q,
+        ExecWith(q,
                  "insert into boms(id,[ddh],[dylx],[clbm],[mf],[kz],[sl],mltz,sfyt,bw,ys,cm,[mc],"
                  "[dyms],[msmc],[mssl])  select id,[ddh],[dylx],[clbm],[mf],[kz],[sl],mltz,sfyt,"
                  "bw,ys,cm,[mc],[dyms],[msmc],[mssl] from " +

@@ -17,14 +17,13 @@
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/grid_spec.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::bom {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using framework::qs;
 
 // "(1.5)" reads as -1.5, as the display format writes negative numbers.
 std::optional<double> parseNumber(QString t) {

@@ -3,6 +3,7 @@
 #include "bom/bom_editor.h"
 #include "db/connection.h"
 #include "db/quoting.h"
+#include "framework/base_screens.h"
 
 namespace korvell::bom {
 
@@ -14,36 +15,19 @@ namespace {
 
 constexpr const char* kPlanned = "已经下达计划，无法删除！";
 
-void openWith(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
-
-void execWith(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.execSql();
-}
+using framework::ExecWith;
+using framework::OpenWith;
 
 }  // namespace
 
 void TFbomlr::FormShow() {
-    openWith(QEdit(), "select * from V_bom");
+    OpenWith(QEdit(), "select * from V_bom");
     FormShowBase();
-}
-
-std::string TFbomlr::focusedOrder() {
-    db::Query& q = QEdit();
-    if (!q.active() || q.isEmpty()) return {};
-    return q.field("订单号").asString();
 }
 
 bool TFbomlr::hasPlannedLines(const std::string& order) {
     db::Query& q = ADOQuery1();
-    openWith(q,
+    OpenWith(q,
              "select j.id from jhbs j inner join boms b on b.ddh = j.ddh and b.id = j.bomsid "
              "where j.ddh = " +
                  db::quoteLiteral(order));
@@ -67,21 +51,15 @@ void TFbomlr::RzToolButton1Click() {
 
 void TFbomlr::RzToolButton2Click() {
     state().EditMode = "修改";
-    const std::string order = focusedOrder();
-    if (order.empty()) {
-        dialogs().message("请选择记录再修改！");
-        return;
-    }
+    const std::string order = FocusedOrSay("请选择记录再修改！", "订单号");
+    if (order.empty()) return;
     state().PickResult = order;
     runEditor();
 }
 
 void TFbomlr::RzToolButton3Click() {
-    const std::string order = focusedOrder();
-    if (order.empty()) {
-        dialogs().message("请选择记录再删除！");
-        return;
-    }
+    const std::string order = FocusedOrSay("请选择记录再删除！", "订单号");
+    if (order.empty()) return;
     state().PickResult = order;
     // Plans refer to the lines by number: removing the bill would leave them pointing nowhere.
     if (hasPlannedLines(order)) {
@@ -99,8 +77,8 @@ void TFbomlr::RzToolButton3Click() {
             dialogs().message(kPlanned);
         } else {
             db::Query& q = ADOQuery1();
-            execWith(q, "delete from bom where ddh=" + db::quoteLiteral(order));
-            execWith(q, "delete from boms where ddh=" + db::quoteLiteral(order));
+            ExecWith(q, "delete from bom where ddh=" + db::quoteLiteral(order));
+            ExecWith(q, "delete from boms where ddh=" + db::quoteLiteral(order));
             tx.commit();
         }
     }

@@ -32,7 +32,6 @@ class TFbomlr : public framework::TFBaseEditlb {
     void RzToolButton4Click();
 
   private:
-    std::string focusedOrder();
     bool hasPlannedLines(const std::string& order);
     void runEditor();
 };

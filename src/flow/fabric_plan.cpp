@@ -1,9 +1,12 @@
 #include "flow/fabric_plan.h"
 
 #include "db/quoting.h"
+#include "framework/base_screens.h"
 #include "state/text_helpers.h"
 
 namespace korvell::flow {
+
+using framework::OpenWith;
 
 namespace {
 

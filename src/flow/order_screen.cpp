@@ -6,12 +6,7 @@
 
 namespace korvell::flow {
 
-void OpenWith(db::Query& query, const std::string& sql) {
-    query.close();
-    query.clearSql();
-    query.addSql(sql);
-    query.open();
-}
+using framework::OpenWith;
 
 framework::GridSpec FieldGridColumns(const db::Query& query) {
     framework::GridSpec spec = framework::ListGridColumns(query);

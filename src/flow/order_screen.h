@@ -76,9 +76,6 @@ class OrderScreen : public framework::TFBase {
     double total_ = 0;
 };
 
-// Opens a query afresh with one statement.
-void OpenWith(db::Query& query, const std::string& sql);
-
 // One column per field under the field's name, fitted to content; nothing hidden.
 framework::GridSpec FieldGridColumns(const db::Query& query);
 

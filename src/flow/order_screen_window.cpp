@@ -10,14 +10,14 @@
 #include <tuple>
 
 #include "framework/data_grid_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::flow {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using framework::qs;
+using framework::setTextKeepingCursor;
 
 QLineEdit* readOnlyText(const QString& name, int minimumWidth, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -147,7 +147,7 @@ void OrderScreenWindow::collectFields() {
 
 void OrderScreenWindow::showModel() {
     if (!model_) return;
-    if (orderBox_->text() != qs(model_->OrderBox)) orderBox_->setText(qs(model_->OrderBox));
+    setTextKeepingCursor(orderBox_, model_->OrderBox);
     number_->setText(qs(model_->OrderNumber));
     style_->setText(qs(model_->StyleNumber));
     product_->setText(qs(model_->ProductName));

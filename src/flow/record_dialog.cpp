@@ -9,6 +9,8 @@
 
 namespace korvell::flow {
 
+using framework::OpenWith;
+
 RecordDialog::RecordDialog(framework::AppContext& ctx, std::vector<FormRow> formRows)
     : TFBaseEdit(ctx),
       rows(std::move(formRows)),

@@ -11,14 +11,13 @@
 
 #include "framework/code_name_edit_window.h"
 #include "framework/grid_spec.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::flow {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using framework::qs;
 
 // The date a cleared date box stands on; it shows as an empty box.
 const QDate kNoDate(1900, 1, 1);

@@ -1,6 +1,7 @@
 #include "orders/matrix.h"
 
 #include "db/quoting.h"
+#include "framework/base_screens.h"
 #include "state/comma_list.h"
 #include "state/scratch_table.h"
 
@@ -8,12 +9,7 @@ namespace korvell::orders {
 
 namespace {
 
-void openSql(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
+using framework::OpenWith;
 
 // Moves item `from` of `source` to the end of `target`; the selection stays at the same place
 // in the source list so that a held button keeps moving the next item.
@@ -45,7 +41,7 @@ void RecreateMatrixTable(db::Query& query, std::string_view workstation, const M
     lines.push_back(" " + db::quoteIdent(kTotalColumn) + " [float] NULL, ");
     state::RecreateScratchTable(query, workstation, kMatrixSuffix, lines, " [id] ASC   ");
 
-    openSql(query, "select * from " + db::quoteIdent(MatrixTableName(workstation)));
+    OpenWith(query, "select * from " + db::quoteIdent(MatrixTableName(workstation)));
     for (const std::string& rowTitle : rowTitles) {
         query.append();
         query.setField(axes.category, rowTitle);
@@ -63,7 +59,7 @@ void RecreateMatrixTable(db::Query& query, std::string_view workstation, const M
 }
 
 MatrixCells ReadStoredCells(db::Query& query, std::string_view orderNumber) {
-    openSql(query, "select * from xsdds where djh=" + db::quoteLiteral(orderNumber));
+    OpenWith(query, "select * from xsdds where djh=" + db::quoteLiteral(orderNumber));
     MatrixCells cells;
     for (query.first(); !query.eof(); query.next())
         cells[{query.field("hbt").asString(), query.field("lbt").asString()}] =
@@ -114,9 +110,9 @@ void TFewbzk::FormShow() {
 }
 
 void TFewbzk::CategoryDropDown(Group& g) {
-    openSql(query(), &g == &columns
-                         ? "SELECT distinct [ewbfl] as ewbfl FROM [ewbda] where ewbfl='颜色'"
-                         : "SELECT distinct [ewbfl] as ewbfl FROM [ewbda] where ewbfl<>'颜色'");
+    OpenWith(query(), &g == &columns
+                          ? "SELECT distinct [ewbfl] as ewbfl FROM [ewbda] where ewbfl='颜色'"
+                          : "SELECT distinct [ewbfl] as ewbfl FROM [ewbda] where ewbfl<>'颜色'");
     g.categoryItems.clear();
     for (query().first(); !query().eof(); query().next())
         g.categoryItems.push_back(query().field("ewbfl").asString());
@@ -127,8 +123,8 @@ void TFewbzk::CategoryChange(Group& g) {
     g.candidates.clear();
     g.chosen.clear();
     g.candidateIndex = g.chosenIndex = -1;
-    openSql(query(),
-            "select * from ewbda where ewbfl=" + db::quoteLiteral(g.category) + " order by ewbda");
+    OpenWith(query(),
+             "select * from ewbda where ewbfl=" + db::quoteLiteral(g.category) + " order by ewbda");
     for (query().first(); !query().eof(); query().next()) {
         if (query().field("sfys").asBool())
             g.candidates.push_back(

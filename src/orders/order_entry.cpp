@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "db/quoting.h"
+#include "framework/base_screens.h"
 #include "state/comma_list.h"
 #include "state/text_helpers.h"
 
@@ -21,19 +22,8 @@ namespace {
 // computed. Every lost attempt means someone else's order went in, so this is only a guard.
 constexpr int kNumberAttempts = 100;
 
-void openSql(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
-
-void execSql(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.execSql();
-}
+using framework::ExecWith;
+using framework::OpenWith;
 
 db::DateTime localTime(bool withTime) {
     std::time_t t = std::time(nullptr);
@@ -99,8 +89,8 @@ std::vector<std::vector<std::string>> splitBlock(const std::string& text) {
 std::optional<std::string> NextOrderNumber(db::Query& query, const db::DateTime& date) {
     const std::string yearMonth =
         std::to_string(date.year) + state::PadLeftZeros(std::to_string(date.month), 2);
-    openSql(query, "select max(right(djh,3)) as djh from xsdd where LEFT(RIGHT(djh,9),6) =" +
-                       db::quoteLiteral(yearMonth));
+    OpenWith(query, "select max(right(djh,3)) as djh from xsdd where LEFT(RIGHT(djh,9),6) =" +
+                        db::quoteLiteral(yearMonth));
     const std::string greatest = query.field("djh").asString();
     query.close();
     const std::int64_t serial = greatest.empty() ? 0 : db::Value(greatest).asInt();
@@ -220,7 +210,7 @@ void TFddlr::closeMatrix() {
 }
 
 void TFddlr::bindMatrix() {
-    openSql(MatrixQuery(), "select * from " + db::quoteIdent(matrixTable()) + " order by [id]");
+    OpenWith(MatrixQuery(), "select * from " + db::quoteIdent(matrixTable()) + " order by [id]");
     grid = framework::DetailGridColumns(MatrixQuery());
     if (!grid.columns.empty()) {
         // The row key is no quantity: shown as it stands, without a sum.
@@ -262,7 +252,7 @@ void TFddlr::RzButtonEdit1ButtonClick() {
 }
 
 void TFddlr::ComboBox1DropDown() {
-    openSql(ADOQuery1(), "select yhbm+'/'+yhxm as zhi from yhb");
+    OpenWith(ADOQuery1(), "select yhbm+'/'+yhxm as zhi from yhb");
     ReviewerItems.clear();
     for (ADOQuery1().first(); !ADOQuery1().eof(); ADOQuery1().next())
         ReviewerItems.push_back(ADOQuery1().field("zhi").asString());
@@ -333,11 +323,11 @@ std::string TFddlr::saveOrder(bool isNew) {
             }
             const std::string quoted = db::quoteLiteral(number);
             if (!isNew) {
-                execSql(ADOQuery1(), "delete from xsdd where djh=" + quoted);
-                execSql(ADOQuery1(), "delete from xsdds where djh=" + quoted);
+                ExecWith(ADOQuery1(), "delete from xsdd where djh=" + quoted);
+                ExecWith(ADOQuery1(), "delete from xsdds where djh=" + quoted);
             }
             db::Query& q = ADOQuery1();
-            openSql(q, "select * from xsdd where djh='1'");
+            OpenWith(q, "select * from xsdd where djh='1'");
             q.append();
             q.setField("djh", number);
             q.setField("rq", db::DateTime{Date.year, Date.month, Date.day});
@@ -352,8 +342,8 @@ std::string TFddlr::saveOrder(bool isNew) {
             q.setField("zdr", state().CurrentUserName);
             q.post();
 
-            execSql(q, "delete from spxx where djlx='订单审核' and djh=" + quoted);
-            openSql(q, "select * from spxx where djh=" + quoted);
+            ExecWith(q, "delete from spxx where djlx='订单审核' and djh=" + quoted);
+            OpenWith(q, "select * from spxx where djh=" + quoted);
             q.append();
             q.setField("djlx", kReviewKind);
             q.setField("djh", number);
@@ -369,8 +359,8 @@ std::string TFddlr::saveOrder(bool isNew) {
         } catch (const db::DbError&) {
             if (!isNew || attempt >= kNumberAttempts) throw;
             // Rolled back by now. Only a number someone else holds is worth another try.
-            openSql(ADOQuery1(),
-                    "select count(*) as n from xsdd where djh=" + db::quoteLiteral(number));
+            OpenWith(ADOQuery1(),
+                     "select count(*) as n from xsdd where djh=" + db::quoteLiteral(number));
             const bool taken = ADOQuery1().field("n").asInt() > 0;
             ADOQuery1().close();
             if (!taken) throw;
@@ -396,7 +386,7 @@ void TFddlr::RzButtonEdit2ButtonClick() {
     const std::string number = SearchNumber;
     const std::string quoted = db::quoteLiteral(number);
     db::Query& q = Qdj();
-    openSql(q, "select * from xsdd where djh=" + quoted);
+    OpenWith(q, "select * from xsdd where djh=" + quoted);
     if (q.isEmpty()) {
         q.close();
         dialogs().message(kNotFound);
@@ -422,12 +412,12 @@ void TFddlr::RzButtonEdit2ButtonClick() {
     Panes = {stored.category, stored.columns, stored.rows};
 
     db::Query& r = ADOQuery1();
-    openSql(r, "select * from spxx where djlx='订单审核' and djh=" + quoted);
+    OpenWith(r, "select * from spxx where djlx='订单审核' and djh=" + quoted);
     Reviewer = r.field("dsrbm").asString() + "/" + r.field("dsr").asString();
     ReviewerItems = {Reviewer};
     const std::string reviewer = r.field("shr").asString();
     // The technician named at the review decides the 流程 right for this order.
-    openSql(r, "select * from spxx where djlx='订单工艺' and djh=" + quoted);
+    OpenWith(r, "select * from spxx where djlx='订单工艺' and djh=" + quoted);
     Technician =
         r.isEmpty() ? std::string() : r.field("dsrbm").asString() + "/" + r.field("dsr").asString();
     r.close();
@@ -451,7 +441,7 @@ void TFddlr::rebuildMatrix(const std::string& number) {
 }
 
 void TFddlr::browse(const std::string& sql) {
-    openSql(ADOQuery1(), sql);
+    OpenWith(ADOQuery1(), sql);
     SearchNumber = ADOQuery1().field("djh").asString();
     ADOQuery1().close();
     RzButtonEdit2ButtonClick();
@@ -479,7 +469,7 @@ void TFddlr::BtnLastRecordClick() {
 bool TFddlr::orderInUse(const std::string& number) {
     const std::string quoted = db::quoteLiteral(number);
     for (const char* table : {"mfljh", "bom", "jhb"}) {
-        openSql(ADOQuery1(), std::string("SELECT * FROM ") + table + " where ddh=" + quoted);
+        OpenWith(ADOQuery1(), std::string("SELECT * FROM ") + table + " where ddh=" + quoted);
         const bool used = !ADOQuery1().isEmpty();
         ADOQuery1().close();
         if (used) return true;
@@ -502,10 +492,10 @@ void TFddlr::BtnDeleteClick() {
             used = orderInUse(number);
             if (!used) {
                 const std::string quoted = db::quoteLiteral(number);
-                execSql(ADOQuery1(), "delete from xsdd where djh=" + quoted);
-                execSql(ADOQuery1(), "delete from xsdds where djh=" + quoted);
-                execSql(ADOQuery1(), "delete from spxx where djh=" + quoted);
-                execSql(ADOQuery1(), "delete from ddlc where ddh=" + quoted);
+                ExecWith(ADOQuery1(), "delete from xsdd where djh=" + quoted);
+                ExecWith(ADOQuery1(), "delete from xsdds where djh=" + quoted);
+                ExecWith(ADOQuery1(), "delete from spxx where djh=" + quoted);
+                ExecWith(ADOQuery1(), "delete from ddlc where ddh=" + quoted);
                 tx.commit();
             }
         }
@@ -644,7 +634,7 @@ void TFddlr::BtnSecurityClick() {
     const std::string quoted = db::quoteLiteral(number);
     // Only a stored order with its review request can be reviewed (not one still being
     // entered).
-    openSql(ADOQuery1(), "select * from spxx where djlx='订单审核' and djh=" + quoted);
+    OpenWith(ADOQuery1(), "select * from spxx where djlx='订单审核' and djh=" + quoted);
     const bool requested = !ADOQuery1().isEmpty();
     ADOQuery1().close();
     if (!requested) {
@@ -659,15 +649,15 @@ void TFddlr::BtnSecurityClick() {
     {
         db::Transaction tx(DM().conn());
         db::Query& q = ADOQuery1();
-        execSql(q, "delete from spxx where djlx='订单工艺' and djh=" + quoted);
-        openSql(q, "select * from spxx where djh=" + quoted);
+        ExecWith(q, "delete from spxx where djlx='订单工艺' and djh=" + quoted);
+        OpenWith(q, "select * from spxx where djh=" + quoted);
         q.append();
         q.setField("djlx", kTechnicianKind);
         q.setField("djh", number);
         q.setField("dsrbm", codePart(technician));
         q.setField("dsr", namePart(technician));
         q.post();
-        openSql(q, "select * from spxx where djlx='订单审核' and djh=" + quoted);
+        OpenWith(q, "select * from spxx where djlx='订单审核' and djh=" + quoted);
         if (q.isEmpty()) throw db::DbError(kNotFound);  // deleted meanwhile: roll back
         q.edit();
         q.setField("shrbm", state().CurrentUserCode);
@@ -690,10 +680,10 @@ void TFddlr::BtnErrorClick() {
     const std::string quoted = db::quoteLiteral(number);
     {
         db::Transaction tx(DM().conn());
-        execSql(ADOQuery1(), "delete from spxx where djlx='订单工艺' and djh=" + quoted);
-        execSql(ADOQuery1(),
-                "update spxx set shrbm=null,shr=null,shsj=null where djlx='订单审核' and djh=" +
-                    quoted);
+        ExecWith(ADOQuery1(), "delete from spxx where djlx='订单工艺' and djh=" + quoted);
+        ExecWith(ADOQuery1(),
+                 "update spxx set shrbm=null,shr=null,shsj=null where djlx='订单审核' and djh=" +
+                     quoted);
         tx.commit();
     }
     SearchNumber = number;

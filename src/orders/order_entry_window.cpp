@@ -20,19 +20,14 @@
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::orders {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-void setText(QLineEdit* edit, const std::string& text) {
-    const QString t = qs(text);
-    if (edit->text() != t) edit->setText(t);
-}
+using framework::qs;
+using framework::setTextKeepingCursor;
 
 QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -336,10 +331,10 @@ void OrderEntryWindow::showModel() {
     DocumentWindow::showModel();
     TFddlr& m = *entry_;
     status_->setText(qs(m.StatusLabel));
-    setText(sampleStyle_, m.SampleStyle);
+    setTextKeepingCursor(sampleStyle_, m.SampleStyle);
     customer_->showModel();
-    setText(bulkStyle_, m.BulkStyle);
-    setText(productName_, m.ProductName);
+    setTextKeepingCursor(bulkStyle_, m.BulkStyle);
+    setTextKeepingCursor(productName_, m.ProductName);
     inspect_->setChecked(m.Inspect);
     {
         QSignalBlocker block(reviewer_);
@@ -347,11 +342,11 @@ void OrderEntryWindow::showModel() {
         for (const std::string& item : m.ReviewerItems) reviewer_->addItem(qs(item));
         reviewer_->setCurrentIndex(reviewer_->findText(qs(m.Reviewer)));
     }
-    setText(technician_, m.Technician);
+    setTextKeepingCursor(technician_, m.Technician);
     quantity_->setValue(m.Quantity);
     price_->setValue(m.UnitPrice);
     amount_->setValue(m.Amount);
-    setText(search_, m.SearchNumber);
+    setTextKeepingCursor(search_, m.SearchNumber);
     for (int i = 0; i < 3; ++i) {
         panes_[i]->setText(qs(m.Panes[static_cast<std::size_t>(i)]));
         panes_[i]->setToolTip(panes_[i]->text());

@@ -3,18 +3,14 @@
 #include <utility>
 
 #include "db/quoting.h"
+#include "framework/base_screens.h"
 #include "state/comma_list.h"
 
 namespace korvell::orders {
 
 namespace {
 
-void openSql(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
+using framework::OpenWith;
 
 std::vector<std::string> column(db::Query& q, const char* field) {
     std::vector<std::string> out;
@@ -29,7 +25,7 @@ std::vector<std::string> column(db::Query& q, const char* field) {
 
 void TFrysel::ComboBox1DropDown() {
     if (!query_) query_ = std::make_unique<db::Query>(DM().conn());
-    openSql(*query_, "select yhbm+'/'+yhxm as zhi from yhb");
+    OpenWith(*query_, "select yhbm+'/'+yhxm as zhi from yhb");
     Items = column(*query_, "zhi");
 }
 
@@ -57,13 +53,13 @@ void TFlcsz::FormShow() {
     OrderNumber = state().PickResult;
     Route.clear();
     RouteIndex = -1;
-    openSql(query(),
-            "select * from ddlc where ddh=" + db::quoteLiteral(OrderNumber) + " order by px");
+    OpenWith(query(),
+             "select * from ddlc where ddh=" + db::quoteLiteral(OrderNumber) + " order by px");
     Route = column(query(), "lc");
 }
 
 void TFlcsz::ComboBox1DropDown() {
-    openSql(query(), "SELECT  DISTINCT [lcda] FROM [lcda] order by lcda");
+    OpenWith(query(), "SELECT  DISTINCT [lcda] FROM [lcda] order by lcda");
     ProcessItems = column(query(), "lcda");
 }
 
@@ -96,7 +92,7 @@ void TFlcsz::BtnOkClick() {
         q.clearSql();
         q.addSql("delete from  ddlc where ddh=" + quoted);
         q.execSql();
-        openSql(q, "select * from ddlc where ddh=" + quoted);
+        OpenWith(q, "select * from ddlc where ddh=" + quoted);
         for (std::size_t i = 0; i < Route.size(); ++i) {
             q.append();
             q.setField("ddh", OrderNumber);

@@ -5,15 +5,14 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "framework/qt_text_window.h"
 #include "orders/order_entry_window.h"
 
 namespace korvell::orders {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using framework::qs;
 
 QPushButton* button(const QString& text, QWidget* parent, bool repeat = false) {
     auto* b = new QPushButton(text, parent);

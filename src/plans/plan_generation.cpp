@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "db/quoting.h"
+#include "framework/base_screens.h"
 #include "framework/lookup_field.h"
 #include "state/comma_list.h"
 #include "state/scratch_table.h"
@@ -21,12 +22,7 @@ using db::quoteLiteral;
 
 constexpr const char* kKeyLine = " [id] ASC   ";
 
-void runOpen(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
+using framework::OpenWith;
 
 void runExec(db::Query& q, const std::vector<std::string>& lines) {
     q.close();
@@ -105,7 +101,7 @@ void SavePlan(db::Connection& conn, const std::string& order, const std::string&
     const std::string where = "ddh=" + quoteLiteral(order) + " and jhlx=" + quoteLiteral(kind);
     runExec(q, {"delete from jhb where " + where});
     runExec(q, {"delete from jhbs where " + where});
-    runOpen(q, "select * from jhb where ddh=" + quoteLiteral(order));
+    OpenWith(q, "select * from jhb where ddh=" + quoteLiteral(order));
     q.append();
     q.setField("ddh", order);
     q.setField("jhlx", kind);
@@ -195,10 +191,10 @@ void TFjhsc::restore(const Header& h) {
 
 void TFjhsc::reopenGrid() {
     db::Query& g = planGrid();
-    runOpen(g,
-            "SELECT mc as 名称,bw as 部位,ys as 颜色,cm as 尺码,dh as 单耗,ddsl as 订单数量,sl as "
-            "数量 FROM " +
-                planTable());
+    OpenWith(g,
+             "SELECT mc as 名称,bw as 部位,ys as 颜色,cm as 尺码,dh as 单耗,ddsl as 订单数量,sl as "
+             "数量 FROM " +
+                 planTable());
     grid = framework::ListGridColumns(g);
     for (framework::GridColumn& c : grid.columns) c.hidden = false;
     grid.multiSelect = false;
@@ -225,7 +221,7 @@ void TFjhsc::FormShow() {
             orderBoxEnabled = false;
             const std::string order = quoteLiteral(state().PickResult);
             const std::string kind = quoteLiteral(state().MatrixCategory);
-            runOpen(q, "select * from V_jhb where 订单号=" + order + " and 类型=" + kind);
+            OpenWith(q, "select * from V_jhb where 订单号=" + order + " and 类型=" + kind);
             StyleNo = q.field("大货款号").asString();
             OrderBox = q.field("订单号").asString();
             ProductName = q.field("品名").asString();
@@ -303,8 +299,8 @@ bool TFjhsc::Generate() {
     if (spec) {
         // Every line of the kind's class × each colour × each size, in list order.
         std::vector<PlanLine> lines;
-        runOpen(q,
-                "select * from " + sourceTable() + " where dylx=" + quoteLiteral(spec->lineClass));
+        OpenWith(q,
+                 "select * from " + sourceTable() + " where dylx=" + quoteLiteral(spec->lineClass));
         for (q.first(); !q.eof(); q.next()) {
             const std::vector<std::string> colours = state::readCommaList(q.field("ys").asString());
             const std::vector<std::string> sizes = state::readCommaList(q.field("cm").asString());
@@ -329,7 +325,7 @@ bool TFjhsc::Generate() {
         // round. The order's cells are read once; looking them up here rather than by a joined
         // update afterwards saves rewriting every line of the plan.
         std::map<std::pair<std::string, std::string>, db::Value> cells;
-        runOpen(q, "select hbt, lbt, sl from xsdds where djh=" + quoteLiteral(OrderBox));
+        OpenWith(q, "select hbt, lbt, sl from xsdds where djh=" + quoteLiteral(OrderBox));
         for (q.first(); !q.eof(); q.next())
             cells.try_emplace({q.field("hbt").asString(), q.field("lbt").asString()},
                               q.field("sl").value());

@@ -14,20 +14,15 @@
 
 #include "framework/data_grid_window.h"
 #include "framework/grid_spec.h"
+#include "framework/qt_text_window.h"
 #include "plans/plan_lists_window.h"
 
 namespace korvell::plans {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-void setTextKeepingCursor(QLineEdit* edit, const std::string& text) {
-    const QString t = qs(text);
-    if (edit->text() != t) edit->setText(t);
-}
+using framework::qs;
+using framework::setTextKeepingCursor;
 
 QLineEdit* readOnlyBox(const QString& name, QWidget* parent) {
     auto* box = new QLineEdit(parent);

@@ -8,12 +8,7 @@ namespace korvell::plans {
 
 namespace {
 
-void runOpen(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
+using framework::OpenWith;
 
 }  // namespace
 
@@ -55,8 +50,8 @@ PlanKindList::PlanKindList(framework::AppContext& ctx, const PlanListConfig& con
 
 void PlanKindList::FormShow() {
     statusKind = state().PlanKind;
-    runOpen(QEdit(),
-            "select * from " + config_.view + " where 类型=" + db::quoteLiteral(statusKind));
+    OpenWith(QEdit(),
+             "select * from " + config_.view + " where 类型=" + db::quoteLiteral(statusKind));
     FormShowBase();
 }
 
@@ -104,8 +99,8 @@ void TFjhsel::FormShow() {
     // What the caller typed goes in as it stands: "%" and "_" in it are wildcards too.
     const std::string pattern = db::quoteLiteral("%" + state().PickResult + "%");
     db::Query& q = gridQuery();
-    runOpen(q, "select * from V_jhsel where 类型=" + db::quoteLiteral(state().PlanKind) +
-                   " and (订单号 like " + pattern + " or 名称 like " + pattern + ")");
+    OpenWith(q, "select * from V_jhsel where 类型=" + db::quoteLiteral(state().PlanKind) +
+                    " and (订单号 like " + pattern + " or 名称 like " + pattern + ")");
     grid = framework::ListGridColumns(q);
     for (framework::GridColumn& c : grid.columns) c.hidden = false;  // the picker shows id
     grid.multiSelect = false;

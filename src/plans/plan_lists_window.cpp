@@ -6,14 +6,13 @@
 #include <QVBoxLayout>
 
 #include "framework/data_grid_window.h"
+#include "framework/qt_text_window.h"
 
 namespace korvell::plans {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using framework::qs;
 
 }  // namespace
 

@@ -9,20 +9,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/qt_text_window.h"
 #include "plans/plan_lists_window.h"
 
 namespace korvell::plans {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-void setTextKeepingCursor(QLineEdit* edit, const std::string& text) {
-    const QString t = qs(text);
-    if (edit->text() != t) edit->setText(t);
-}
+using framework::qs;
+using framework::setTextKeepingCursor;
 
 // Layout of the page: captions right-aligned before their boxes, one row every 32 pixels.
 constexpr int kLabelLeft = 60;

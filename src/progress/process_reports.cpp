@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "db/quoting.h"
+#include "framework/base_screens.h"
 #include "state/comma_list.h"
 #include "state/text_helpers.h"
 
 namespace korvell::progress {
 
 using flow::FieldKind;
-using flow::OpenWith;
+using framework::OpenWith;
 
 // ---- TFcylchb ----
 

@@ -8,20 +8,15 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "framework/qt_text_window.h"
 #include "shell/pictures_window.h"
 
 namespace korvell::shell {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-void setTextKeepingCursor(QLineEdit* edit, const std::string& text) {
-    QString t = qs(text);
-    if (edit->text() != t) edit->setText(t);
-}
+using framework::qs;
+using framework::setTextKeepingCursor;
 
 }  // namespace
 

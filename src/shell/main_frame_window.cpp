@@ -23,15 +23,14 @@
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
+#include "framework/qt_text_window.h"
 #include "shell/pictures_window.h"
 
 namespace korvell::shell {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using framework::qs;
 
 bool sameGroups(const std::vector<NavigationGroup>& a, const std::vector<NavigationGroup>& b) {
     if (a.size() != b.size()) return false;

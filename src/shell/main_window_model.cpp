@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 
 #include "db/quoting.h"
+#include "framework/base_screens.h"
 #include "shell/login.h"
 
 namespace korvell::shell {
@@ -13,18 +14,13 @@ using framework::Icon;
 
 namespace {
 
-void runRead(db::Query& q, const std::string& sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
+using framework::OpenWith;
 
 // The rows of a panel statement, both columns as text; throws when the statement fails.
 std::vector<PanelRow> readPanel(db::Connection& conn, const std::string& sql, const char* nameField,
                                 const char* valueField) {
     db::Query q(conn);
-    runRead(q, sql);
+    OpenWith(q, sql);
     std::vector<PanelRow> rows;
     for (q.first(); !q.eof(); q.next())
         rows.push_back({q.field(nameField).asString(), q.field(valueField).asString()});
@@ -75,15 +71,15 @@ void TFMain::FormShow() {
     state::SharedState& s = state();
 
     db::Query& q = DM().QRead();
-    runRead(q, "select * from yhb where yhbm=" + db::quoteLiteral(s.CurrentUserCode));
+    OpenWith(q, "select * from yhb where yhbm=" + db::quoteLiteral(s.CurrentUserCode));
     s.CurrentUserName = q.field("yhxm").asString();
     operatorPane = s.CurrentUserCode + "/" + s.CurrentUserName;
 
-    runRead(q, "select * from xtsz where xmm='单位名称'");
+    OpenWith(q, "select * from xtsz where xmm='单位名称'");
     s.CompanyName = q.field("xmz").asString();
     companyPane = s.CompanyName;
 
-    runRead(q, "select * from xtsz where xmm='版本'");
+    OpenWith(q, "select * from xtsz where xmm='版本'");
     if (q.isEmpty() || q.field("xmz").asString() != kRequiredVersion) {
         dialogs().message("服务器版本已经更新，请及时更新！！");
         ctx().terminate();
@@ -97,16 +93,17 @@ void TFMain::BuildNavigation() {
     const std::string user = db::quoteLiteral(state().CurrentUserCode);
     navigation.clear();
     db::Query& groups = DM().QRead();
-    runRead(groups,
-            "SELECT *  FROM [dbo].[V_yhqx]  where yhid=" + user + " and sfqx=1 and zid='-1'");
+    OpenWith(groups,
+             "SELECT *  FROM [dbo].[V_yhqx]  where yhid=" + user + " and sfqx=1 and zid='-1'");
     for (groups.first(); !groups.eof(); groups.next()) {
         NavigationGroup group{groups.field("qxm").asString(), {}};
         // The items run on the second query: the groups are still being walked on the first.
         // A group without a number has no items (and no number to compare with).
         if (!groups.field("fid").isNull()) {
             db::Query& items = DM().QRead1();
-            runRead(items, "select * from v_yhqx where yhid=" + user + " and sfqx=1 and fid=" +
-                               db::quoteLiteral(groups.field("fid").asString()) + " and zid<>'-1'");
+            OpenWith(items, "select * from v_yhqx where yhid=" + user + " and sfqx=1 and fid=" +
+                                db::quoteLiteral(groups.field("fid").asString()) +
+                                " and zid<>'-1'");
             for (items.first(); !items.eof(); items.next())
                 group.items.push_back(items.field("qxm").asString());
         }
