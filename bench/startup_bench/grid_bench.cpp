@@ -75,6 +75,10 @@ void fill(db::Connection& conn, int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Runs without a display too (a build machine, CI): then on Qt's offscreen platform.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
+        !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
