@@ -15,7 +15,8 @@ mkdir -p "$datadir"
 dbfile="$datadir/korvell.db"
 ini="$build/path.ini"
 if [ ! -f "$ini" ]; then
-  "$build/korvell-admin" config --ini "$ini" --server "$dbfile" --user admin
+  # An embedded database has no password: nothing to ask for.
+  "$build/korvell-admin" config --ini "$ini" --server "$dbfile" --user admin </dev/null
 fi
 if [ ! -f "$dbfile" ]; then
   "$build/korvell-admin" init --ini "$ini"
