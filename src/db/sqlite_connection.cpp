@@ -284,9 +284,11 @@ class SqliteConnection final : public Connection {
                     rc = sqlite3_bind_double(s, idx, v.asDouble());
                     break;
                 case Value::Kind::Text: {
+                    // The caller's values outlive the run, and the bindings are cleared
+                    // before it returns: no copy of the text is needed.
                     const std::string* t = v.textIf();
                     rc = sqlite3_bind_text(s, idx, t->data(), static_cast<int>(t->size()),
-                                           SQLITE_TRANSIENT);
+                                           SQLITE_STATIC);
                     break;
                 }
                 case Value::Kind::Date: {

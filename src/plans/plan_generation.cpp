@@ -31,11 +31,19 @@ void runExec(db::Query& q, const std::vector<std::string>& lines) {
     q.execSql();
 }
 
-// One plan line before it is written.
-struct PlanLine {
-    db::Value name, bw, bomsid, ddsl;
-    std::string ys, cm;
+// A bill-of-materials line the plan lines are made from.
+struct SourceLine {
+    db::Value name, bw, bomsid;
     double dh = 0;
+    std::vector<std::string> colours, sizes;
+};
+
+// One plan line before it is written: its source line, colour, size and order quantity.
+struct PlanLine {
+    const SourceLine* source;
+    const std::string* ys;
+    const std::string* cm;
+    const db::Value* ddsl;
 };
 
 // Ends the progress display however the generation ends.
@@ -297,26 +305,20 @@ bool TFjhsc::Generate() {
                 " WHERE boms.ddh= " + quoteLiteral(OrderNumber) + " ORDER BY dbo.boms.id"});
 
     if (spec) {
-        // Every line of the kind's class × each colour × each size, in list order.
-        std::vector<PlanLine> lines;
+        // The bill-of-materials lines of the kind's class, in list order.
+        std::vector<SourceLine> sources;
         OpenWith(q,
                  "select * from " + sourceTable() + " where dylx=" + quoteLiteral(spec->lineClass));
         for (q.first(); !q.eof(); q.next()) {
-            const std::vector<std::string> colours = state::readCommaList(q.field("ys").asString());
-            const std::vector<std::string> sizes = state::readCommaList(q.field("cm").asString());
-            if (colours.empty() || sizes.empty()) continue;
-            PlanLine base;
-            base.name = q.field(spec->nameColumn).value();
-            base.bw = q.field("bw").value();
-            base.bomsid = q.field("bomsid").value();
-            base.dh = q.field(spec->consumptionColumn).asDouble();
-            for (const std::string& ys : colours)
-                for (const std::string& cm : sizes) {
-                    PlanLine line = base;
-                    line.ys = ys;
-                    line.cm = cm;
-                    lines.push_back(std::move(line));
-                }
+            SourceLine src;
+            src.colours = state::readCommaList(q.field("ys").asString());
+            src.sizes = state::readCommaList(q.field("cm").asString());
+            if (src.colours.empty() || src.sizes.empty()) continue;
+            src.name = q.field(spec->nameColumn).value();
+            src.bw = q.field("bw").value();
+            src.bomsid = q.field("bomsid").value();
+            src.dh = q.field(spec->consumptionColumn).asDouble();
+            sources.push_back(std::move(src));
         }
 
         // The order quantity of each line: the cell whose row title is the line's colour and
@@ -324,17 +326,33 @@ bool TFjhsc::Generate() {
         // though, so a line without such a cell takes the one with the titles the other way
         // round. The order's cells are read once; looking them up here rather than by a joined
         // update afterwards saves rewriting every line of the plan.
-        std::map<std::pair<std::string, std::string>, db::Value> cells;
+        std::map<std::string, std::map<std::string, db::Value, std::less<>>, std::less<>> cells;
         OpenWith(q, "select hbt, lbt, sl from xsdds where djh=" + quoteLiteral(OrderBox));
         for (q.first(); !q.eof(); q.next())
-            cells.try_emplace({q.field("hbt").asString(), q.field("lbt").asString()},
-                              q.field("sl").value());
+            cells[q.field("hbt").asString()].try_emplace(q.field("lbt").asString(),
+                                                         q.field("sl").value());
         q.close();
-        for (PlanLine& line : lines) {
-            auto it = cells.find({line.ys, line.cm});
-            if (it == cells.end()) it = cells.find({line.cm, line.ys});
-            if (it != cells.end()) line.ddsl = it->second;
-        }
+        const db::Value noQuantity;
+        auto cell = [&](std::string_view row, std::string_view column) -> const db::Value* {
+            auto r = cells.find(row);
+            if (r == cells.end()) return nullptr;
+            auto c = r->second.find(column);
+            return c == r->second.end() ? nullptr : &c->second;
+        };
+
+        // Each source line × each colour × each size, in list order. The lines point into
+        // the source lines, which stay put from here on.
+        std::vector<PlanLine> lines;
+        std::size_t count = 0;
+        for (const SourceLine& src : sources) count += src.colours.size() * src.sizes.size();
+        lines.reserve(count);
+        for (const SourceLine& src : sources)
+            for (const std::string& ys : src.colours)
+                for (const std::string& cm : src.sizes) {
+                    const db::Value* ddsl = cell(ys, cm);
+                    if (!ddsl) ddsl = cell(cm, ys);
+                    lines.push_back({&src, &ys, &cm, ddsl ? ddsl : &noQuantity});
+                }
 
         // The lines go in chunk by chunk, in line order, so that the scratch table's id follows
         // the order of the lines, through prepared inserts with the values as parameters: a
@@ -363,27 +381,29 @@ bool TFjhsc::Generate() {
             return sql;
         };
         const std::string fullText = insertText(perStatement);
-        std::vector<db::Value> params;
-        params.reserve(perStatement * 9);
+        // The parameters are assigned in place statement after statement, so that their texts
+        // keep their storage rather than being made anew for every line.
+        std::vector<db::Value> params(perStatement * 9);
         for (std::size_t from = 0; from < total; from += kProgressChunk) {
             if (!progress.step(from, total)) return false;
             const std::size_t end = std::min(from + kProgressChunk, total);
             for (std::size_t at = from; at < end; at += perStatement) {
                 const std::size_t n = std::min(perStatement, end - at);
-                params.clear();
+                auto p = params.begin();
                 for (std::size_t i = at; i < at + n; ++i) {
                     const PlanLine& line = lines[i];
-                    params.push_back(order);
-                    params.push_back(kind);
-                    params.push_back(line.name);
-                    params.push_back(line.bw);
-                    params.push_back(db::Value(line.ys));
-                    params.push_back(db::Value(line.cm));
-                    params.push_back(db::Value(line.dh));
-                    params.push_back(line.bomsid);
-                    params.push_back(line.ddsl);
+                    *p++ = order;
+                    *p++ = kind;
+                    *p++ = line.source->name;
+                    *p++ = line.source->bw;
+                    *p++ = *line.ys;
+                    *p++ = *line.cm;
+                    *p++ = line.source->dh;
+                    *p++ = line.source->bomsid;
+                    *p++ = *line.ddsl;
                 }
-                conn.execNative(n == perStatement ? fullText : insertText(n), params);
+                conn.execNative(n == perStatement ? fullText : insertText(n),
+                                std::span<const db::Value>(params.data(), n * 9));
             }
         }
         if (!progress.step(total, total)) return false;
