@@ -9,11 +9,11 @@ namespace korvell::flow {
 using framework::OpenWith;
 
 framework::GridSpec FieldGridColumns(const db::Query& query) {
-    framework::GridSpec spec = framework::ListGridColumns(query);
-    for (framework::GridColumn& c : spec.columns) c.hidden = false;
-    spec.fitToContents = true;
-    spec.multiSelect = false;
-    return spec;
+    framework::GridSpec grid = framework::ListGridColumns(query);
+    for (framework::GridColumn& c : grid.columns) c.hidden = false;
+    grid.fitToContents = true;
+    grid.multiSelect = false;
+    return grid;
 }
 
 db::DateTime Today() {

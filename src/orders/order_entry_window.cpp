@@ -258,10 +258,10 @@ void OrderEntryWindow::cellCommitted(int row) {
 
 QString OrderEntryWindow::footerSummary() const {
     QStringList parts;
-    const framework::GridSpec& spec = grid_->gridSpec();
-    for (int c = 0; c < static_cast<int>(spec.columns.size()); ++c) {
-        if (!spec.columns[c].footerSum || grid_->isColumnHidden(c)) continue;
-        parts << qs(spec.columns[c].caption) + QStringLiteral(" ") + grid_->footerText(c);
+    const framework::GridSpec& grid = grid_->gridSpec();
+    for (int c = 0; c < static_cast<int>(grid.columns.size()); ++c) {
+        if (!grid.columns[c].footerSum || grid_->isColumnHidden(c)) continue;
+        parts << qs(grid.columns[c].caption) + QStringLiteral(" ") + grid_->footerText(c);
     }
     return parts.join(QStringLiteral("；"));
 }

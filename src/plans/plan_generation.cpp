@@ -283,7 +283,7 @@ void TFjhsc::RzButtonEdit1ButtonClick() {
 }
 
 bool TFjhsc::Generate() {
-    const PlanKindSpec* spec = FindPlanKind(statusKind);
+    const PlanKindRow* planKind = FindPlanKind(statusKind);
     const std::string plan = planTable();
     db::Query& q = work();
     db::Transaction tx(DM().conn());
@@ -304,20 +304,20 @@ bool TFjhsc::Generate() {
                 // In line order, so that the plan reads like the bill of materials.
                 " WHERE boms.ddh= " + quoteLiteral(OrderNumber) + " ORDER BY dbo.boms.id"});
 
-    if (spec) {
+    if (planKind) {
         // The bill-of-materials lines of the kind's class, in list order.
         std::vector<SourceLine> sources;
-        OpenWith(q,
-                 "select * from " + sourceTable() + " where dylx=" + quoteLiteral(spec->lineClass));
+        OpenWith(q, "select * from " + sourceTable() +
+                        " where dylx=" + quoteLiteral(planKind->lineClass));
         for (q.first(); !q.eof(); q.next()) {
             SourceLine src;
             src.colours = state::readCommaList(q.field("ys").asString());
             src.sizes = state::readCommaList(q.field("cm").asString());
             if (src.colours.empty() || src.sizes.empty()) continue;
-            src.name = q.field(spec->nameColumn).value();
+            src.name = q.field(planKind->nameColumn).value();
             src.bw = q.field("bw").value();
             src.bomsid = q.field("bomsid").value();
-            src.dh = q.field(spec->consumptionColumn).asDouble();
+            src.dh = q.field(planKind->consumptionColumn).asDouble();
             sources.push_back(std::move(src));
         }
 
@@ -409,7 +409,7 @@ bool TFjhsc::Generate() {
         if (!progress.step(total, total)) return false;
 
         // The planned quantities, by the kind's statement over the whole plan.
-        runExec(q, {QuantityStatement(*spec, plan, allowances)});
+        runExec(q, {QuantityStatement(*planKind, plan, allowances)});
     }
     tx.commit();
     return true;

@@ -5,9 +5,9 @@
 
 namespace korvell::plans {
 
-const std::vector<PlanKindSpec>& PlanKinds() {
+const std::vector<PlanKindRow>& PlanKinds() {
     using A = Allowance;
-    static const std::vector<PlanKindSpec> kinds = {
+    static const std::vector<PlanKindRow> kinds = {
         {"面料", "经销面料", "mc", "sl", {A::Defect, A::Dyeing, A::Weaving}},
         // Dyeing comes before weaving loss is incurred: the weaving allowance stays out.
         {"染色", "外协面料", "clmc", "sl", {A::Defect, A::Dyeing}},
@@ -19,8 +19,8 @@ const std::vector<PlanKindSpec>& PlanKinds() {
     return kinds;
 }
 
-const PlanKindSpec* FindPlanKind(std::string_view kind) {
-    for (const PlanKindSpec& k : PlanKinds())
+const PlanKindRow* FindPlanKind(std::string_view kind) {
+    for (const PlanKindRow& k : PlanKinds())
         if (k.kind == kind) return &k;
     return nullptr;
 }
@@ -39,16 +39,16 @@ std::string PercentageNumber(std::string_view text) {
     return std::string(buf, out);
 }
 
-std::string QuantityStatement(const PlanKindSpec& spec, const std::string& table,
+std::string QuantityStatement(const PlanKindRow& kind, const std::string& table,
                               const AllowancePercentages& percentages) {
     std::string sql = "update " + table + " set sl=dh*ddsl";
-    for (Allowance a : spec.allowances) {
+    for (Allowance a : kind.allowances) {
         const std::string& p = a == Allowance::Defect   ? percentages.fc
                                : a == Allowance::Dyeing ? percentages.rs
                                                         : percentages.zs;
         sql += "*(" + PercentageNumber(p) + "+100)/100";
     }
-    if (!spec.allowances.empty()) sql += " ";
+    if (!kind.allowances.empty()) sql += " ";
     return sql;
 }
 

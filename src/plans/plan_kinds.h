@@ -17,7 +17,7 @@ enum class Allowance {
     Weaving,  // zs, "织损"
 };
 
-struct PlanKindSpec {
+struct PlanKindRow {
     std::string kind;               // PlanKind: "面料", "染色", "织造", "棉纱", "辅料"
     std::string lineClass;          // boms.dylx of the lines taken
     std::string nameColumn;         // column of the line source the plan line's mc comes from
@@ -26,9 +26,9 @@ struct PlanKindSpec {
 };
 
 // The five kinds, in navigation order.
-const std::vector<PlanKindSpec>& PlanKinds();
+const std::vector<PlanKindRow>& PlanKinds();
 // The kind of that name, or null for any other text.
-const PlanKindSpec* FindPlanKind(std::string_view kind);
+const PlanKindRow* FindPlanKind(std::string_view kind);
 
 // The order's three percentages as the statement takes them: number texts, "0" when empty.
 struct AllowancePercentages {
@@ -41,7 +41,7 @@ struct AllowancePercentages {
 //   "update <table> set sl=dh*ddsl*(fc+100)/100*(rs+100)/100*(zs+100)/100 " and the shorter
 // forms for the kinds with fewer allowances. The percentages go in unquoted as numbers; a text
 // that is not a number counts as 0, so nothing but a number ever reaches the statement.
-std::string QuantityStatement(const PlanKindSpec& spec, const std::string& table,
+std::string QuantityStatement(const PlanKindRow& kind, const std::string& table,
                               const AllowancePercentages& percentages);
 
 // A percentage as read from the order, made fit for the statement: the number in its shortest
