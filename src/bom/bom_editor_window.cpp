@@ -25,43 +25,13 @@ namespace {
 
 using framework::qs;
 
-// "(1.5)" reads as -1.5, as the display format writes negative numbers.
-std::optional<double> parseNumber(QString t) {
-    t = t.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('('))) {
-        negative = true;
-        t.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    }
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return negative ? -v : v;
-}
-
-QValidator::State validateNumber(QString input) {
-    QString t = input.trimmed();
-    if (t.startsWith(QLatin1Char('('))) {
-        t.remove(0, 1);
-        if (t.endsWith(QLatin1Char(')'))) t.chop(1);
-        if (t.startsWith(QLatin1Char('-'))) return QValidator::Invalid;
-    }
-    if (t.isEmpty() || t == QStringLiteral("-") || t == QStringLiteral(".") ||
-        t == QStringLiteral("-."))
-        return QValidator::Intermediate;
-    bool ok = false;
-    t.toDouble(&ok);
-    return ok ? QValidator::Acceptable : QValidator::Invalid;
-}
-
 class NumberValidator : public QValidator {
   public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         // An empty editor is allowed: it stores no allowance.
         if (input.trimmed().isEmpty()) return Acceptable;
-        return validateNumber(input);
+        return framework::ValidateShownNumber(input);
     }
 };
 
@@ -118,7 +88,7 @@ AllowanceEdit::AllowanceEdit(const QString& caption, QWidget* parent) : QLineEdi
 }
 
 std::optional<double> AllowanceEdit::value() const {
-    return parseNumber(text());
+    return framework::ParseShownNumber(text());
 }
 
 void AllowanceEdit::setValue(const std::optional<double>& v) {
@@ -130,25 +100,6 @@ void AllowanceEdit::setValue(const std::optional<double>& v) {
 void AllowanceEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     setValue(value());
-}
-
-QuantityBox::QuantityBox(QWidget* parent) : QDoubleSpinBox(parent) {
-    setDecimals(3);
-    setRange(-1e12, 1e12);
-    setButtonSymbols(QAbstractSpinBox::NoButtons);
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-}
-
-QString QuantityBox::textFromValue(double value) const {
-    return qs(framework::FormatNumber(value, TFbomlredit::kQuantityFormat));
-}
-
-double QuantityBox::valueFromText(const QString& text) const {
-    return parseNumber(text).value_or(0);
-}
-
-QValidator::State QuantityBox::validate(QString& input, int&) const {
-    return validateNumber(input);
 }
 
 // ---- the editor ----
@@ -275,7 +226,7 @@ BomEditorWindow::BomEditorWindow(TFbomlredit& model, QWidget* parent)
     d->addWidget(tabs, 1);
 
     auto* right = new QGridLayout;
-    quantity_ = new QuantityBox(detail);
+    quantity_ = new framework::NumberBox(TFbomlredit::kQuantityFormat, 3, detail);
     quantity_->setObjectName("RzNumericEdit6");
     quantity_->setAccessibleName(QStringLiteral("标准数量"));
     right->addWidget(captionFor(QStringLiteral("标准数量"), quantity_, detail), 0, 0);

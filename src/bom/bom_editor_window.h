@@ -3,11 +3,11 @@
 // The window of the bill-of-materials editor: the order and its allowances on top, the lines in
 // the middle, the material line being typed below.
 
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 
 #include "bom/bom_editor.h"
 #include "framework/base_windows_window.h"
+#include "framework/number_box_window.h"
 
 class QComboBox;
 class QLabel;
@@ -35,19 +35,6 @@ class AllowanceEdit : public QLineEdit {
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-// 标准数量: decimals allowed, shown as "0.000;(0.000)".
-class QuantityBox : public QDoubleSpinBox {
-    Q_OBJECT
-
-  public:
-    explicit QuantityBox(QWidget* parent = nullptr);
-
-  protected:
-    QString textFromValue(double value) const override;
-    double valueFromText(const QString& text) const override;
-    QValidator::State validate(QString& input, int& pos) const override;
-};
-
 // TFbomlredit's window.
 class BomEditorWindow : public framework::ScreenDialog {
     Q_OBJECT
@@ -66,7 +53,7 @@ class BomEditorWindow : public framework::ScreenDialog {
     QLineEdit* weightBox() const { return weight_; }
     QComboBox* featureBox() const { return feature_; }
     QComboBox* tubularBox() const { return tubular_; }
-    QuantityBox* quantityBox() const { return quantity_; }
+    framework::NumberBox* quantityBox() const { return quantity_; }
     QPushButton* addLineButton() const { return addLine_; }
     QPushButton* removeLineButton() const { return removeLine_; }
     QPushButton* allocateButton() const { return allocate_; }
@@ -100,7 +87,7 @@ class BomEditorWindow : public framework::ScreenDialog {
     QLineEdit* weight_;
     QComboBox* feature_;
     QComboBox* tubular_;
-    QuantityBox* quantity_;
+    framework::NumberBox* quantity_;
     QPushButton* addLine_;
     QPushButton* removeLine_;
     QPushButton* allocate_;

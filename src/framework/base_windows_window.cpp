@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -416,6 +417,27 @@ PickerDialog::PickerDialog(TFBaseSel& model, QWidget* parent)
 void PickerDialog::reject() {
     picker_.Close(false);
     refreshFromModel();
+}
+
+GridPickerDialog::GridPickerDialog(TFBaseSel& model, db::Query& query, const GridSpec& columns,
+                                   const QString& accessibleName, std::function<void()> pick,
+                                   QWidget* parent)
+    : PickerDialog(model, parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    grid_ = new DataGrid(this);
+    grid_->setDialogs(&model.dialogs());
+    grid_->view()->setAccessibleName(accessibleName);
+    grid_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(grid_);
+    grid_->setQuery(&query);
+    grid_->rebuild(columns);
+    connect(grid_, &DataGrid::rowActivated, this, [this, &query, pick = std::move(pick)](int row) {
+        call([&query, &pick, row] {
+            query.moveTo(row);
+            pick();
+        });
+    });
 }
 
 }  // namespace korvell::framework

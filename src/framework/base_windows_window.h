@@ -221,4 +221,20 @@ class PickerDialog : public ScreenDialog {
     TFBaseSel& picker_;
 };
 
+// A picker that is one read-only grid over the model's query, its rows and columns ready from the
+// show step. A double click (or Enter) on a row makes it the query's current row and runs `pick`.
+class GridPickerDialog : public PickerDialog {
+    Q_OBJECT
+
+  public:
+    GridPickerDialog(TFBaseSel& model, db::Query& query, const GridSpec& columns,
+                     const QString& accessibleName, std::function<void()> pick,
+                     QWidget* parent = nullptr);
+
+    DataGrid* grid() const { return grid_; }
+
+  private:
+    DataGrid* grid_;
+};
+
 }  // namespace korvell::framework

@@ -54,45 +54,6 @@ void FabricReferenceListWindow::detach() {
     model_ = nullptr;
 }
 
-// ---- numeric box ----
-
-NumberBox::NumberBox(QWidget* parent) : QDoubleSpinBox(parent) {
-    setDecimals(2);
-    setRange(-1e12, 1e12);
-    setButtonSymbols(QAbstractSpinBox::NoButtons);
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-}
-
-QString NumberBox::textFromValue(double value) const {
-    return qs(framework::FormatNumber(value, TFwxdzbEdit::kNumberFormat));
-}
-
-double NumberBox::valueFromText(const QString& text) const {
-    QString t = text.trimmed();
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('('))) {
-        negative = true;
-        t.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    }
-    const double v = t.toDouble();
-    return negative ? -v : v;
-}
-
-QValidator::State NumberBox::validate(QString& input, int&) const {
-    QString t = input.trimmed();
-    if (t.startsWith(QLatin1Char('('))) {
-        t.remove(0, 1);
-        if (t.endsWith(QLatin1Char(')'))) t.chop(1);
-        if (t.startsWith(QLatin1Char('-'))) return QValidator::Invalid;
-    }
-    if (t.isEmpty() || t == QStringLiteral("-") || t == QStringLiteral(".") ||
-        t == QStringLiteral("-."))
-        return QValidator::Intermediate;
-    bool ok = false;
-    t.toDouble(&ok);
-    return ok ? QValidator::Acceptable : QValidator::Invalid;
-}
-
 // ---- editor ----
 
 FabricReferenceEditWindow::FabricReferenceEditWindow(TFwxdzbEdit& model, QWidget* parent)
@@ -119,12 +80,12 @@ FabricReferenceEditWindow::FabricReferenceEditWindow(TFwxdzbEdit& model, QWidget
     yarn_->bind(model.Yarn, model.ctx(), callHandler);
     addRow(QStringLiteral("对应棉纱"), yarn_, yarn_->lineEdit());
 
-    coefficient_ = new NumberBox(p);
+    coefficient_ = new framework::NumberBox(TFwxdzbEdit::kNumberFormat, 2, p);
     coefficient_->setObjectName(TFwxdzbEdit::kCoefficient);
     coefficient_->setAccessibleName(QStringLiteral("棉纱公式"));
     addRow(QStringLiteral("棉纱公式"), coefficient_, coefficient_);
 
-    share_ = new NumberBox(p);
+    share_ = new framework::NumberBox(TFwxdzbEdit::kNumberFormat, 2, p);
     share_->setObjectName(TFwxdzbEdit::kShare);
     share_->setAccessibleName(QStringLiteral("棉纱比例"));
     addRow(QStringLiteral("棉纱比例"), share_, share_);

@@ -3,10 +3,9 @@
 // Windows of the outsourced fabric reference: the list with the fabric grid beside the line
 // grid, and the line editor.
 
-#include <QDoubleSpinBox>
-
 #include "framework/base_windows_window.h"
 #include "framework/code_name_edit_window.h"
+#include "framework/number_box_window.h"
 #include "masterdata/fabric_reference.h"
 
 class QLabel;
@@ -34,20 +33,6 @@ class FabricReferenceListWindow : public framework::ListWindow {
     framework::DataGrid* fabrics_;
 };
 
-// A numeric box that shows its value as "0.00;(0.00)" does (negative numbers in brackets) and
-// takes numbers typed either way.
-class NumberBox : public QDoubleSpinBox {
-    Q_OBJECT
-
-  public:
-    explicit NumberBox(QWidget* parent = nullptr);
-
-  protected:
-    QString textFromValue(double value) const override;
-    double valueFromText(const QString& text) const override;
-    QValidator::State validate(QString& input, int& pos) const override;
-};
-
 // TFwxdzbEdit: 外协面料 and 对应棉纱 (code/name boxes with the material picker), 棉纱公式 and
 // 棉纱比例, and a status bar showing the id the dialog was opened with.
 class FabricReferenceEditWindow : public framework::EditorDialog {
@@ -58,8 +43,8 @@ class FabricReferenceEditWindow : public framework::EditorDialog {
 
     framework::CodeNameEditWindow* fabricBox() const { return fabric_; }
     framework::CodeNameEditWindow* yarnBox() const { return yarn_; }
-    NumberBox* coefficientBox() const { return coefficient_; }
-    NumberBox* shareBox() const { return share_; }
+    framework::NumberBox* coefficientBox() const { return coefficient_; }
+    framework::NumberBox* shareBox() const { return share_; }
     QLabel* statusPanel() const { return status_; }
 
   protected:
@@ -72,8 +57,8 @@ class FabricReferenceEditWindow : public framework::EditorDialog {
     TFwxdzbEdit& model_;
     framework::CodeNameEditWindow* fabric_;
     framework::CodeNameEditWindow* yarn_;
-    NumberBox* coefficient_;
-    NumberBox* share_;
+    framework::NumberBox* coefficient_;
+    framework::NumberBox* share_;
     QLabel* status_;
 };
 

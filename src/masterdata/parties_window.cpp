@@ -94,23 +94,8 @@ void PartyEditWindow::showModel() {
 // ---- picker ----
 
 PartyPickerWindow::PartyPickerWindow(PartyPicker& model, QWidget* parent)
-    : PickerDialog(model, parent), model_(model) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    grid_ = new framework::DataGrid(this);
-    grid_->setDialogs(&model.dialogs());
-    grid_->view()->setAccessibleName(qs(model.caption()));
-    grid_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(grid_);
-    // The show step ran before the window was made: its rows and columns are ready.
-    grid_->setQuery(&model.gridQuery());
-    grid_->rebuild(model.grid);
-    connect(grid_, &framework::DataGrid::rowActivated, this, [this](int row) {
-        call([this, row] {
-            model_.gridQuery().moveTo(row);
-            model_.cxGrid1DBTableView1DblClick();
-        });
-    });
-}
+    : GridPickerDialog(
+          model, model.gridQuery(), model.grid, qs(model.caption()),
+          [&model] { model.cxGrid1DBTableView1DblClick(); }, parent) {}
 
 }  // namespace korvell::masterdata

@@ -40,17 +40,11 @@ class PartyEditWindow : public framework::EditorDialog {
 };
 
 // TFkhdasel / TFgysdasel: one read-only grid; a double click on a row picks it.
-class PartyPickerWindow : public framework::PickerDialog {
+class PartyPickerWindow : public framework::GridPickerDialog {
     Q_OBJECT
 
   public:
     explicit PartyPickerWindow(PartyPicker& model, QWidget* parent = nullptr);
-
-    framework::DataGrid* grid() const { return grid_; }
-
-  private:
-    PartyPicker& model_;
-    framework::DataGrid* grid_;
 };
 
 }  // namespace korvell::masterdata

@@ -37,17 +37,11 @@ class PlanListWindow : public framework::ListWindow {
 };
 
 // TFjhsel: one read-only grid; a double click on a row picks that plan line.
-class PlanPickerWindow : public framework::PickerDialog {
+class PlanPickerWindow : public framework::GridPickerDialog {
     Q_OBJECT
 
   public:
     explicit PlanPickerWindow(TFjhsel& model, QWidget* parent = nullptr);
-
-    framework::DataGrid* grid() const { return grid_; }
-
-  private:
-    TFjhsel& model_;
-    framework::DataGrid* grid_;
 };
 
 }  // namespace korvell::plans
