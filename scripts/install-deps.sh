@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev libpq-dev 
           libxlsxwriter-dev qt6-base-dev qt6-translations-l10n fonts-noto-cjk)
 if [ "$what" = test ]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev postgresql libfreexl-dev
-             xvfb xauth unzip)
+             xvfb xauth unzip zlib1g-dev)
 fi
 
 missing=()

@@ -1,17 +1,74 @@
 #include "framework/xlsx_writer.h"
 
+#include <dlfcn.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace korvell::framework {
 
 namespace wd = workbook_detail;
 
 namespace {
+
+// The library is opened on the first export, not linked: it brings minizip and OpenSSL's
+// libcrypto with it, and loading those at every start-up costs the program time it only needs
+// when someone writes a workbook.
+constexpr const char* kXlsxWriterFile = "libxlsxwriter.so.4";
+
+// clang-format off
+#define KORVELL_XLSX_FUNCTIONS(X)                                                              \
+    X(format_set_align) X(format_set_bold) X(lxw_strerror) X(lxw_workbook_free)                \
+    X(workbook_add_format) X(workbook_add_worksheet) X(workbook_close) X(workbook_new_opt)     \
+    X(worksheet_set_column) X(worksheet_write_number) X(worksheet_write_string)
+// clang-format on
+
+struct XlsxApi {
+#define KORVELL_XLSX_MEMBER(name) decltype(&::name) name = nullptr;
+    KORVELL_XLSX_FUNCTIONS(KORVELL_XLSX_MEMBER)
+#undef KORVELL_XLSX_MEMBER
+};
+
+// Opens the library and resolves every function; WorkbookError naming the package when it
+// cannot.
+void* openXlsxWriter(const char* file, XlsxApi& api) {
+    void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    std::string failure;
+    if (!handle) {
+        const char* e = ::dlerror();
+        failure = e ? e : file;
+    } else {
+#define KORVELL_XLSX_RESOLVE(name)                                               \
+    if (failure.empty()) {                                                       \
+        api.name = reinterpret_cast<decltype(api.name)>(::dlsym(handle, #name)); \
+        if (!api.name) failure = std::string(file) + ": " #name;                 \
+    }
+        KORVELL_XLSX_FUNCTIONS(KORVELL_XLSX_RESOLVE)
+#undef KORVELL_XLSX_RESOLVE
+        if (!failure.empty()) ::dlclose(handle);
+    }
+    if (!failure.empty())
+        throw WorkbookError("Excel 文件写出库未安装（libxlsxwriter4），不能导出 .xlsx 文件。\n" +
+                            failure);
+    return handle;
+}
+
+// Loaded on the first export and kept for the life of the process; a failed load is tried
+// again next time (the package may have been installed meanwhile).
+struct LoadedXlsxWriter {
+    XlsxApi api;
+    void* handle;
+    LoadedXlsxWriter() : handle(openXlsxWriter(kXlsxWriterFile, api)) {}
+};
+
+const XlsxApi& xlsx() {
+    static LoadedXlsxWriter loaded;
+    return loaded.api;
+}
 
 // Owns the workbook until it is closed; a workbook given up on is freed without writing.
 class WorkbookHandle {
@@ -24,20 +81,20 @@ class WorkbookHandle {
             if (ws->optimize_tmpfile) std::fclose(ws->optimize_tmpfile);
             ws->optimize_tmpfile = nullptr;
         }
-        lxw_workbook_free(wb_);
+        xlsx().lxw_workbook_free(wb_);
     }
     WorkbookHandle(const WorkbookHandle&) = delete;
     WorkbookHandle& operator=(const WorkbookHandle&) = delete;
     lxw_workbook* get() const { return wb_; }
     lxw_worksheet* addSheet(const std::string& name) {
-        lxw_worksheet* ws = workbook_add_worksheet(wb_, name.c_str());
+        lxw_worksheet* ws = xlsx().workbook_add_worksheet(wb_, name.c_str());
         if (ws) sheets_.push_back(ws);
         return ws;
     }
     lxw_error close() {
         lxw_workbook* wb = wb_;
         wb_ = nullptr;
-        return workbook_close(wb);  // frees the workbook whatever the outcome
+        return xlsx().workbook_close(wb);  // frees the workbook whatever the outcome
     }
 
   private:
@@ -73,10 +130,10 @@ void writeText(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, std::string_view
                lxw_format* format, std::string& scratch) {
     // Both possible views end in a NUL: a std::string's own text or the scratch.
     const std::string_view text = protectEscapes(clean, scratch);
-    if (worksheet_write_string(ws, row, col, text.data(), format) ==
+    if (xlsx().worksheet_write_string(ws, row, col, text.data(), format) ==
             LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED &&
         text.data() != clean.data()) {
-        worksheet_write_string(ws, row, col, std::string(clean).c_str(), format);
+        xlsx().worksheet_write_string(ws, row, col, std::string(clean).c_str(), format);
     }
 }
 
@@ -85,6 +142,11 @@ void writeText(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, std::string_view
 bool WriteXlsx(const std::string& path, const std::vector<WorkbookColumn>& columns,
                WorkbookRows& rows, const WorkbookProgress& progress) {
     return xlsx_detail::WriteXlsxSheets(path, columns, rows, progress, xlsx_detail::kRowsPerSheet);
+}
+
+void xlsx_detail::CheckXlsxWriterLibrary(const char* file) {
+    XlsxApi api;
+    ::dlclose(openXlsxWriter(file ? file : kXlsxWriterFile, api));
 }
 
 bool xlsx_detail::WriteXlsxSheets(const std::string& path,
@@ -100,11 +162,12 @@ bool xlsx_detail::WriteXlsxSheets(const std::string& path,
     // Constant memory: every row goes to a temporary file as soon as the next row starts.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    WorkbookHandle wb(workbook_new_opt(path.c_str(), &options));
+    const XlsxApi& api = xlsx();
+    WorkbookHandle wb(api.workbook_new_opt(path.c_str(), &options));
     if (!wb.get()) wd::ThrowCannotWrite(path);
-    lxw_format* header = workbook_add_format(wb.get());
-    format_set_bold(header);
-    format_set_align(header, LXW_ALIGN_CENTER);
+    lxw_format* header = api.workbook_add_format(wb.get());
+    api.format_set_bold(header);
+    api.format_set_align(header, LXW_ALIGN_CENTER);
 
     const std::size_t total = rows.rowCount();
     const std::size_t sheetCount = wd::SheetCount(total, rowsPerSheet);
@@ -134,7 +197,7 @@ bool xlsx_detail::WriteXlsxSheets(const std::string& path,
                 std::size_t width = 0;
                 if (const double* v = std::get_if<double>(&cells[c])) {
                     if (!std::isfinite(*v)) continue;
-                    worksheet_write_number(ws, row, col, *v, nullptr);
+                    api.worksheet_write_number(ws, row, col, *v, nullptr);
                     width = wd::NumberWidth(*v);
                 } else if (const std::string* s = std::get_if<std::string>(&cells[c])) {
                     if (s->empty()) continue;
@@ -149,7 +212,7 @@ bool xlsx_detail::WriteXlsxSheets(const std::string& path,
         }
         for (std::size_t c = 0; c < ncols; ++c) {
             const auto col = static_cast<lxw_col_t>(c);
-            worksheet_set_column(ws, col, col, wd::ColumnWidthFor(widths[c]), nullptr);
+            api.worksheet_set_column(ws, col, col, wd::ColumnWidthFor(widths[c]), nullptr);
         }
     }
     if (progress && !progress(total, total)) return false;
@@ -158,7 +221,7 @@ bool xlsx_detail::WriteXlsxSheets(const std::string& path,
     if (err != LXW_NO_ERROR) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-        wd::ThrowCannotWrite(path, lxw_strerror(err));
+        wd::ThrowCannotWrite(path, api.lxw_strerror(err));
     }
     return true;
 }

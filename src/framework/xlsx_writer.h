@@ -22,6 +22,9 @@ inline constexpr std::size_t kMaxColumns = 16384;
 bool WriteXlsxSheets(const std::string& path, const std::vector<WorkbookColumn>& columns,
                      WorkbookRows& rows, const WorkbookProgress& progress,
                      std::size_t rowsPerSheet);
+// Opens libxlsxwriter (or `file`) and closes it again; WorkbookError naming the package when
+// it is missing. The program opens the library on the first export only.
+void CheckXlsxWriterLibrary(const char* file = nullptr);
 }  // namespace xlsx_detail
 
 }  // namespace korvell::framework

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -818,6 +819,30 @@ TEST_F(WorkbookTest, WriteWorkbookWritesTheChosenFormat) {
     ASSERT_TRUE(WriteWorkbook(WorkbookFormat::Xlsx, file("a.xlsx"), kColumns, rows));
     EXPECT_EQ(slurp(file("a.xls")).substr(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
     EXPECT_EQ(slurp(file("a.xlsx")).substr(0, 2), "PK");
+}
+
+// libxlsxwriter (with minizip and libcrypto behind it) is opened on the first .xlsx export, not
+// linked: start-up does without it, and a machine without the package is told what to install.
+TEST(XlsxWriterLibrary, MissingLibraryIsNamedAndTheProgramsDoNotLinkIt) {
+    try {
+        xlsx_detail::CheckXlsxWriterLibrary("libxlsxwriter-korvell-not-installed.so.4");
+        FAIL() << "loaded a library that does not exist";
+    } catch (const WorkbookError& e) {
+        EXPECT_NE(std::string(e.what()).find("Excel 文件写出库未安装（libxlsxwriter4）"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_NO_THROW(xlsx_detail::CheckXlsxWriterLibrary());
+
+    FILE* p = ::popen(("ldd '" + std::string(KORVELL_ADMIN_PATH) + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string libs;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) libs += buf;
+    ASSERT_EQ(::pclose(p), 0) << libs;
+    EXPECT_NE(libs.find("libsqlite3"), std::string::npos) << libs;
+    EXPECT_EQ(libs.find("libxlsxwriter"), std::string::npos) << libs;
+    EXPECT_EQ(libs.find("libcrypto"), std::string::npos) << libs;
 }
 
 TEST(ExportFileName, AppendsTheExtensionOnlyWhenMissing) {
