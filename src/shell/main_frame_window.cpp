@@ -6,10 +6,12 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -54,6 +56,100 @@ class Banner : public QWidget {
     }
 };
 
+// The navigation bar paints its own group headers and items. A style sheet would do the same
+// with less code, but costs every start-up a style pass over all the bar's buttons.
+
+// A group's header: a checkable button, its caption in bold beside an arrow that points down
+// while the group is open.
+class GroupHeader : public QToolButton {
+  public:
+    GroupHeader(const QString& caption, QWidget* parent) : QToolButton(parent) {
+        setText(caption);
+        setAccessibleName(caption);
+        setCheckable(true);
+        setChecked(true);
+        setArrowType(Qt::DownArrow);
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QFont bold = font();
+        bold.setBold(true);
+        setFont(bold);
+    }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 30,
+                std::max(26, fontMetrics().height() + 8)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient face(0, 0, 0, height());
+        const bool down = isDown();
+        face.setColorAt(0, down ? QColor(0xc4, 0xd6, 0xec) : QColor(0xdb, 0xe7, 0xf4));
+        face.setColorAt(1, down ? QColor(0xa8, 0xc2, 0xe0) : QColor(0xb9, 0xcf, 0xe8));
+        p.setPen(QColor(0x8e, 0xa9, 0xc8));
+        p.setBrush(face);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+
+        // The arrow: down while open, right while closed.
+        const QPointF c(11, height() / 2.0);
+        QPolygonF arrow;
+        if (arrowType() == Qt::DownArrow)
+            arrow << c + QPointF(-4, -2) << c + QPointF(4, -2) << c + QPointF(0, 3);
+        else
+            arrow << c + QPointF(-2, -4) << c + QPointF(3, 0) << c + QPointF(-2, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1d, 0x3d, 0x6b));
+        p.drawPolygon(arrow);
+
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(rect().adjusted(22, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (hasFocus()) drawFocus(p, rect().adjusted(2, 2, -2, -2));
+    }
+
+  private:
+    static void drawFocus(QPainter& p, const QRect& r) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(QColor(0x1d, 0x3d, 0x6b), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+};
+
+// An item of a group: a flat button, its caption at the left; underlined under the mouse.
+class NavigationItem : public QPushButton {
+  public:
+    NavigationItem(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+        setFlat(true);
+        setAccessibleName(caption);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 20, fontMetrics().height() + 6};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const bool hot = underMouse() || isDown();
+        if (isDown()) p.fillRect(rect(), QColor(0xdb, 0xe7, 0xf4));
+        QFont f = font();
+        f.setUnderline(hot);
+        p.setFont(f);
+        p.setPen(hot ? QColor(0x1d, 0x3d, 0x6b) : palette().color(QPalette::ButtonText));
+        p.drawText(rect().adjusted(10, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (hasFocus()) {
+            p.setPen(QPen(QColor(0x1d, 0x3d, 0x6b), 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(1, 1, -2, -2));
+        }
+    }
+};
+
 QTableWidget* makePanelGrid(const QString& first, const QString& second, QWidget* parent) {
     auto* grid = new QTableWidget(0, 2, parent);
     grid->setHorizontalHeaderLabels({first, second});
@@ -89,13 +185,6 @@ NavigationBar::NavigationBar(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::StyledPanel);
     setAccessibleName(QStringLiteral("导航"));
     content_ = new QWidget(this);
-    // One style sheet for every group header and item (parsed once, not per button).
-    content_->setStyleSheet(QStringLiteral(
-        "QToolButton#navigationGroup { font-weight: bold; text-align: left; background:"
-        " qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dbe7f4, stop:1 #b9cfe8);"
-        " border: 1px solid #8ea9c8; border-radius: 3px; padding: 2px 4px; }"
-        "QPushButton#navigationItem { text-align: left; padding: 3px 10px; border: none; }"
-        "QPushButton#navigationItem:hover { color: #1d3d6b; text-decoration: underline; }"));
     layout_ = new QVBoxLayout(content_);
     layout_->setContentsMargins(2, 2, 2, 2);
     layout_->setSpacing(2);
@@ -113,27 +202,14 @@ void NavigationBar::setGroups(const std::vector<NavigationGroup>& groups) {
     groups_ = groups;
     int at = 0;
     for (const NavigationGroup& group : groups_) {
-        auto* header = new QToolButton(content_);
-        header->setText(qs(group.caption));
-        header->setAccessibleName(qs(group.caption));
-        header->setCheckable(true);
-        header->setChecked(true);
-        header->setArrowType(Qt::DownArrow);
-        header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        header->setMinimumHeight(26);
-        header->setObjectName("navigationGroup");
+        auto* header = new GroupHeader(qs(group.caption), content_);
 
         auto* items = new QWidget(content_);
         auto* itemsLayout = new QVBoxLayout(items);
         itemsLayout->setContentsMargins(6, 2, 2, 4);
         itemsLayout->setSpacing(0);
         for (const std::string& caption : group.items) {
-            auto* item = new QPushButton(qs(caption), items);
-            item->setFlat(true);
-            item->setAccessibleName(qs(caption));
-            item->setCursor(Qt::PointingHandCursor);
-            item->setObjectName("navigationItem");
+            auto* item = new NavigationItem(qs(caption), items);
             connect(item, &QPushButton::clicked, this, [this, caption] {
                 if (itemClicked) itemClicked(caption);
             });
@@ -179,7 +255,7 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     : QMainWindow(parent), model_(model), children_(model.ctx()) {
     setObjectName("TFMain");
     setWindowTitle(qs(model.caption()));
-    setWindowIcon(QIcon(ProgramIcon(64)));
+    // The application's icon (set at start-up) is every window's own unless it sets another.
 
     // Menu 系统.
     QMenu* system = menuBar()->addMenu(QStringLiteral("系统"));

@@ -1,9 +1,13 @@
 #include "shell/pictures_window.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace korvell::shell {
 
@@ -12,6 +16,44 @@ namespace {
 const QColor kNavy(0x1d, 0x3d, 0x6b);
 const QColor kBlue(0x2f, 0x6f, 0xb3);
 const QColor kYarn(0xd9, 0x4f, 0x3d);
+
+using Stops = std::initializer_list<std::pair<qreal, QColor>>;
+
+QColor blend(Stops stops, qreal at) {
+    auto next = stops.begin();
+    while (next != stops.end() && next->first < at) ++next;
+    if (next == stops.begin()) return next->second;
+    if (next == stops.end()) return (next - 1)->second;
+    const auto& [a, from] = *(next - 1);
+    const auto& [b, to] = *next;
+    const qreal t = b > a ? (at - a) / (b - a) : 0;
+    auto mix = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                  mix(from.blue(), to.blue()));
+}
+
+// Fills `area` with opaque colours blending along the given stops, left to right or top to
+// bottom. Filled by hand: a large fill with one of Qt's gradient brushes is handed to a pool of
+// threads that the start-up would otherwise have to create and wait for.
+void fillBlend(QPainter& p, const QRect& area, Qt::Orientation direction, Stops stops) {
+    if (area.isEmpty()) return;
+    QImage image(area.size(), QImage::Format_RGB32);
+    if (direction == Qt::Horizontal) {
+        auto* first = reinterpret_cast<QRgb*>(image.scanLine(0));
+        const int w = area.width();
+        for (int x = 0; x < w; ++x) first[x] = blend(stops, w > 1 ? qreal(x) / (w - 1) : 0).rgb();
+        for (int y = 1; y < area.height(); ++y)
+            std::memcpy(image.scanLine(y), first, static_cast<std::size_t>(w) * sizeof(QRgb));
+    } else {
+        const int h = area.height();
+        for (int y = 0; y < h; ++y) {
+            const QRgb c = blend(stops, h > 1 ? qreal(y) / (h - 1) : 0).rgb();
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::fill(line, line + area.width(), c);
+        }
+    }
+    p.drawImage(area.topLeft(), image);
+}
 
 // A spool of yarn standing in `r`, with a loose thread running off to the right.
 void drawSpool(QPainter& p, const QRectF& r, const QColor& yarn, bool thread = true) {
@@ -83,7 +125,7 @@ void drawButtonFace(QPainter& p, const QRect& r, const QString& text, const QCol
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.setPen(QColor(255, 255, 255, 90));
     p.drawLine(r.left() + 6, r.top() + 2, r.right() - 6, r.top() + 2);
-    p.setFont(PictureFont(15, true));
+    p.setFont(PictureFont(PictureText::Heading));
     p.setPen(Qt::white);
     p.drawText(r, Qt::AlignCenter, text);
     p.restore();
@@ -91,11 +133,21 @@ void drawButtonFace(QPainter& p, const QRect& r, const QString& text, const QCol
 
 }  // namespace
 
-QFont PictureFont(int pixelSize, bool bold) {
+QFont PictureFont(PictureText text) {
     QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    f.setStyleStrategy(QFont::PreferAntialias);
+    switch (text) {
+        case PictureText::Title:
+            f.setPixelSize(26);
+            f.setBold(true);
+            break;
+        case PictureText::Heading:
+            f.setPixelSize(16);
+            break;
+        case PictureText::Small:
+            f.setPixelSize(12);
+            break;
+    }
+    f.setStyleStrategy(QFont::PreferNoShaping);  // as the windows' font
     return f;
 }
 
@@ -105,33 +157,28 @@ QPixmap LoginPicture() {
     p.setRenderHint(QPainter::TextAntialiasing);
 
     // Background: a light field for the inputs and a dark band with the program's mark.
-    QLinearGradient bg(0, 0, 0, 227);
-    bg.setColorAt(0, QColor(0xf4, 0xf8, 0xfc));
-    bg.setColorAt(1, QColor(0xd4, 0xe3, 0xf2));
-    p.fillRect(pm.rect(), bg);
-    QLinearGradient band(0, 0, 200, 227);
-    band.setColorAt(0, kNavy);
-    band.setColorAt(1, kBlue);
-    p.fillRect(QRect(0, 0, 200, 227), band);
+    fillBlend(p, pm.rect(), Qt::Vertical,
+              {{0, QColor(0xf4, 0xf8, 0xfc)}, {1, QColor(0xd4, 0xe3, 0xf2)}});
+    fillBlend(p, QRect(0, 0, 200, 227), Qt::Vertical, {{0, kNavy}, {1, kBlue}});
     drawSpool(p, QRectF(46, 36, 52, 78), kYarn);
     p.setPen(Qt::white);
-    p.setFont(PictureFont(24, true));
+    p.setFont(PictureFont(PictureText::Title));
     p.drawText(QRect(0, 128, 200, 34), Qt::AlignCenter, QStringLiteral("Korvell"));
-    p.setFont(PictureFont(16));
+    p.setFont(PictureFont(PictureText::Heading));
     p.drawText(QRect(0, 162, 200, 24), Qt::AlignCenter, QStringLiteral("管理软件"));
-    p.setFont(PictureFont(11));
+    p.setFont(PictureFont(PictureText::Small));
     p.setPen(QColor(255, 255, 255, 180));
     p.drawText(QRect(0, 200, 200, 18), Qt::AlignCenter, QStringLiteral("V0.95"));
 
     // Heading and field labels.
     p.setPen(kNavy);
-    p.setFont(PictureFont(18, true));
+    p.setFont(PictureFont(PictureText::Heading));
     p.drawText(QRect(215, 12, 280, 30), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("用户登录"));
     p.setPen(QPen(kBlue, 2));
     p.drawLine(215, 44, 495, 44);
     p.setPen(QColor(0x33, 0x33, 0x33));
-    p.setFont(PictureFont(14));
+    p.setFont(PictureFont(PictureText::Heading));
     p.drawText(QRect(212, 54, 62, 27), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("用户名"));
     p.drawText(QRect(212, 95, 62, 28), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("密  码"));
 
@@ -146,32 +193,23 @@ QPixmap LoginPicture() {
 QPixmap SplashPicture() {
     QPixmap pm(400, 300);
     QPainter p(&pm);
+    fillBlend(p, pm.rect(), Qt::Vertical, {{0, kNavy}, {1, QColor(0x1f, 0x7a, 0x8c)}});
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient bg(0, 0, 400, 300);
-    bg.setColorAt(0, kNavy);
-    bg.setColorAt(1, QColor(0x1f, 0x7a, 0x8c));
-    p.fillRect(pm.rect(), bg);
-    // Soft light behind the mark.
-    QRadialGradient glow(QPointF(200, 105), 130);
-    glow.setColorAt(0, QColor(255, 255, 255, 60));
-    glow.setColorAt(1, QColor(255, 255, 255, 0));
-    p.fillRect(pm.rect(), glow);
     // Threads across the picture.
     for (int i = 0; i < 5; ++i) {
         QPainterPath path;
-        path.moveTo(0, 230 + i * 9);
-        path.cubicTo(130, 190 + i * 14, 260, 290 - i * 10, 400, 235 + i * 6);
-        p.setPen(QPen(QColor(255, 255, 255, 35 + i * 10), 1.2));
+        path.moveTo(0, 232 + i * 12);
+        path.cubicTo(130, 194 + i * 18, 260, 288 - i * 12, 400, 238 + i * 8);
+        p.setPen(QPen(QColor(255, 255, 255, 40 + i * 15), 1));
         p.drawPath(path);
     }
     drawSpool(p, QRectF(152, 34, 60, 96), kYarn);
     p.setPen(Qt::white);
-    p.setFont(PictureFont(30, true));
+    p.setFont(PictureFont(PictureText::Title));
     p.drawText(QRect(0, 146, 400, 44), Qt::AlignCenter, QStringLiteral("Korvell管理软件"));
-    p.setFont(PictureFont(16));
+    p.setFont(PictureFont(PictureText::Small));
     p.setPen(QColor(255, 255, 255, 200));
-    p.drawText(QRect(0, 190, 400, 26), Qt::AlignCenter, QStringLiteral("V0.95"));
-    p.setFont(PictureFont(12));
+    p.drawText(QRect(0, 190, 400, 22), Qt::AlignCenter, QStringLiteral("V0.95"));
     p.drawText(QRect(0, 262, 400, 24), Qt::AlignCenter, QStringLiteral("正在启动，请稍候…"));
     p.setPen(QColor(255, 255, 255, 120));
     p.setBrush(Qt::NoBrush);
@@ -182,11 +220,7 @@ QPixmap SplashPicture() {
 void PaintBanner(QPainter& p, const QRect& area) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient bg(area.topLeft(), area.topRight());
-    bg.setColorAt(0, kNavy);
-    bg.setColorAt(0.6, kBlue);
-    bg.setColorAt(1, QColor(0x6f, 0xa8, 0xdc));
-    p.fillRect(area, bg);
+    fillBlend(p, area, Qt::Horizontal, {{0, kNavy}, {0.6, kBlue}, {1, QColor(0x6f, 0xa8, 0xdc)}});
     // Threads running along the banner.
     for (int i = 0; i < 4; ++i) {
         QPainterPath path;
@@ -194,17 +228,18 @@ void PaintBanner(QPainter& p, const QRect& area) {
         path.moveTo(area.left() + area.width() * 0.35, y);
         path.cubicTo(area.left() + area.width() * 0.55, y - 22, area.left() + area.width() * 0.75,
                      y + 22, area.right(), y - 4);
-        p.setPen(QPen(QColor(255, 255, 255, 30 + i * 12), 1.2));
+        // One pixel wide: a wider pen goes through Qt's general stroker, many times slower.
+        p.setPen(QPen(QColor(255, 255, 255, 30 + i * 12), 1));
         p.drawPath(path);
     }
     drawSpool(p, QRectF(area.left() + 18, area.top() + 9, 34, 55), kYarn, false);
     p.setPen(Qt::white);
-    p.setFont(PictureFont(28, true));
+    p.setFont(PictureFont(PictureText::Title));
     p.drawText(QRect(area.left() + 68, area.top(), 400, area.height()),
                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Korvell管理软件"));
-    p.setFont(PictureFont(13));
+    p.setFont(PictureFont(PictureText::Small));
     p.setPen(QColor(255, 255, 255, 190));
-    p.drawText(QRect(area.left() + 300, area.top() + 8, 120, area.height() - 8),
+    p.drawText(QRect(area.left() + 290, area.top() + 8, 120, area.height() - 8),
                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("V0.95"));
     p.restore();
 }

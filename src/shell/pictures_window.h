@@ -23,7 +23,10 @@ void PaintBanner(QPainter& painter, const QRect& area);
 // The program's icon (a spool of yarn), also used as the windows' icon.
 QPixmap ProgramIcon(int size);
 
-// A CJK font of the given pixel size for the pictures.
-QFont PictureFont(int pixelSize, bool bold = false);
+// The three kinds of words in the pictures. Every size and weight is a font engine that Qt
+// builds, with its own glyphs, before it can draw; the pictures share these three (Small is the
+// windows' own size), so the banner draws from what the splash has already built.
+enum class PictureText { Title, Heading, Small };
+QFont PictureFont(PictureText text);
 
 }  // namespace korvell::shell
