@@ -8,6 +8,7 @@
 #include "shell/startup_window.h"
 
 int main(int argc, char** argv) {
+    korvell::shell::StartReadingFontConfiguration();
     QApplication app(argc, argv);
     korvell::shell::PrepareApplication(app);
     korvell::shell::RegisterShellWindows();
@@ -23,5 +24,7 @@ int main(int argc, char** argv) {
         options.benchStartup = true;
         if (const char* ini = std::getenv("KORVELL_BENCH_INI"); ini && *ini) options.iniPath = ini;
     }
-    return korvell::shell::RunProgram(app, options);
+    const int rc = korvell::shell::RunProgram(app, options);
+    korvell::shell::WaitForFontConfiguration();
+    return rc;
 }

@@ -59,8 +59,20 @@ class Banner : public QWidget {
 // The navigation bar paints its own group headers and items. A style sheet would do the same
 // with less code, but costs every start-up a style pass over all the bar's buttons.
 
-// A group's header: a checkable button, its caption in bold beside an arrow that points down
-// while the group is open.
+// The size of a bar button: its caption's width plus `padding`, and the height `heightFor`
+// gives for its font. Measured once (until the font changes): layouts ask many times.
+template <typename HeightFor>
+QSize measured(const QAbstractButton* b, QSize& cache, int padding, HeightFor heightFor) {
+    if (cache.isEmpty()) {
+        const QFontMetrics fm = b->fontMetrics();
+        cache = QSize(fm.horizontalAdvance(b->text()) + padding, heightFor(fm));
+    }
+    return cache;
+}
+
+// A group's header: a checkable button, its caption beside an arrow that points down while the
+// group is open. Not in bold: nothing else the start-up draws is, and a bold face is a second
+// font file that Qt would have to open and read first.
 class GroupHeader : public QToolButton {
   public:
     GroupHeader(const QString& caption, QWidget* parent) : QToolButton(parent) {
@@ -71,13 +83,10 @@ class GroupHeader : public QToolButton {
         setArrowType(Qt::DownArrow);
         setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        QFont bold = font();
-        bold.setBold(true);
-        setFont(bold);
     }
     QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(text()) + 30,
-                std::max(26, fontMetrics().height() + 8)};
+        return measured(this, hint_, 30,
+                        [](const QFontMetrics& fm) { return std::max(26, fm.height() + 8); });
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -109,7 +118,13 @@ class GroupHeader : public QToolButton {
         if (hasFocus()) drawFocus(p, rect().adjusted(2, 2, -2, -2));
     }
 
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange) hint_ = QSize();
+        QToolButton::changeEvent(e);
+    }
+
   private:
+    mutable QSize hint_;
     static void drawFocus(QPainter& p, const QRect& r) {
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(QPen(QColor(0x1d, 0x3d, 0x6b), 1, Qt::DotLine));
@@ -129,7 +144,7 @@ class NavigationItem : public QPushButton {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(text()) + 20, fontMetrics().height() + 6};
+        return measured(this, hint_, 20, [](const QFontMetrics& fm) { return fm.height() + 6; });
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -148,6 +163,13 @@ class NavigationItem : public QPushButton {
             p.drawRect(rect().adjusted(1, 1, -2, -2));
         }
     }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange) hint_ = QSize();
+        QPushButton::changeEvent(e);
+    }
+
+  private:
+    mutable QSize hint_;
 };
 
 QTableWidget* makePanelGrid(const QString& first, const QString& second, QWidget* parent) {

@@ -138,7 +138,6 @@ QFont PictureFont(PictureText text) {
     switch (text) {
         case PictureText::Title:
             f.setPixelSize(26);
-            f.setBold(true);
             break;
         case PictureText::Heading:
             f.setPixelSize(16);

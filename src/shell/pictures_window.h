@@ -24,8 +24,9 @@ void PaintBanner(QPainter& painter, const QRect& area);
 QPixmap ProgramIcon(int size);
 
 // The three kinds of words in the pictures. Every size and weight is a font engine that Qt
-// builds, with its own glyphs, before it can draw; the pictures share these three (Small is the
-// windows' own size), so the banner draws from what the splash has already built.
+// builds, with its own glyphs, before it can draw (and a bold weight a second font file to
+// read); the pictures share these three sizes of the regular weight (Small is the windows' own
+// size), so the banner draws from what the splash has already built.
 enum class PictureText { Title, Heading, Small };
 QFont PictureFont(PictureText text);
 

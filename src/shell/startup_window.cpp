@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include "framework/accessibility_window.h"
 #include "framework/handler_window.h"
@@ -57,7 +60,32 @@ bool benchLogin(Application& app) {
     return login.closed() && login.modalOk() && !app.context().terminateRequested;
 }
 
+// The thread reading the font configuration; joined at the latest when the program ends.
+struct FontConfigurationReader {
+    std::thread thread;
+    ~FontConfigurationReader() { wait(); }
+    void wait() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+FontConfigurationReader& fontConfigurationReader() {
+    static FontConfigurationReader reader;
+    return reader;
+}
+
 }  // namespace
+
+void StartReadingFontConfiguration() {
+    FontConfigurationReader& reader = fontConfigurationReader();
+    if (reader.thread.joinable()) return;
+    // FcInit is safe to call from any thread; Qt's own call later finds the work done.
+    reader.thread = std::thread([] { FcInit(); });
+}
+
+void WaitForFontConfiguration() {
+    fontConfigurationReader().wait();
+}
 
 void PrepareApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("korvell"));
@@ -95,6 +123,7 @@ void RegisterShellWindows() {
 }
 
 std::unique_ptr<MainFrameWindow> OpenMainWindow(Application& app, bool withSplash) {
+    WaitForFontConfiguration();
     std::unique_ptr<SplashWindow> splash;
     if (withSplash) {
         splash = std::make_unique<SplashWindow>();
@@ -127,6 +156,8 @@ int RunProgram(QApplication& qapp, const RunOptions& options) {
     Application app(dialogs);
     if (!options.iniPath.empty()) app.context().iniPath = options.iniPath;
 
+    // The benchmark's login draws nothing; the login window does.
+    if (!options.benchStartup) WaitForFontConfiguration();
     const bool loggedIn = options.benchStartup ? benchLogin(app) : app.runLogin();
     if (!loggedIn) {
         app.end();

@@ -11,6 +11,13 @@ class QApplication;
 
 namespace korvell::shell {
 
+// Fontconfig reads its configuration (some sixty XML files) the first time any text is
+// measured or drawn: a good part of a start-up. The program starts that reading on a second
+// thread before it builds its QApplication, and waits for it just before its first text.
+// Waiting is a no-op when nothing was started, and may be called any number of times.
+void StartReadingFontConfiguration();
+void WaitForFontConfiguration();
+
 // The look every window of the program shares: the title "Korvell管理软件　V0.95", a CJK font
 // of 12 pixels, Qt's own texts in Chinese, the program's icon and the tool-bar icon theme.
 void PrepareApplication(QApplication& app);
