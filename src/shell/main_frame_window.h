@@ -12,10 +12,10 @@
 #include "shell/main_window.h"
 
 class QAbstractButton;
+class QGridLayout;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
-class QTableWidget;
 class QTimer;
 class QVBoxLayout;
 
@@ -51,6 +51,31 @@ class NavigationBar : public QScrollArea {
     QVBoxLayout* layout_;
 };
 
+// A side panel's read-only grid: a header row with the two column captions, then one row per
+// line, the first column stretching and the second as wide as its widest text. Built from
+// labels, which a person's screen reader reads as "name：value", rather than an item view:
+// the two panels as item views cost the start-up more than all the window's other widgets.
+class PanelGrid : public QScrollArea {
+  public:
+    PanelGrid(const QString& first, const QString& second, QWidget* parent = nullptr);
+    void setRows(const std::vector<PanelRow>& rows);
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    // The text shown in `column` (0 or 1) of `row`.
+    QString text(int row, int column) const;
+
+  private:
+    struct Row {
+        QLabel* name;
+        QLabel* value;
+    };
+    QWidget* cells_;
+    QGridLayout* grid_;
+    // The column captions: the values are read as "name：value", a row without a name as
+    // "项目：value".
+    QString captions_[2];
+    std::vector<Row> rows_;
+};
+
 // TFMain's window: the maximised frame with the banner, the navigation bar, the child screens'
 // area, the two side panels, the status bar with its clock and the menu "系统". It is the
 // ScreenHost of the child screens (one instance per class, through ChildScreens).
@@ -81,8 +106,8 @@ class MainFrameWindow : public QMainWindow,
     framework::ChildScreens& childScreens() { return children_; }
     QMdiArea* mdiArea() const { return mdi_; }
     NavigationBar* navigationBar() const { return navigation_; }
-    QTableWidget* statisticsGrid() const { return statistics_; }
-    QTableWidget* warningsGrid() const { return warnings_; }
+    PanelGrid* statisticsGrid() const { return statistics_; }
+    PanelGrid* warningsGrid() const { return warnings_; }
     QLabel* operatorPane() const { return operatorPane_; }
     QLabel* companyPane() const { return companyPane_; }
     QLabel* clockPane() const { return clockPane_; }
@@ -108,8 +133,8 @@ class MainFrameWindow : public QMainWindow,
     TFMain& model_;
     QMdiArea* mdi_;
     NavigationBar* navigation_;
-    QTableWidget* statistics_;
-    QTableWidget* warnings_;
+    PanelGrid* statistics_;
+    PanelGrid* warnings_;
     QLabel* operatorPane_;
     QLabel* companyPane_;
     QLabel* clockPane_;

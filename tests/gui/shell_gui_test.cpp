@@ -73,6 +73,7 @@ class ShellGuiTest : public QObject {
     void initTestCase();
     void loginWithEnterAndTheLoginArea();
     void mainWindowShowsEveryGrantedGroupAndItem();
+    void sidePanelsShowTheirRowsAndReadThemOut();
     void listOpensThroughTheNavigationOnce();
     void editorEnterMovesAndEscCancels();
     void documentWindowLayout();
@@ -161,6 +162,32 @@ void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
     }
     QVERIFY(g > 0);
     shot(gui_.main(), QStringLiteral("main"));
+}
+
+// The side panels are labels, not an item view: each row's value reads as "name：value", and a
+// refresh with fewer rows takes the rest away.
+void ShellGuiTest::sidePanelsShowTheirRowsAndReadThemOut() {
+    auto& model = static_cast<shell::TFMain&>(gui_.main()->screenModel());
+    shell::PanelGrid* grid = gui_.main()->statisticsGrid();
+    QCOMPARE(grid->accessibleName(), QStringLiteral("项目/金额"));
+    QCOMPARE(grid->rowCount(), static_cast<int>(model.statistics.size()));
+    QVERIFY(grid->rowCount() > 1);
+    QCOMPARE(grid->text(0, 0), qs(model.statistics[0].name));
+    QCOMPARE(grid->text(0, 1), qs(model.statistics[0].value));
+    auto* value = grid->findChildren<QLabel*>().last();
+    QCOMPARE(value->accessibleName(), qs(model.statistics.back().name) + QStringLiteral("：") +
+                                          qs(model.statistics.back().value));
+
+    grid->setRows({{"", "7"}});
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->text(0, 1), QStringLiteral("7"));
+    QCOMPARE(grid->findChildren<QLabel*>().size(), 4);  // the two captions and one row
+    QCOMPARE(grid->findChildren<QLabel*>().last()->accessibleName(), QStringLiteral("项目：7"));
+    QVERIFY(grid->text(1, 0).isEmpty());
+
+    gui_.main()->refreshFromModel();
+    QCOMPARE(grid->rowCount(), static_cast<int>(model.statistics.size()));
+    QCOMPARE(gui_.main()->warningsGrid()->rowCount(), static_cast<int>(model.warnings.size()));
 }
 
 void ShellGuiTest::listOpensThroughTheNavigationOnce() {
