@@ -35,7 +35,8 @@ QColor blend(Stops stops, qreal at) {
 // Fills `area` with opaque colours blending along the given stops, left to right or top to
 // bottom. Filled by hand: a large fill with one of Qt's gradient brushes is handed to a pool of
 // threads that the start-up would otherwise have to create and wait for.
-void fillBlend(QPainter& p, const QRect& area, Qt::Orientation direction, Stops stops) {
+void fillBlend(QPainter& p, const QRect& area, Qt::Orientation direction, Stops stops,
+               const QColor& outline = QColor()) {
     if (area.isEmpty()) return;
     QImage image(area.size(), QImage::Format_RGB32);
     if (direction == Qt::Horizontal) {
@@ -50,6 +51,25 @@ void fillBlend(QPainter& p, const QRect& area, Qt::Orientation direction, Stops 
             const QRgb c = blend(stops, h > 1 ? qreal(y) / (h - 1) : 0).rgb();
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             std::fill(line, line + area.width(), c);
+        }
+    }
+    if (outline.isValid()) {
+        // A one-pixel frame blended over the fill, by hand for the same reason.
+        const int a = outline.alpha();
+        auto mix = [&](int x, int y) {
+            auto* px = reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
+            auto ch = [a](int under, int over) { return (under * (255 - a) + over * a) / 255; };
+            *px = qRgb(ch(qRed(*px), outline.red()), ch(qGreen(*px), outline.green()),
+                       ch(qBlue(*px), outline.blue()));
+        };
+        const int w = area.width(), h = area.height();
+        for (int x = 0; x < w; ++x) {
+            mix(x, 0);
+            if (h > 1) mix(x, h - 1);
+        }
+        for (int y = 1; y + 1 < h; ++y) {
+            mix(0, y);
+            if (w > 1) mix(w - 1, y);
         }
     }
     p.drawImage(area.topLeft(), image);
@@ -75,15 +95,18 @@ void drawSpool(QPainter& p, const QRectF& r, const QColor& yarn, bool thread = t
     p.drawRoundedRect(bottom, 3, 3);
 
     // The wound yarn, shaded as a cylinder, with its turns.
-    const QRectF body(r.left() + w * 0.1, top.center().y(), w * 0.8,
-                      bottom.center().y() - top.center().y());
+    // On whole pixels and without antialiasing: one span a row keeps Qt from handing the fill
+    // to its thread pool.
+    const QRectF body = QRectF(r.left() + w * 0.1, top.center().y(), w * 0.8,
+                               bottom.center().y() - top.center().y())
+                            .toRect();
     QLinearGradient shade(body.topLeft(), body.topRight());
     shade.setColorAt(0, yarn.darker(150));
     shade.setColorAt(0.45, yarn.lighter(130));
     shade.setColorAt(1, yarn.darker(170));
-    p.setBrush(shade);
-    p.setPen(Qt::NoPen);
-    p.drawRect(body);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(body, shade);
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(yarn.darker(200), 1));
     const int turns = std::max(4, static_cast<int>(body.height() / 5));
     for (int i = 1; i < turns; ++i) {
@@ -192,7 +215,8 @@ QPixmap LoginPicture() {
 QPixmap SplashPicture() {
     QPixmap pm(400, 300);
     QPainter p(&pm);
-    fillBlend(p, pm.rect(), Qt::Vertical, {{0, kNavy}, {1, QColor(0x1f, 0x7a, 0x8c)}});
+    fillBlend(p, pm.rect(), Qt::Vertical, {{0, kNavy}, {1, QColor(0x1f, 0x7a, 0x8c)}},
+              QColor(255, 255, 255, 120));
     p.setRenderHint(QPainter::Antialiasing);
     // Threads across the picture.
     for (int i = 0; i < 5; ++i) {
@@ -210,9 +234,6 @@ QPixmap SplashPicture() {
     p.setPen(QColor(255, 255, 255, 200));
     p.drawText(QRect(0, 190, 400, 22), Qt::AlignCenter, QStringLiteral("V0.95"));
     p.drawText(QRect(0, 262, 400, 24), Qt::AlignCenter, QStringLiteral("正在启动，请稍候…"));
-    p.setPen(QColor(255, 255, 255, 120));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
     return pm;
 }
 
