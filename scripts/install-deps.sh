@@ -6,7 +6,8 @@ sudo=()
 [ "$(id -u)" = 0 ] || sudo=(sudo)
 
 packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev libpq-dev libsodium-dev
-          libxlsxwriter-dev libfontconfig-dev qt6-base-dev qt6-translations-l10n fonts-noto-cjk)
+          libxlsxwriter-dev libfontconfig-dev qt6-base-dev qt6-translations-l10n fonts-wqy-zenhei
+          fonts-noto-cjk)
 if [ "$what" = test ]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev postgresql libfreexl-dev
              xvfb xauth unzip zlib1g-dev)

@@ -156,8 +156,13 @@ void drawButtonFace(QPainter& p, const QRect& r, const QString& text, const QCol
 
 }  // namespace
 
+QStringList ProgramFontFamilies() {
+    return {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")};
+}
+
 QFont PictureFont(PictureText text) {
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    QFont f;
+    f.setFamilies(ProgramFontFamilies());
     switch (text) {
         case PictureText::Title:
             f.setPixelSize(26);

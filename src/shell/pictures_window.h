@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QRect>
+#include <QStringList>
 
 class QPainter;
 
@@ -22,6 +23,11 @@ void PaintBanner(QPainter& painter, const QRect& area);
 
 // The program's icon (a spool of yarn), also used as the windows' icon.
 QPixmap ProgramIcon(int size);
+
+// The program's typeface, first choice first: WenQuanYi Zen Hei (fonts-wqy-zenhei), a sans-serif
+// CJK face whose TrueType glyphs Qt loads several times faster than the CFF outlines of Noto Sans
+// CJK, which follows it. The main window draws a few hundred glyphs before it can be seen.
+QStringList ProgramFontFamilies();
 
 // The three kinds of words in the pictures. Every size and weight is a font engine that Qt
 // builds, with its own glyphs, before it can draw (and a bold weight a second font file to

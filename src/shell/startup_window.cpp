@@ -92,7 +92,8 @@ void PrepareApplication(QApplication& app) {
     QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     QApplication::setWindowIcon(QIcon(ProgramIcon(64)));
 
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    QFont font;
+    font.setFamilies(ProgramFontFamilies());
     font.setPixelSize(12);
     // Chinese and Latin text needs no shaping: Qt then lays it out from the font's character
     // map alone, which makes every text the program draws cheaper (the main window alone draws
