@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -129,6 +131,71 @@ class GroupHeader : public QToolButton {
         p.setPen(QPen(QColor(0x1d, 0x3d, 0x6b), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+};
+
+// The start-up draws the main window's tall controls in flat colours: Qt's raster engine hands
+// every gradient fill taller than about a hundred rows (the style's scroll-bar groove, its
+// group-box frame) to a pool of threads and waits for them, which costs a first paint more than
+// the filling itself.
+
+// The navigation's scroll bar: groove, handle and arrows where the style puts them.
+class FlatScrollBar : public QScrollBar {
+  public:
+    using QScrollBar::QScrollBar;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QPalette& pal = palette();
+        p.fillRect(rect(), pal.color(QPalette::Window).darker(104));
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+        if (isEnabled() && maximum() > minimum() && handle.isValid()) {
+            const bool pressed = isSliderDown();
+            p.fillRect(handle.adjusted(1, 0, -1, 0), pal.color(QPalette::Dark));
+            p.fillRect(handle.adjusted(2, 1, -2, -1),
+                       pressed ? pal.color(QPalette::Mid) : pal.color(QPalette::Button));
+        }
+        for (auto [control, arrow] :
+             {std::pair{QStyle::SC_ScrollBarSubLine, QStyle::PE_IndicatorArrowUp},
+              std::pair{QStyle::SC_ScrollBarAddLine, QStyle::PE_IndicatorArrowDown}}) {
+            QStyleOption a;
+            a.initFrom(this);
+            a.rect = style()->subControlRect(QStyle::CC_ScrollBar, &opt, control, this);
+            if (orientation() == Qt::Horizontal)
+                arrow = control == QStyle::SC_ScrollBarSubLine ? QStyle::PE_IndicatorArrowLeft
+                                                               : QStyle::PE_IndicatorArrowRight;
+            style()->drawPrimitive(arrow, &a, &p, this);
+        }
+    }
+};
+
+// A side panel's group box: its title and a one-pixel frame.
+class FlatGroupBox : public QGroupBox {
+  public:
+    using QGroupBox::QGroupBox;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOptionGroupBox opt;
+        initStyleOption(&opt);
+        QRect frame =
+            style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, this);
+        const QRect label =
+            style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, this);
+        // The frame starts under the title, as the style draws it.
+        if (!title().isEmpty()) frame.setTop(std::max(frame.top(), label.bottom() + 2));
+        const QColor line = palette().color(QPalette::Mid);
+        p.fillRect(frame.left(), frame.top(), frame.width(), 1, line);
+        p.fillRect(frame.left(), frame.bottom(), frame.width(), 1, line);
+        p.fillRect(frame.left(), frame.top(), 1, frame.height(), line);
+        p.fillRect(frame.right(), frame.top(), 1, frame.height(), line);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, title());
     }
 };
 
@@ -265,6 +332,7 @@ QString PanelGrid::text(int row, int column) const {
 NavigationBar::NavigationBar(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new FlatScrollBar(Qt::Vertical, this));
     setFrameShape(QFrame::StyledPanel);
     setAccessibleName(QStringLiteral("导航"));
     content_ = new QWidget(this);
@@ -368,11 +436,11 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     auto* side = new QWidget(splitter);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(2, 2, 2, 2);
-    auto* statsBox = new QGroupBox(QStringLiteral("统计信息"), side);
+    auto* statsBox = new FlatGroupBox(QStringLiteral("统计信息"), side);
     auto* statsLayout = new QVBoxLayout(statsBox);
     statistics_ = new PanelGrid(QStringLiteral("项目"), QStringLiteral("金额"), statsBox);
     statsLayout->addWidget(statistics_);
-    auto* warnBox = new QGroupBox(QStringLiteral("预警信息"), side);
+    auto* warnBox = new FlatGroupBox(QStringLiteral("预警信息"), side);
     auto* warnLayout = new QVBoxLayout(warnBox);
     warnings_ = new PanelGrid(QStringLiteral("预警项"), QStringLiteral("预警数"), warnBox);
     warnLayout->addWidget(warnings_);
