@@ -6,6 +6,9 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
+#include <QPolygonF>
+#include <QProxyStyle>
 #include <QTimer>
 #include <QTranslator>
 #include <chrono>
@@ -60,6 +63,41 @@ bool benchLogin(Application& app) {
     return login.closed() && login.modalOk() && !app.context().terminateRequested;
 }
 
+// The platform's style, with the menu bar's overflow button drawn here: the style loads its
+// picture from a file, and to read it Qt first loads every image-format plugin it has (GIF,
+// ICO, JPEG and the JPEG library) — in each start-up, for a button that one menu never shows.
+class ProgramStyle : public QProxyStyle {
+  public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (icon == SP_ToolBarHorizontalExtensionButton ||
+            icon == SP_ToolBarVerticalExtensionButton)
+            return QIcon(chevron(icon == SP_ToolBarVerticalExtensionButton));
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+
+  private:
+    // "»", or pointing down for a vertical bar.
+    static QPixmap chevron(bool down) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
+        for (int offset : {0, 5}) {
+            QPolygonF arrow;
+            if (down)
+                arrow << QPointF(4, 3.5 + offset) << QPointF(8, 7.5 + offset)
+                      << QPointF(12, 3.5 + offset);
+            else
+                arrow << QPointF(3.5 + offset, 4) << QPointF(7.5 + offset, 8)
+                      << QPointF(3.5 + offset, 12);
+            p.drawPolyline(arrow);
+        }
+        return pm;
+    }
+};
+
 // The thread reading the font configuration; joined at the latest when the program ends.
 struct FontConfigurationReader {
     std::thread thread;
@@ -91,6 +129,7 @@ void PrepareApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("korvell"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     QApplication::setWindowIcon(QIcon(ProgramIcon(64)));
+    QApplication::setStyle(new ProgramStyle);
 
     QFont font;
     font.setFamilies(ProgramFontFamilies());
