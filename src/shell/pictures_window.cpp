@@ -222,8 +222,7 @@ QPixmap SplashPicture() {
     QPainter p(&pm);
     fillBlend(p, pm.rect(), Qt::Vertical, {{0, kNavy}, {1, QColor(0x1f, 0x7a, 0x8c)}},
               QColor(255, 255, 255, 120));
-    p.setRenderHint(QPainter::Antialiasing);
-    // Threads across the picture.
+    // Threads across the picture (without antialiasing, as the banner's).
     for (int i = 0; i < 5; ++i) {
         QPainterPath path;
         path.moveTo(0, 232 + i * 12);
@@ -244,9 +243,10 @@ QPixmap SplashPicture() {
 
 void PaintBanner(QPainter& p, const QRect& area) {
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
     fillBlend(p, area, Qt::Horizontal, {{0, kNavy}, {0.6, kBlue}, {1, QColor(0x6f, 0xa8, 0xdc)}});
-    // Threads running along the banner.
+    // Threads running along the banner: faint and thin, they look the same without
+    // antialiasing, which would cost more than the rest of the banner.
+    p.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < 4; ++i) {
         QPainterPath path;
         qreal y = area.top() + 18 + i * 11;
