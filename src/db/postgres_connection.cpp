@@ -17,6 +17,7 @@
 
 #include "db/connection.h"
 #include "db/fold.h"
+#include "db/runtime_library.h"
 
 namespace korvell::db {
 
@@ -43,22 +44,16 @@ struct LibPq {
 
 // Opens the library and resolves every function; DbError naming the package when it fails.
 void* openLibPq(const char* file, LibPq& api) {
-    void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
     std::string failure;
-    if (!handle) {
-        const char* e = ::dlerror();
-        failure = e ? e : file;
-    } else {
-#define KORVELL_LIBPQ_RESOLVE(name)                                              \
-    if (failure.empty()) {                                                       \
-        api.name = reinterpret_cast<decltype(api.name)>(::dlsym(handle, #name)); \
-        if (!api.name) failure = std::string(file) + ": " #name;                 \
-    }
-        KORVELL_LIBPQ_FUNCTIONS(KORVELL_LIBPQ_RESOLVE)
+    void* handle = OpenRuntimeLibrary(
+        file,
+        [&](auto symbol) {
+#define KORVELL_LIBPQ_RESOLVE(name) api.name = reinterpret_cast<decltype(api.name)>(symbol(#name));
+            KORVELL_LIBPQ_FUNCTIONS(KORVELL_LIBPQ_RESOLVE)
 #undef KORVELL_LIBPQ_RESOLVE
-        if (!failure.empty()) ::dlclose(handle);
-    }
-    if (!failure.empty())
+        },
+        failure);
+    if (!handle)
         throw DbError("PostgreSQL 客户端库未安装（libpq5），不能连接数据库服务器。\n" + failure);
     return handle;
 }

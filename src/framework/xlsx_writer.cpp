@@ -1,6 +1,5 @@
 #include "framework/xlsx_writer.h"
 
-#include <dlfcn.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "db/runtime_library.h"
 
 namespace korvell::framework {
 
@@ -36,22 +37,16 @@ struct XlsxApi {
 // Opens the library and resolves every function; WorkbookError naming the package when it
 // cannot.
 void* openXlsxWriter(const char* file, XlsxApi& api) {
-    void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
     std::string failure;
-    if (!handle) {
-        const char* e = ::dlerror();
-        failure = e ? e : file;
-    } else {
-#define KORVELL_XLSX_RESOLVE(name)                                               \
-    if (failure.empty()) {                                                       \
-        api.name = reinterpret_cast<decltype(api.name)>(::dlsym(handle, #name)); \
-        if (!api.name) failure = std::string(file) + ": " #name;                 \
-    }
-        KORVELL_XLSX_FUNCTIONS(KORVELL_XLSX_RESOLVE)
+    void* handle = db::OpenRuntimeLibrary(
+        file,
+        [&](auto symbol) {
+#define KORVELL_XLSX_RESOLVE(name) api.name = reinterpret_cast<decltype(api.name)>(symbol(#name));
+            KORVELL_XLSX_FUNCTIONS(KORVELL_XLSX_RESOLVE)
 #undef KORVELL_XLSX_RESOLVE
-        if (!failure.empty()) ::dlclose(handle);
-    }
-    if (!failure.empty())
+        },
+        failure);
+    if (!handle)
         throw WorkbookError("Excel 文件写出库未安装（libxlsxwriter4），不能导出 .xlsx 文件。\n" +
                             failure);
     return handle;

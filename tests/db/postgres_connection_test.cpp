@@ -15,6 +15,7 @@
 
 #include "db/connection.h"
 #include "db/quoting.h"
+#include "support/linked_libraries.h"
 
 namespace korvell::db {
 namespace {
@@ -84,12 +85,8 @@ TEST(PostgresClientLibrary, MissingLibraryIsNamedAndTheProgramsDoNotLinkIt) {
     }
     EXPECT_NO_THROW(checkPostgresClientLibrary());
 
-    FILE* p = ::popen(("ldd '" + std::string(KORVELL_ADMIN_PATH) + "'").c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string libs;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) libs += buf;
-    ASSERT_EQ(::pclose(p), 0) << libs;
+    ASSERT_TRUE(test::LinkedLibraries(KORVELL_ADMIN_PATH, libs)) << libs;
     EXPECT_NE(libs.find("libsqlite3"), std::string::npos) << libs;
     EXPECT_EQ(libs.find("libpq"), std::string::npos) << libs;
 }

@@ -19,6 +19,7 @@
 
 #include "framework/xls_writer.h"
 #include "framework/xlsx_writer.h"
+#include "support/linked_libraries.h"
 
 namespace korvell::framework {
 namespace {
@@ -834,12 +835,8 @@ TEST(XlsxWriterLibrary, MissingLibraryIsNamedAndTheProgramsDoNotLinkIt) {
     }
     EXPECT_NO_THROW(xlsx_detail::CheckXlsxWriterLibrary());
 
-    FILE* p = ::popen(("ldd '" + std::string(KORVELL_ADMIN_PATH) + "'").c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string libs;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) libs += buf;
-    ASSERT_EQ(::pclose(p), 0) << libs;
+    ASSERT_TRUE(test::LinkedLibraries(KORVELL_ADMIN_PATH, libs)) << libs;
     EXPECT_NE(libs.find("libsqlite3"), std::string::npos) << libs;
     EXPECT_EQ(libs.find("libxlsxwriter"), std::string::npos) << libs;
     EXPECT_EQ(libs.find("libcrypto"), std::string::npos) << libs;
