@@ -16,19 +16,13 @@
 #include "bom/bom_list.h"
 #include "db/value.h"
 #include "masterdata/archive_test_support.h"
+#include "support/order_picker_stand_in.h"
 
 namespace korvell::bom::test {
 
-using korvell::test::Shown;
+using korvell::test::OrderPickerStandIn;
 
-// The order picker's class while the sales-order screens are not part of this build: the tests
-// answer it through the scripted dialogs, as the real one would (PickResult, then close).
-class OrderPickerStandIn : public framework::TFBaseSel {
-  public:
-    using TFBaseSel::TFBaseSel;
-    std::string screenClass() const override { return "TFddSel"; }
-    void FormShow() override { state().PickResult.clear(); }
-};
+using korvell::test::Shown;
 
 class BomTest : public korvell::test::ArchiveTest {
   protected:

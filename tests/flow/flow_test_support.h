@@ -15,22 +15,10 @@
 #include "framework/base_screens.h"
 #include "masterdata/archive_test_support.h"
 #include "orders/order_picker.h"
+#include "support/order_picker_stand_in.h"
 #include "support/scripted_dialogs.h"
 
 namespace korvell::test {
-
-// The order picker's calling convention without its window: PickResult emptied on show; the
-// test's script sets the answer.
-class OrderPickerStandIn : public framework::TFBaseSel {
-  public:
-    using TFBaseSel::TFBaseSel;
-    std::string screenClass() const override { return "TFddSel"; }
-    void FormShow() override {
-        searchText = state().PickResult;
-        state().PickResult.clear();
-    }
-    static inline std::string searchText;
-};
 
 struct Cell {
     std::string row;     // 行标题

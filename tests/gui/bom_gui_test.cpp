@@ -16,6 +16,7 @@
 #include "bom/bom_editor_window.h"
 #include "framework/code_name_edit_window.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/support/order_picker_stand_in.h"
 
 using namespace korvell;
 using test::focusRow;
@@ -24,18 +25,6 @@ using test::shot;
 using test::whenShown;
 
 namespace {
-
-// The order picker has windows and tests of its own; here it picks at once (no window), as a
-// double click on the order's row would.
-class OrderPickerStandIn : public framework::TFBaseSel {
-  public:
-    using TFBaseSel::TFBaseSel;
-    std::string screenClass() const override { return "TFddSel"; }
-    void FormShow() override {
-        state().PickResult = "D2401-001";
-        Close(true);
-    }
-};
 
 QString cell(framework::DataGrid* grid, int row, const char* field) {
     return grid->model()->displayText(row, grid->columnOf(field));
@@ -56,7 +45,8 @@ class BomGuiTest : public QObject {
 };
 
 void BomGuiTest::initTestCase() {
-    gui_.standIn<OrderPickerStandIn>("TFddSel");
+    test::OrderPickerStandIn::answer = "D2401-001";
+    gui_.standIn<test::OrderPickerStandIn>("TFddSel");
     QVERIFY(gui_.startLoggedIn({
         "insert into clda (clbm, clmc, clgg, dylx, dw) values ('F001', '罗纹布', '1x1', "
         "'外协面料', '米')",

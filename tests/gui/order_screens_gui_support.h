@@ -16,23 +16,13 @@
 #include "framework/base_screens.h"
 #include "framework/data_grid_window.h"
 #include "gui_fixture.h"
+#include "tests/support/order_picker_stand_in.h"
 
 namespace korvell::test {
 
-// The order picker answers the order at once, without a window.
-class OrderPickerStandIn : public framework::TFBaseSel {
-  public:
-    using TFBaseSel::TFBaseSel;
-    std::string screenClass() const override { return "TFddSel"; }
-    void FormShow() override {
-        state().PickResult = order;
-        Close(true);
-    }
-    static inline std::string order = "D001";
-};
-
 // Logged in over `seed`, the order picker replaced, the main window at 1024 × 768.
 inline bool startOrderScreens(GuiFixture& gui, const std::vector<std::string>& seed) {
+    OrderPickerStandIn::answer = "D001";
     gui.standIn<OrderPickerStandIn>("TFddSel");
     if (!gui.startLoggedIn(seed)) return false;
     gui.main()->showNormal();

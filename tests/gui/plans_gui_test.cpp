@@ -15,6 +15,7 @@
 #include "framework/data_grid_window.h"
 #include "gui_fixture.h"
 #include "plans/plans_windows_window.h"
+#include "tests/support/order_picker_stand_in.h"
 
 using namespace korvell;
 using test::press;
@@ -22,17 +23,6 @@ using test::shot;
 using test::whenShown;
 
 namespace {
-
-// The order picker answers K1 at once, without a window.
-class OrderPickerStandIn : public framework::TFBaseSel {
-  public:
-    using TFBaseSel::TFBaseSel;
-    std::string screenClass() const override { return "TFddSel"; }
-    void FormShow() override {
-        state().PickResult = "K1";
-        Close(true);
-    }
-};
 
 QString notice(const char* text) {
     return test::Messages::underProgramTitle(QString::fromUtf8(text));
@@ -59,7 +49,8 @@ class PlansGuiTest : public QObject {
 };
 
 void PlansGuiTest::initTestCase() {
-    gui_.standIn<OrderPickerStandIn>("TFddSel");
+    test::OrderPickerStandIn::answer = "K1";
+    gui_.standIn<test::OrderPickerStandIn>("TFddSel");
     QVERIFY(gui_.startLoggedIn({
         "insert into xsdd (djh, dhkh, pm, fc, rs, zs) values "
         "('K1', 'DH-2026-01', '女式T恤', 5, 3, 2)",

@@ -14,17 +14,9 @@
 #include "framework/base_screens.h"
 #include "masterdata/archive_test_support.h"
 #include "plans/plan_generation.h"
+#include "support/order_picker_stand_in.h"
 
 namespace korvell::test {
-
-// The order picker while this program has none of its own: it empties PickResult when it shows,
-// as the picker does; the test's script then picks.
-class OrderPickerStandIn : public framework::TFBaseSel {
-  public:
-    using TFBaseSel::TFBaseSel;
-    std::string screenClass() const override { return "TFddSel"; }
-    void FormShow() override { state().PickResult.clear(); }
-};
 
 class PlanTest : public ArchiveTest {
   protected:
