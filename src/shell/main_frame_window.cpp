@@ -71,6 +71,14 @@ QSize measured(const QAbstractButton* b, QSize& cache, int padding, HeightFor he
     return cache;
 }
 
+// The dotted frame of a bar button that has the keyboard focus.
+void drawFocusFrame(QPainter& p, const QRect& r) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(0x1d, 0x3d, 0x6b), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
+
 // A group's header: a checkable button, its caption beside an arrow that points down while the
 // group is open. Not in bold: nothing else the start-up draws is, and a bold face is a second
 // font file that Qt would have to open and read first.
@@ -116,7 +124,7 @@ class GroupHeader : public QToolButton {
 
         p.setPen(palette().color(QPalette::ButtonText));
         p.drawText(rect().adjusted(22, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-        if (hasFocus()) drawFocus(p, rect().adjusted(2, 2, -2, -2));
+        if (hasFocus()) drawFocusFrame(p, rect().adjusted(2, 2, -3, -3));
     }
 
     void changeEvent(QEvent* e) override {
@@ -126,12 +134,6 @@ class GroupHeader : public QToolButton {
 
   private:
     mutable QSize hint_;
-    static void drawFocus(QPainter& p, const QRect& r) {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(QPen(QColor(0x1d, 0x3d, 0x6b), 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-    }
 };
 
 // The start-up draws the main window's tall controls in flat colours: Qt's raster engine hands
@@ -224,10 +226,7 @@ class NavigationItem : public QPushButton {
         p.setFont(f);
         p.setPen(hot ? QColor(0x1d, 0x3d, 0x6b) : palette().color(QPalette::ButtonText));
         p.drawText(rect().adjusted(10, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-        if (hasFocus()) {
-            p.setPen(QPen(QColor(0x1d, 0x3d, 0x6b), 1, Qt::DotLine));
-            p.drawRect(rect().adjusted(1, 1, -2, -2));
-        }
+        if (hasFocus()) drawFocusFrame(p, rect().adjusted(1, 1, -2, -2));
     }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::FontChange) hint_ = QSize();
