@@ -1,13 +1,17 @@
 #include "shell/pictures_window.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace korvell::shell {
 
@@ -32,11 +36,47 @@ QColor blend(Stops stops, qreal at) {
                   mix(from.blue(), to.blue()));
 }
 
+// Blends `colour` (with its alpha) over one pixel of an opaque picture.
+void blendPixel(QImage& image, int x, int y, QRgb colour) {
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
+    auto* px = reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
+    const int a = qAlpha(colour);
+    auto ch = [a](int under, int over) { return (under * (255 - a) + over * a) / 255; };
+    *px = qRgb(ch(qRed(*px), qRed(colour)), ch(qGreen(*px), qGreen(colour)),
+               ch(qBlue(*px), qBlue(colour)));
+}
+
+// A faint thread drawn over a picture: a cubic curve one pixel wide, without antialiasing.
+struct Thread {
+    QPointF from, c1, c2, to;
+    QColor colour;
+};
+
+// Plots `t` pixel by pixel, each pixel it passes once.
+void plotThread(QImage& image, const Thread& t) {
+    const qreal reach = QLineF(t.from, t.c1).length() + QLineF(t.c1, t.c2).length() +
+                        QLineF(t.c2, t.to).length();
+    // Steps of at most half a pixel along the curve (never longer than its control polygon).
+    const int steps = std::max(1, static_cast<int>(std::ceil(reach * 2)));
+    const QRgb colour = t.colour.rgba();
+    QPoint last(INT_MIN, INT_MIN);
+    for (int i = 0; i <= steps; ++i) {
+        const qreal s = qreal(i) / steps, r = 1 - s;
+        const QPointF at = r * r * r * t.from + 3 * r * r * s * t.c1 + 3 * r * s * s * t.c2 +
+                           s * s * s * t.to;
+        const QPoint px(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
+        if (px == last) continue;
+        blendPixel(image, px.x(), px.y(), colour);
+        last = px;
+    }
+}
+
 // Fills `area` with opaque colours blending along the given stops, left to right or top to
-// bottom. Filled by hand: a large fill with one of Qt's gradient brushes is handed to a pool of
-// threads that the start-up would otherwise have to create and wait for.
+// bottom, with an optional one-pixel `outline` and faint `threads` (in the area's coordinates)
+// over it. Drawn by hand: a large gradient fill or a long translucent stroke is handed by Qt to
+// a pool of threads that the start-up would otherwise have to create and wait for.
 void fillBlend(QPainter& p, const QRect& area, Qt::Orientation direction, Stops stops,
-               const QColor& outline = QColor()) {
+               const QColor& outline = QColor(), const std::vector<Thread>& threads = {}) {
     if (area.isEmpty()) return;
     QImage image(area.size(), QImage::Format_RGB32);
     if (direction == Qt::Horizontal) {
@@ -54,24 +94,18 @@ void fillBlend(QPainter& p, const QRect& area, Qt::Orientation direction, Stops 
         }
     }
     if (outline.isValid()) {
-        // A one-pixel frame blended over the fill, by hand for the same reason.
-        const int a = outline.alpha();
-        auto mix = [&](int x, int y) {
-            auto* px = reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
-            auto ch = [a](int under, int over) { return (under * (255 - a) + over * a) / 255; };
-            *px = qRgb(ch(qRed(*px), outline.red()), ch(qGreen(*px), outline.green()),
-                       ch(qBlue(*px), outline.blue()));
-        };
+        const QRgb frame = outline.rgba();
         const int w = area.width(), h = area.height();
         for (int x = 0; x < w; ++x) {
-            mix(x, 0);
-            if (h > 1) mix(x, h - 1);
+            blendPixel(image, x, 0, frame);
+            if (h > 1) blendPixel(image, x, h - 1, frame);
         }
         for (int y = 1; y + 1 < h; ++y) {
-            mix(0, y);
-            if (w > 1) mix(w - 1, y);
+            blendPixel(image, 0, y, frame);
+            if (w > 1) blendPixel(image, w - 1, y, frame);
         }
     }
+    for (const Thread& t : threads) plotThread(image, t);
     p.drawImage(area.topLeft(), image);
 }
 
@@ -220,16 +254,14 @@ QPixmap LoginPicture() {
 QPixmap SplashPicture() {
     QPixmap pm(400, 300);
     QPainter p(&pm);
+    // Threads across the picture.
+    std::vector<Thread> threads;
+    for (int i = 0; i < 5; ++i)
+        threads.push_back({QPointF(0, 232 + i * 12), QPointF(130, 194 + i * 18),
+                           QPointF(260, 288 - i * 12), QPointF(400, 238 + i * 8),
+                           QColor(255, 255, 255, 40 + i * 15)});
     fillBlend(p, pm.rect(), Qt::Vertical, {{0, kNavy}, {1, QColor(0x1f, 0x7a, 0x8c)}},
-              QColor(255, 255, 255, 120));
-    // Threads across the picture (without antialiasing, as the banner's).
-    for (int i = 0; i < 5; ++i) {
-        QPainterPath path;
-        path.moveTo(0, 232 + i * 12);
-        path.cubicTo(130, 194 + i * 18, 260, 288 - i * 12, 400, 238 + i * 8);
-        p.setPen(QPen(QColor(255, 255, 255, 40 + i * 15), 1));
-        p.drawPath(path);
-    }
+              QColor(255, 255, 255, 120), threads);
     drawSpool(p, QRectF(152, 34, 60, 96), kYarn);
     p.setPen(Qt::white);
     p.setFont(PictureFont(PictureText::Title));
@@ -243,20 +275,17 @@ QPixmap SplashPicture() {
 
 void PaintBanner(QPainter& p, const QRect& area) {
     p.save();
-    fillBlend(p, area, Qt::Horizontal, {{0, kNavy}, {0.6, kBlue}, {1, QColor(0x6f, 0xa8, 0xdc)}});
-    // Threads running along the banner: faint and thin, they look the same without
-    // antialiasing, which would cost more than the rest of the banner.
-    p.setRenderHint(QPainter::Antialiasing, false);
+    // Threads running along the banner, faint and thin.
+    std::vector<Thread> threads;
+    const qreal w = area.width();
     for (int i = 0; i < 4; ++i) {
-        QPainterPath path;
-        qreal y = area.top() + 18 + i * 11;
-        path.moveTo(area.left() + area.width() * 0.35, y);
-        path.cubicTo(area.left() + area.width() * 0.55, y - 22, area.left() + area.width() * 0.75,
-                     y + 22, area.right(), y - 4);
-        // One pixel wide: a wider pen goes through Qt's general stroker, many times slower.
-        p.setPen(QPen(QColor(255, 255, 255, 30 + i * 12), 1));
-        p.drawPath(path);
+        const qreal y = 18 + i * 11;
+        threads.push_back({QPointF(w * 0.35, y), QPointF(w * 0.55, y - 22),
+                           QPointF(w * 0.75, y + 22), QPointF(w - 1, y - 4),
+                           QColor(255, 255, 255, 30 + i * 12)});
     }
+    fillBlend(p, area, Qt::Horizontal, {{0, kNavy}, {0.6, kBlue}, {1, QColor(0x6f, 0xa8, 0xdc)}},
+              QColor(), threads);
     drawSpool(p, QRectF(area.left() + 18, area.top() + 9, 34, 55), kYarn, false);
     p.setPen(Qt::white);
     p.setFont(PictureFont(PictureText::Title));
