@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
     korvell::shell::StartReadingFontConfiguration();
     QApplication app(argc, argv);
+    korvell::shell::StartFillingFontDatabase();
     korvell::shell::PrepareApplication(app);
     korvell::shell::RegisterShellWindows();
     {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -12,9 +13,17 @@
 #include <QTimer>
 #include <QTranslator>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <thread>
+
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include <fontconfig/fontconfig.h>
 
@@ -98,12 +107,37 @@ class ProgramStyle : public QProxyStyle {
     }
 };
 
-// The thread reading the font configuration; joined at the latest when the program ends.
+// The thread that reads the font configuration and then, once the QApplication exists, fills
+// Qt's font database from it. Joined at the latest when the program ends.
 struct FontConfigurationReader {
     std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    enum class Next { Undecided, FillDatabase, Stop } next = Next::Undecided;
+
     ~FontConfigurationReader() { wait(); }
+
+    void decide(Next what) {
+        {
+            std::lock_guard lock(mutex);
+            if (next != Next::Undecided) return;
+            next = what;
+        }
+        changed.notify_all();
+    }
     void wait() {
+        decide(Next::Stop);
         if (thread.joinable()) thread.join();
+    }
+    void run() {
+        FcInit();
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return next != Next::Undecided; });
+        if (next != Next::FillDatabase) return;
+        lock.unlock();
+        // The font database's functions may be called from any thread; the first one lists
+        // every installed font into it.
+        QFontDatabase::families();
     }
 };
 
@@ -112,13 +146,41 @@ FontConfigurationReader& fontConfigurationReader() {
     return reader;
 }
 
+// Starts `body` on a thread that begins on another processor than this one, where the machine
+// has one. A new thread is otherwise queued on its creator's processor and, with the start-up
+// keeping that one busy, may wait milliseconds for its first turn while the other stands idle.
+// Once running, the thread may go anywhere again.
+std::thread startBeside(std::function<void()> body) {
+#ifdef __linux__
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    const int here = sched_getcpu();
+    if (sched_getaffinity(0, sizeof all, &all) == 0 && here >= 0 && CPU_ISSET(here, &all) &&
+        CPU_COUNT(&all) > 1) {
+        cpu_set_t others = all;
+        CPU_CLR(here, &others);
+        std::thread t([body = std::move(body), all] {
+            pthread_setaffinity_np(pthread_self(), sizeof all, &all);
+            body();
+        });
+        pthread_setaffinity_np(t.native_handle(), sizeof others, &others);
+        return t;
+    }
+#endif
+    return std::thread(std::move(body));
+}
+
 }  // namespace
 
 void StartReadingFontConfiguration() {
     FontConfigurationReader& reader = fontConfigurationReader();
     if (reader.thread.joinable()) return;
     // FcInit is safe to call from any thread; Qt's own call later finds the work done.
-    reader.thread = std::thread([] { FcInit(); });
+    reader.thread = startBeside([&reader] { reader.run(); });
+}
+
+void StartFillingFontDatabase() {
+    fontConfigurationReader().decide(FontConfigurationReader::Next::FillDatabase);
 }
 
 void WaitForFontConfiguration() {

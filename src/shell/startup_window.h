@@ -12,10 +12,15 @@ class QApplication;
 namespace korvell::shell {
 
 // Fontconfig reads its configuration (some sixty XML files) the first time any text is
-// measured or drawn: a good part of a start-up. The program starts that reading on a second
-// thread before it builds its QApplication, and waits for it just before its first text.
-// Waiting is a no-op when nothing was started, and may be called any number of times.
+// measured or drawn, and Qt then lists every installed font into its font database: a good
+// part of a start-up. The program starts that reading on a second thread before it builds its
+// QApplication; once the QApplication exists, StartFillingFontDatabase lets the same thread
+// fill the font database too. WaitForFontConfiguration waits for the thread (just before the
+// first text; the main thread's own font use would wait for the database anyway) and tells it
+// to skip the font database when it was not yet told to fill it. Waiting is a no-op when
+// nothing was started, and may be called any number of times.
 void StartReadingFontConfiguration();
+void StartFillingFontDatabase();
 void WaitForFontConfiguration();
 
 // The look every window of the program shares: the title "Korvell管理软件　V0.95", a CJK font
