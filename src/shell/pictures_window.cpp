@@ -251,7 +251,7 @@ QPixmap LoginPicture() {
     return pm;
 }
 
-QPixmap SplashPicture() {
+QPixmap SplashPicture(const std::function<void()>& beforeText) {
     QPixmap pm(400, 300);
     QPainter p(&pm);
     // Threads across the picture.
@@ -263,6 +263,7 @@ QPixmap SplashPicture() {
     fillBlend(p, pm.rect(), Qt::Vertical, {{0, kNavy}, {1, QColor(0x1f, 0x7a, 0x8c)}},
               QColor(255, 255, 255, 120), threads);
     drawSpool(p, QRectF(152, 34, 60, 96), kYarn);
+    if (beforeText) beforeText();
     p.setPen(Qt::white);
     p.setFont(PictureFont(PictureText::Title));
     p.drawText(QRect(0, 146, 400, 44), Qt::AlignCenter, QStringLiteral("Korvell管理软件"));

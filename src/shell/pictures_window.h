@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QStringList>
+#include <functional>
 
 class QPainter;
 
@@ -15,8 +16,9 @@ namespace korvell::shell {
 // the fields, and the faces of the buttons "登录" (240, 152, 89 × 33) and "退出" (352, 152).
 QPixmap LoginPicture();
 
-// The splash picture, 400 × 300.
-QPixmap SplashPicture();
+// The splash picture, 400 × 300. `beforeText` runs once the picture is drawn but for its words
+// (the start-up waits there for its fonts).
+QPixmap SplashPicture(const std::function<void()>& beforeText = {});
 
 // The main window's banner across `area` (73 pixels high).
 void PaintBanner(QPainter& painter, const QRect& area);

@@ -7,7 +7,8 @@
 
 namespace korvell::shell {
 
-SplashWindow::SplashWindow() : QSplashScreen(SplashPicture()) {
+SplashWindow::SplashWindow(const std::function<void()>& beforeText)
+    : QSplashScreen(SplashPicture(beforeText)) {
     setObjectName("TFSplash");
     setWindowTitle(framework::ApplicationTitle());
     setFixedSize(400, 300);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSplashScreen>
+#include <functional>
 
 namespace korvell::shell {
 
@@ -9,7 +10,8 @@ class SplashWindow : public QSplashScreen {
     Q_OBJECT
 
   public:
-    SplashWindow();
+    // `beforeText`: see SplashPicture.
+    explicit SplashWindow(const std::function<void()>& beforeText = {});
     // Shows it and paints it at once (the event loop is not running yet).
     void showNow();
 };

@@ -225,12 +225,14 @@ void RegisterShellWindows() {
 }
 
 std::unique_ptr<MainFrameWindow> OpenMainWindow(Application& app, bool withSplash) {
-    WaitForFontConfiguration();
     std::unique_ptr<SplashWindow> splash;
     if (withSplash) {
-        splash = std::make_unique<SplashWindow>();
+        // The picture's background is drawn while the font thread may still be at work; its
+        // words wait for the fonts.
+        splash = std::make_unique<SplashWindow>(WaitForFontConfiguration);
         splash->showNow();
     }
+    WaitForFontConfiguration();
     TFMain& model = app.createMainWindow();
     auto window = std::make_unique<MainFrameWindow>(model);
     splash.reset();
