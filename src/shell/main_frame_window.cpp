@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLinearGradient>
@@ -237,93 +236,7 @@ class NavigationItem : public QPushButton {
     mutable QSize hint_;
 };
 
-// The cells of a panel: white, the header row shaded, lines under every row and between the
-// two columns.
-class PanelCells : public QWidget {
-  public:
-    explicit PanelCells(QWidget* parent) : QWidget(parent) {
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::Base);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        auto* grid = static_cast<QGridLayout*>(layout());
-        const QLayoutItem* first = grid ? grid->itemAtPosition(0, 0) : nullptr;
-        if (!first) return;
-        QPainter p(this);
-        const QRect header = first->geometry();
-        p.fillRect(0, 0, width(), header.bottom() + 1, palette().color(QPalette::Button));
-        p.setPen(QColor(0xc8, 0xc8, 0xc8));
-        int bottom = 0;
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            const QLayoutItem* cell = grid->itemAtPosition(r, 0);
-            if (!cell || !cell->widget()) continue;
-            bottom = cell->geometry().bottom();
-            p.drawLine(0, bottom, width() - 1, bottom);
-        }
-        p.drawLine(header.right(), 0, header.right(), bottom);
-    }
-};
-
-QLabel* panelLabel(const QString& text, Qt::Alignment alignment, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setContentsMargins(4, 3, 4, 3);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// PanelGrid
-
-PanelGrid::PanelGrid(const QString& first, const QString& second, QWidget* parent)
-    : QScrollArea(parent), captions_{first, second} {
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAccessibleName(first + QStringLiteral("/") + second);
-    cells_ = new PanelCells(this);
-    grid_ = new QGridLayout(cells_);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setSpacing(0);
-    grid_->setColumnStretch(0, 1);
-    for (int c = 0; c < 2; ++c) {
-        grid_->addWidget(panelLabel(c == 0 ? first : second, Qt::AlignHCenter, cells_), 0, c);
-    }
-    grid_->setRowStretch(1, 1);
-    setWidget(cells_);
-}
-
-void PanelGrid::setRows(const std::vector<PanelRow>& rows) {
-    grid_->setRowStretch(static_cast<int>(rows_.size()) + 1, 0);
-    while (rows_.size() > rows.size()) {
-        delete rows_.back().name;
-        delete rows_.back().value;
-        rows_.pop_back();
-    }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (r == rows_.size()) {
-            Row row{panelLabel({}, Qt::AlignLeft, cells_), panelLabel({}, Qt::AlignRight, cells_)};
-            grid_->addWidget(row.name, static_cast<int>(r) + 1, 0);
-            grid_->addWidget(row.value, static_cast<int>(r) + 1, 1);
-            rows_.push_back(row);
-        }
-        const QString name = qs(rows[r].name);
-        const QString said = name.isEmpty() ? captions_[0] : name;
-        if (rows_[r].name->text() != name) rows_[r].name->setText(name);
-        if (rows_[r].name->accessibleName() != said) rows_[r].name->setAccessibleName(said);
-        framework::SetPaneText(rows_[r].value, said, qs(rows[r].value));
-    }
-    grid_->setRowStretch(static_cast<int>(rows_.size()) + 1, 1);
-    cells_->update();
-}
-
-QString PanelGrid::text(int row, int column) const {
-    if (row < 0 || row >= rowCount()) return {};
-    return (column == 0 ? rows_[row].name : rows_[row].value)->text();
-}
 
 // ---------------------------------------------------------------------------------------------
 // NavigationBar

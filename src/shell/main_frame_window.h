@@ -10,9 +10,9 @@
 #include "framework/child_screens.h"
 #include "framework/qt_dialogs_window.h"
 #include "shell/main_window.h"
+#include "shell/panel_grid_window.h"
 
 class QAbstractButton;
-class QGridLayout;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -49,31 +49,6 @@ class NavigationBar : public QScrollArea {
     std::vector<Group> shown_;
     QWidget* content_;
     QVBoxLayout* layout_;
-};
-
-// A side panel's read-only grid: a header row with the two column captions, then one row per
-// line, the first column stretching and the second as wide as its widest text. Built from
-// labels, which a person's screen reader reads as "name：value", rather than an item view:
-// the two panels as item views cost the start-up more than all the window's other widgets.
-class PanelGrid : public QScrollArea {
-  public:
-    PanelGrid(const QString& first, const QString& second, QWidget* parent = nullptr);
-    void setRows(const std::vector<PanelRow>& rows);
-    int rowCount() const { return static_cast<int>(rows_.size()); }
-    // The text shown in `column` (0 or 1) of `row`.
-    QString text(int row, int column) const;
-
-  private:
-    struct Row {
-        QLabel* name;
-        QLabel* value;
-    };
-    QWidget* cells_;
-    QGridLayout* grid_;
-    // The column captions: the values are read as "name：value", a row without a name as
-    // "项目：value".
-    QString captions_[2];
-    std::vector<Row> rows_;
 };
 
 // TFMain's window: the maximised frame with the banner, the navigation bar, the child screens'

@@ -1,6 +1,7 @@
 // The program's windows driven as a person drives them: log in, look at the main window, open
 // a list through the navigation, close with the exit question.
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -164,8 +165,8 @@ void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
     shot(gui_.main(), QStringLiteral("main"));
 }
 
-// The side panels are labels, not an item view: each row's value reads as "name：value", and a
-// refresh with fewer rows takes the rest away.
+// The side panels paint their cells; a screen reader finds one text per cell, each row's value
+// read as "name：value", and a refresh with fewer rows takes the rest away.
 void ShellGuiTest::sidePanelsShowTheirRowsAndReadThemOut() {
     auto& model = static_cast<shell::TFMain&>(gui_.main()->screenModel());
     shell::PanelGrid* grid = gui_.main()->statisticsGrid();
@@ -174,19 +175,37 @@ void ShellGuiTest::sidePanelsShowTheirRowsAndReadThemOut() {
     QVERIFY(grid->rowCount() > 1);
     QCOMPARE(grid->text(0, 0), qs(model.statistics[0].name));
     QCOMPARE(grid->text(0, 1), qs(model.statistics[0].value));
-    auto* value = grid->findChildren<QLabel*>().last();
-    QCOMPARE(value->accessibleName(), qs(model.statistics.back().name) + QStringLiteral("：") +
-                                          qs(model.statistics.back().value));
+
+    QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(grid->cellsWidget());
+    QVERIFY(cells);
+    QCOMPARE(cells->childCount(), (grid->rowCount() + 1) * 2);
+    QCOMPARE(cells->child(0)->text(QAccessible::Name), QStringLiteral("项目"));
+    QCOMPARE(cells->child(1)->text(QAccessible::Name), QStringLiteral("金额"));
+    QCOMPARE(cells->child(2)->text(QAccessible::Name), qs(model.statistics[0].name));
+    QAccessibleInterface* last = cells->child(cells->childCount() - 1);
+    QCOMPARE(last->text(QAccessible::Name), qs(model.statistics.back().name) +
+                                                QStringLiteral("：") +
+                                                qs(model.statistics.back().value));
+    // Each cell lies where it is painted, the value right of its name, inside the grid.
+    const QRect name = cells->child(2)->rect(), value = cells->child(3)->rect();
+    QVERIFY(!name.isEmpty() && !value.isEmpty());
+    QCOMPARE(value.top(), name.top());
+    QVERIFY(value.left() > name.left());
+    QVERIFY(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()).contains(value));
+    QCOMPARE(cells->childAt(value.center().x(), value.center().y()), cells->child(3));
 
     grid->setRows({{"", "7"}});
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->text(0, 1), QStringLiteral("7"));
-    QCOMPARE(grid->findChildren<QLabel*>().size(), 4);  // the two captions and one row
-    QCOMPARE(grid->findChildren<QLabel*>().last()->accessibleName(), QStringLiteral("项目：7"));
+    QCOMPARE(cells->childCount(), 4);  // the two captions and one row
+    QCOMPARE(cells->child(2)->text(QAccessible::Name), QStringLiteral("项目"));
+    QCOMPARE(cells->child(3)->text(QAccessible::Name), QStringLiteral("项目：7"));
+    QVERIFY(!last->isValid());
     QVERIFY(grid->text(1, 0).isEmpty());
 
     gui_.main()->refreshFromModel();
     QCOMPARE(grid->rowCount(), static_cast<int>(model.statistics.size()));
+    QCOMPARE(cells->childCount(), (grid->rowCount() + 1) * 2);
     QCOMPARE(gui_.main()->warningsGrid()->rowCount(), static_cast<int>(model.warnings.size()));
 }
 
