@@ -10,6 +10,7 @@
 #include "framework/child_screens.h"
 #include "framework/qt_dialogs_window.h"
 #include "shell/main_window.h"
+#include "shell/navigation_bar_window.h"
 #include "shell/panel_grid_window.h"
 
 class QAbstractButton;
@@ -20,36 +21,6 @@ class QTimer;
 class QVBoxLayout;
 
 namespace korvell::shell {
-
-// The navigation bar: collapsible groups, each a header and its items. A click on an item calls
-// back with the item's caption.
-class NavigationBar : public QScrollArea {
-    Q_OBJECT
-
-  public:
-    explicit NavigationBar(QWidget* parent = nullptr);
-
-    // Rebuilt only when the groups differ from those shown.
-    void setGroups(const std::vector<NavigationGroup>& groups);
-    const std::vector<NavigationGroup>& groups() const { return groups_; }
-    // The button of an item or a group header, by caption; null when there is none.
-    QAbstractButton* item(const QString& caption) const;
-    QAbstractButton* groupHeader(const QString& caption) const;
-    void setExpanded(int group, bool expanded);
-    bool isExpanded(int group) const;
-
-    std::function<void(const std::string& caption)> itemClicked;
-
-  private:
-    struct Group {
-        QAbstractButton* header;
-        QWidget* items;
-    };
-    std::vector<NavigationGroup> groups_;
-    std::vector<Group> shown_;
-    QWidget* content_;
-    QVBoxLayout* layout_;
-};
 
 // TFMain's window: the maximised frame with the banner, the navigation bar, the child screens'
 // area, the two side panels, the status bar with its clock and the menu "系统". It is the

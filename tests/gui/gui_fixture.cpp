@@ -197,10 +197,7 @@ void GuiFixture::registerScreens() {
 
 bool GuiFixture::click(const QString& caption) {
     if (!main_) return false;
-    QAbstractButton* item = main_->navigationBar()->item(caption);
-    if (!item) return false;
-    item->click();
-    return true;
+    return main_->navigationBar()->clickItem(caption);
 }
 
 QWidget* GuiFixture::screenWindowOf(const QString& caption) const {

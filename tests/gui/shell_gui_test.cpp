@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -75,6 +76,7 @@ class ShellGuiTest : public QObject {
     void loginWithEnterAndTheLoginArea();
     void mainWindowShowsEveryGrantedGroupAndItem();
     void sidePanelsShowTheirRowsAndReadThemOut();
+    void navigationByMouseKeysAndScreenReader();
     void listOpensThroughTheNavigationOnce();
     void editorEnterMovesAndEscCancels();
     void documentWindowLayout();
@@ -147,7 +149,7 @@ void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
     int g = 0;
     for (groups.first(); !groups.eof(); groups.next(), ++g) {
         QCOMPARE(qs(shown[g].caption), qs(groups.field("qxm").asString()));
-        QVERIFY(gui_.main()->navigationBar()->groupHeader(qs(shown[g].caption)));
+        QVERIFY(gui_.main()->navigationBar()->hasGroupHeader(qs(shown[g].caption)));
         db::Query items(gui_.app().dm().conn());
         items.setSql("select qxm from qxml where zid<>'-1' and fid=" +
                      groups.field("fid").asString() + " order by qxid");
@@ -157,7 +159,7 @@ void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
             expected << qs(items.field("qxm").asString());
         for (const std::string& item : shown[g].items) {
             actual << qs(item);
-            QVERIFY2(gui_.main()->navigationBar()->item(qs(item)), item.c_str());
+            QVERIFY2(gui_.main()->navigationBar()->hasItem(qs(item)), item.c_str());
         }
         QCOMPARE(actual, expected);
     }
@@ -209,10 +211,99 @@ void ShellGuiTest::sidePanelsShowTheirRowsAndReadThemOut() {
     QCOMPARE(gui_.main()->warningsGrid()->rowCount(), static_cast<int>(model.warnings.size()));
 }
 
+// The navigation behaves as buttons would: a click on a header closes and opens its group, a
+// click on an item calls back, the keys move a focus frame and press, and a screen reader finds
+// every header and item by its caption, with the action a click has.
+void ShellGuiTest::navigationByMouseKeysAndScreenReader() {
+    shell::NavigationBar* bar = gui_.main()->navigationBar();
+    QWidget* list = bar->listWidget();
+    const auto wired = bar->itemClicked;
+    const auto rewire = qScopeGuard([&] { bar->itemClicked = wired; });
+    QStringList clicked;
+    bar->itemClicked = [&clicked](const std::string& caption) { clicked << qs(caption); };
+    QVERIFY(bar->groups().size() > 1 && !bar->groups().front().items.empty());
+    const QString header = qs(bar->groups()[0].caption);
+    const QString second = qs(bar->groups()[1].caption);
+    const QString item = qs(bar->groups()[0].items.front());
+    bar->ensureVisible(0, 0);
+    const QRect secondOpen = bar->groupHeaderRect(second);
+
+    // Mouse: the header closes its group (the next header moves up) and opens it again.
+    QTest::mouseClick(list, Qt::LeftButton, {}, bar->groupHeaderRect(header).center());
+    QVERIFY(!bar->isExpanded(0));
+    QVERIFY(bar->itemRect(item).isEmpty());
+    QVERIFY(bar->groupHeaderRect(second).top() < secondOpen.top());
+    QTest::mouseClick(list, Qt::LeftButton, {}, bar->groupHeaderRect(header).center());
+    QVERIFY(bar->isExpanded(0));
+    QCOMPARE(bar->groupHeaderRect(second), secondOpen);
+    // A press let go elsewhere does nothing; a click on an item calls back with its caption.
+    QTest::mousePress(list, Qt::LeftButton, {}, bar->itemRect(item).center());
+    QTest::mouseRelease(list, Qt::LeftButton, {}, secondOpen.center());
+    QVERIFY(clicked.isEmpty());
+    QVERIFY(bar->isExpanded(1));
+    QTest::mouseClick(list, Qt::LeftButton, {}, bar->itemRect(item).center());
+    QCOMPARE(clicked, QStringList{item});
+
+    // Screen reader: the headers and items in order, by caption, pressed as a click presses.
+    QAccessibleInterface* nav = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(nav);
+    int entries = 0;
+    for (const shell::NavigationGroup& g : bar->groups())
+        entries += 1 + static_cast<int>(g.items.size());
+    QCOMPARE(nav->childCount(), entries);
+    QAccessibleInterface* head = nav->child(0);
+    QAccessibleInterface* first = nav->child(1);
+    QCOMPARE(head->text(QAccessible::Name), header);
+    QCOMPARE(first->text(QAccessible::Name), item);
+    QCOMPARE(first->role(), QAccessible::PushButton);
+    QVERIFY(head->state().checkable && head->state().checked);
+    const QRect at = first->rect();
+    QCOMPARE(nav->childAt(at.center().x(), at.center().y()), first);
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicked, (QStringList{item, item}));
+    head->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!bar->isExpanded(0));
+    QVERIFY(!head->state().checked);
+    QVERIFY(first->state().invisible);
+    head->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(bar->isExpanded(0));
+
+    // Keys: Tab enters at the first header, Down goes to the first item, Space presses it,
+    // Enter on a header closes its group, and Tab then skips the hidden items.
+    gui_.main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(gui_.main()));
+    list->clearFocus();
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    QVERIFY(head->state().focused);
+    QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(first->state().focused);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(clicked.size(), 3);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!bar->isExpanded(0));
+    QTest::keyClick(list, Qt::Key_Tab);
+    QVERIFY(list->hasFocus());
+    QAccessibleInterface* next = nav->child(1 + static_cast<int>(bar->groups()[0].items.size()));
+    QCOMPARE(next->text(QAccessible::Name), second);
+    QVERIFY(next->state().focused);
+    QTest::keyClick(list, Qt::Key_Backtab);
+    QVERIFY(head->state().focused);
+    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY(bar->isExpanded(0));
+}
+
 void ShellGuiTest::listOpensThroughTheNavigationOnce() {
-    QAbstractButton* item = gui_.main()->navigationBar()->item(QStringLiteral("客户档案"));
-    QVERIFY(item);
-    item->click();
+    // A click of the mouse on the item opens its screen.
+    shell::NavigationBar* bar = gui_.main()->navigationBar();
+    QVERIFY(!bar->itemRect(QStringLiteral("客户档案")).isEmpty());
+    auto clickItem = [bar] {
+        const QRect r = bar->itemRect(QStringLiteral("客户档案"));
+        bar->ensureVisible(r.center().x(), r.center().y());
+        QTest::mouseClick(bar->listWidget(), Qt::LeftButton, {}, r.center());
+    };
+    clickItem();
     auto* list = qobject_cast<framework::ListWindow*>(gui_.main()->screenWindow("TFkhEditlb"));
     QVERIFY(list);
     QCOMPARE(gui_.main()->mdiArea()->subWindowList().size(), 1);
@@ -240,7 +331,7 @@ void ShellGuiTest::listOpensThroughTheNavigationOnce() {
     shot(gui_.main(), QStringLiteral("main_with_list"));
 
     // A second click brings the same screen forward; 刷新 keeps the columns.
-    item->click();
+    clickItem();
     QCOMPARE(gui_.main()->mdiArea()->subWindowList().size(), 1);
     QCOMPARE(gui_.main()->screenWindow("TFkhEditlb"), static_cast<QWidget*>(list));
     list->toolBar()->button(framework::TFBaseEditlb::kRefresh)->click();

@@ -1,0 +1,586 @@
+#include "shell/navigation_bar_window.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPolygonF>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
+
+#include "framework/qt_text_window.h"
+
+namespace korvell::shell {
+
+namespace {
+
+bool sameGroups(const std::vector<NavigationGroup>& a, const std::vector<NavigationGroup>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].caption != b[i].caption || a[i].items != b[i].items) return false;
+    return true;
+}
+
+// The geometry of the bar: a margin of 2 around everything and between the blocks; a header's
+// caption 22 pixels in, an item's 10 pixels into its row, the items indented by 6.
+constexpr int kMargin = 2;
+constexpr int kItemsLeft = 6;
+constexpr int kItemsRight = 2;
+constexpr int kItemsTop = 2;
+constexpr int kItemsBottom = 4;
+
+int headerHeight(const QFontMetrics& fm) {
+    return std::max(26, fm.height() + 8);
+}
+int itemHeight(const QFontMetrics& fm) {
+    return fm.height() + 6;
+}
+
+// The dotted frame around the header or item that has the keyboard focus.
+void drawFocusFrame(QPainter& p, const QRect& r) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(0x1d, 0x3d, 0x6b), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
+
+// The navigation's scroll bar, in flat colours: the style's gradient groove, taller than about
+// a hundred rows, is handed by Qt's raster engine to a pool of threads that the start-up would
+// have to create and wait for.
+class FlatScrollBar : public QScrollBar {
+  public:
+    using QScrollBar::QScrollBar;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QPalette& pal = palette();
+        p.fillRect(rect(), pal.color(QPalette::Window).darker(104));
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+        if (isEnabled() && maximum() > minimum() && handle.isValid()) {
+            const bool pressed = isSliderDown();
+            p.fillRect(handle.adjusted(1, 0, -1, 0), pal.color(QPalette::Dark));
+            p.fillRect(handle.adjusted(2, 1, -2, -1),
+                       pressed ? pal.color(QPalette::Mid) : pal.color(QPalette::Button));
+        }
+        for (auto [control, arrow] :
+             {std::pair{QStyle::SC_ScrollBarSubLine, QStyle::PE_IndicatorArrowUp},
+              std::pair{QStyle::SC_ScrollBarAddLine, QStyle::PE_IndicatorArrowDown}}) {
+            QStyleOption a;
+            a.initFrom(this);
+            a.rect = style()->subControlRect(QStyle::CC_ScrollBar, &opt, control, this);
+            if (orientation() == Qt::Horizontal)
+                arrow = control == QStyle::SC_ScrollBarSubLine ? QStyle::PE_IndicatorArrowLeft
+                                                               : QStyle::PE_IndicatorArrowRight;
+            style()->drawPrimitive(arrow, &a, &p, this);
+        }
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The widget that paints the headers and items and takes the mouse and the keys.
+
+class NavigationList : public QWidget {
+  public:
+    explicit NavigationList(NavigationBar* bar) : QWidget(bar), bar_(bar) {
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+        setAccessibleName(QStringLiteral("导航"));
+    }
+
+    NavigationBar* bar() const { return bar_; }
+    int count() const { return static_cast<int>(bar_->entries_.size()); }
+    const NavigationBar::Entry& entry(int i) const { return bar_->entries_[i]; }
+    bool shown(int i) const { return i >= 0 && i < count() && !entry(i).rect.isEmpty(); }
+    int current() const { return current_; }
+    int hovered() const { return hover_; }
+
+    QSize sizeHint() const override { return {minWidth_, height_}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    void setMeasures(int minWidth, int height) {
+        if (minWidth == minWidth_ && height == height_) return;
+        minWidth_ = minWidth;
+        height_ = height;
+        updateGeometry();
+    }
+    // The entries were made again: nothing is under the mouse, pressed or current any more.
+    void reset() {
+        hover_ = pressed_ = -1;
+        current_ = -1;
+        unsetCursor();
+        update();
+    }
+    // The entries' places changed (a group opened or closed).
+    void relaid() {
+        if (!shown(current_)) current_ = -1;
+        if (!shown(hover_)) hover_ = -1;
+        update();
+    }
+
+    int entryAt(const QPoint& at) const {
+        for (int i = 0; i < count(); ++i)
+            if (entry(i).rect.contains(at)) return i;
+        return -1;
+    }
+
+    void setCurrent(int i);
+    // What a click on entry `i` does.
+    void activate(int i) { bar_->activate(i); }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        for (int i = 0; i < count(); ++i) {
+            const NavigationBar::Entry& en = entry(i);
+            if (en.rect.isEmpty() || !en.rect.intersects(e->rect())) continue;
+            p.save();
+            if (en.header)
+                paintHeader(p, i);
+            else
+                paintItem(p, i);
+            p.restore();
+        }
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (e->oldSize().width() != width()) bar_->layoutEntries();
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange) bar_->layoutEntries();
+        QWidget::changeEvent(e);
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const int i = entryAt(e->position().toPoint());
+        if (i != hover_) {
+            updateEntry(hover_);
+            hover_ = i;
+            updateEntry(hover_);
+            if (i >= 0 && !entry(i).header)
+                setCursor(Qt::PointingHandCursor);
+            else
+                unsetCursor();
+        }
+        QWidget::mouseMoveEvent(e);
+    }
+    void leaveEvent(QEvent* e) override {
+        updateEntry(hover_);
+        hover_ = -1;
+        unsetCursor();
+        QWidget::leaveEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+        pressed_ = entryAt(e->position().toPoint());
+        if (pressed_ >= 0) setCurrent(pressed_);
+        updateEntry(pressed_);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+        const int i = pressed_;
+        pressed_ = -1;
+        updateEntry(i);
+        if (i >= 0 && entryAt(e->position().toPoint()) == i) bar_->activate(i);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override {
+        switch (e->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down: {
+                const int n = nextShown(current_, e->key() == Qt::Key_Down ? 1 : -1);
+                if (n >= 0) setCurrent(n);
+                return;
+            }
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (shown(current_)) bar_->activate(current_);
+                return;
+            default:
+                QWidget::keyPressEvent(e);
+        }
+    }
+    // Tab and Backtab go from one header or item to the next, and leave the bar at its ends.
+    bool focusNextPrevChild(bool next) override {
+        if (hasFocus()) {
+            const int n = nextShown(current_, next ? 1 : -1);
+            if (n >= 0) {
+                setCurrent(n);
+                return true;
+            }
+        }
+        return QWidget::focusNextPrevChild(next);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        if (e->reason() == Qt::TabFocusReason || !shown(current_))
+            setCurrent(nextShown(-1, 1));
+        else if (e->reason() == Qt::BacktabFocusReason)
+            setCurrent(nextShown(count(), -1));
+        else
+            setCurrent(current_);
+        QWidget::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        updateEntry(current_);
+        QWidget::focusOutEvent(e);
+    }
+
+  private:
+    int nextShown(int from, int step) const {
+        for (int i = from + step; i >= 0 && i < count(); i += step)
+            if (shown(i)) return i;
+        return -1;
+    }
+    void updateEntry(int i) {
+        if (shown(i)) update(entry(i).rect);
+    }
+
+    void paintHeader(QPainter& p, int i) {
+        const NavigationBar::Entry& en = entry(i);
+        const QRect r = en.rect;
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient face(0, r.top(), 0, r.bottom() + 1);
+        const bool down = pressed_ == i && hover_ == i;
+        face.setColorAt(0, down ? QColor(0xc4, 0xd6, 0xec) : QColor(0xdb, 0xe7, 0xf4));
+        face.setColorAt(1, down ? QColor(0xa8, 0xc2, 0xe0) : QColor(0xb9, 0xcf, 0xe8));
+        p.setPen(QColor(0x8e, 0xa9, 0xc8));
+        p.setBrush(face);
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+
+        // The arrow: down while the group is open, right while it is closed.
+        const QPointF c(r.left() + 11, r.top() + r.height() / 2.0);
+        QPolygonF arrow;
+        if (bar_->isExpanded(en.group))
+            arrow << c + QPointF(-4, -2) << c + QPointF(4, -2) << c + QPointF(0, 3);
+        else
+            arrow << c + QPointF(-2, -4) << c + QPointF(3, 0) << c + QPointF(-2, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1d, 0x3d, 0x6b));
+        p.drawPolygon(arrow);
+
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(r.adjusted(22, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, en.caption);
+        if (hasFocus() && current_ == i) drawFocusFrame(p, r.adjusted(2, 2, -3, -3));
+    }
+
+    void paintItem(QPainter& p, int i) {
+        const NavigationBar::Entry& en = entry(i);
+        const QRect r = en.rect;
+        const bool down = pressed_ == i && hover_ == i;
+        const bool hot = hover_ == i || down;
+        if (down) p.fillRect(r, QColor(0xdb, 0xe7, 0xf4));
+        if (hot) {
+            QFont f = font();
+            f.setUnderline(true);
+            p.setFont(f);
+        }
+        p.setPen(hot ? QColor(0x1d, 0x3d, 0x6b) : palette().color(QPalette::ButtonText));
+        p.drawText(r.adjusted(10, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, en.caption);
+        if (hasFocus() && current_ == i) drawFocusFrame(p, r.adjusted(1, 1, -2, -2));
+    }
+
+    NavigationBar* bar_;
+    int minWidth_ = 0;
+    int height_ = 0;
+    int hover_ = -1;
+    int pressed_ = -1;
+    int current_ = -1;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Accessibility: the list's children are its headers and items, each a button named by its
+// caption whose press does what a click does; a header is checked while its group is open.
+
+namespace {
+
+class NavigationEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+  public:
+    NavigationEntryAccessible(NavigationList* list, int index) : list_(list), index_(index) {}
+
+    bool isValid() const override { return list_ && index_ < list_->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return list_ && list_->window() ? list_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return list_ ? QAccessible::queryAccessibleInterface(list_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || t != QAccessible::Name) return {};
+        return list_->entry(index_).caption;
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect r = list_->entry(index_).rect;
+        return r.isEmpty() ? QRect() : QRect(list_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PushButton; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.focusable = true;
+        if (!list_->isVisible() || !list_->shown(index_)) s.invisible = true;
+        if (list_->hasFocus() && list_->current() == index_) s.focused = true;
+        if (list_->hovered() == index_) s.hotTracked = true;
+        const NavigationBar::Entry& en = list_->entry(index_);
+        if (en.header) {
+            const bool open = list_->bar()->isExpanded(en.group);
+            s.checkable = true;
+            s.checked = open;
+            s.expandable = true;
+            s.expanded = open;
+            s.collapsed = !open;
+        }
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override {
+        if (!isValid()) return {};
+        if (list_->entry(index_).header) return {pressAction(), toggleAction()};
+        return {pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (!isValid() || !actionNames().contains(name)) return;
+        list_->activate(index_);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        return name == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList{};
+    }
+
+  private:
+    QPointer<NavigationList> list_;
+    int index_;
+};
+
+class NavigationListAccessible : public QAccessibleWidget {
+  public:
+    explicit NavigationListAccessible(NavigationList* list)
+        : QAccessibleWidget(list, QAccessible::List), list_(list) {}
+    ~NavigationListAccessible() override {
+        for (QAccessible::Id id : std::as_const(ids_)) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return list_ ? list_->count() : 0; }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        auto it = ids_.constFind(index);
+        if (it != ids_.constEnd()) return QAccessible::accessibleInterface(it.value());
+        auto* entry = new NavigationEntryAccessible(list_, index);
+        ids_.insert(index, QAccessible::registerAccessibleInterface(entry));
+        return entry;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = ids_.constBegin(); it != ids_.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (!list_) return nullptr;
+        const int i = list_->entryAt(list_->mapFromGlobal(QPoint(x, y)));
+        return i >= 0 ? child(i) : nullptr;
+    }
+    // Drops the children beyond the first `count`.
+    void trim(int count) {
+        for (auto it = ids_.begin(); it != ids_.end();) {
+            if (it.key() >= count) {
+                QAccessible::deleteAccessibleInterface(it.value());
+                it = ids_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+  private:
+    QPointer<NavigationList> list_;
+    mutable QHash<int, QAccessible::Id> ids_;
+};
+
+QAccessibleInterface* navigationFactory(const QString&, QObject* object) {
+    if (auto* list = dynamic_cast<NavigationList*>(object))
+        return new NavigationListAccessible(list);
+    return nullptr;
+}
+
+// Tells a screen reader about entry `index` of `list`.
+void tellAccessibility(NavigationList* list, int index, QAccessible::Event what) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent e(list, what);
+    e.setChild(index);
+    QAccessible::updateAccessibility(&e);
+}
+
+}  // namespace
+
+void NavigationList::setCurrent(int i) {
+    if (!shown(i)) return;
+    const int before = current_;
+    current_ = i;
+    updateEntry(before);
+    updateEntry(current_);
+    const QRect r = entry(i).rect;
+    bar_->ensureVisible(r.center().x(), r.center().y(), 0, r.height() / 2 + kMargin);
+    if (hasFocus() && before != i) tellAccessibility(this, i, QAccessible::Focus);
+}
+
+// ---------------------------------------------------------------------------------------------
+// NavigationBar
+
+NavigationBar::NavigationBar(QWidget* parent) : QScrollArea(parent) {
+    static const bool factoryInstalled = (QAccessible::installFactory(navigationFactory), true);
+    (void)factoryInstalled;
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new FlatScrollBar(Qt::Vertical, this));
+    setFrameShape(QFrame::StyledPanel);
+    setAccessibleName(QStringLiteral("导航"));
+    list_ = new NavigationList(this);
+    setWidget(list_);
+    layoutEntries();
+}
+
+QWidget* NavigationBar::listWidget() const {
+    return list_;
+}
+
+void NavigationBar::setGroups(const std::vector<NavigationGroup>& groups) {
+    if (sameGroups(groups, groups_) && expanded_.size() == groups.size()) return;
+    groups_ = groups;
+    expanded_.assign(groups_.size(), true);
+    entries_.clear();
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        entries_.push_back({true, static_cast<int>(g), framework::qs(groups_[g].caption), {}});
+        for (const std::string& item : groups_[g].items)
+            entries_.push_back({false, static_cast<int>(g), framework::qs(item), {}});
+    }
+    list_->reset();
+    layoutEntries();
+    if (QAccessible::isActive()) {
+        if (auto* iface = dynamic_cast<NavigationListAccessible*>(
+                QAccessible::queryAccessibleInterface(list_)))
+            iface->trim(list_->count());
+        QAccessibleEvent e(list_, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&e);
+    }
+}
+
+void NavigationBar::layoutEntries() {
+    const QFontMetrics fm = list_->fontMetrics();
+    const int hh = headerHeight(fm), ih = itemHeight(fm);
+    const int w = list_->width();
+    int minWidth = 0;
+    int y = kMargin;
+    for (std::size_t i = 0; i < entries_.size();) {
+        Entry& header = entries_[i];
+        const int g = header.group;
+        const bool open = isExpanded(g);
+        if (i > 0) y += kMargin;
+        header.rect = QRect(kMargin, y, w - 2 * kMargin, hh);
+        minWidth = std::max(minWidth, fm.horizontalAdvance(header.caption) + 30 + 2 * kMargin);
+        y += hh;
+        ++i;
+        if (open) y += kMargin + kItemsTop;
+        for (; i < entries_.size() && !entries_[i].header; ++i) {
+            Entry& item = entries_[i];
+            minWidth = std::max(minWidth, fm.horizontalAdvance(item.caption) + 20 + 2 * kMargin +
+                                              kItemsLeft + kItemsRight);
+            if (!open) {
+                item.rect = QRect();
+                continue;
+            }
+            item.rect =
+                QRect(kMargin + kItemsLeft, y, w - 2 * kMargin - kItemsLeft - kItemsRight, ih);
+            y += ih;
+        }
+        if (open) y += kItemsBottom;
+    }
+    list_->setMeasures(minWidth, y + kMargin);
+    list_->relaid();
+}
+
+int NavigationBar::indexOf(const QString& caption, bool header) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].header == header && entries_[i].caption == caption)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QRect NavigationBar::itemRect(const QString& caption) const {
+    const int i = indexOf(caption, false);
+    return i >= 0 ? entries_[i].rect : QRect();
+}
+
+QRect NavigationBar::groupHeaderRect(const QString& caption) const {
+    const int i = indexOf(caption, true);
+    return i >= 0 ? entries_[i].rect : QRect();
+}
+
+bool NavigationBar::clickItem(const QString& caption) {
+    const int i = indexOf(caption, false);
+    if (i < 0) return false;
+    activate(i);
+    return true;
+}
+
+void NavigationBar::activate(int index) {
+    if (index < 0 || index >= static_cast<int>(entries_.size())) return;
+    const Entry& en = entries_[index];
+    if (en.header) {
+        setExpanded(en.group, !isExpanded(en.group));
+        return;
+    }
+    const std::string caption = en.caption.toStdString();
+    if (itemClicked) itemClicked(caption);
+}
+
+void NavigationBar::setExpanded(int group, bool expanded) {
+    if (group < 0 || group >= static_cast<int>(expanded_.size()) || expanded_[group] == expanded)
+        return;
+    expanded_[group] = expanded;
+    layoutEntries();
+    QAccessible::State changed;
+    changed.expanded = changed.collapsed = changed.checked = true;
+    if (QAccessible::isActive()) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].header && entries_[i].group == group) {
+                QAccessibleStateChangeEvent e(list_, changed);
+                e.setChild(static_cast<int>(i));
+                QAccessible::updateAccessibility(&e);
+            }
+        }
+    }
+}
+
+bool NavigationBar::isExpanded(int group) const {
+    return group >= 0 && group < static_cast<int>(expanded_.size()) && expanded_[group];
+}
+
+}  // namespace korvell::shell
