@@ -52,60 +52,68 @@ struct Thread {
     QColor colour;
 };
 
-// Plots `t` pixel by pixel, each pixel it passes once.
-void plotThread(QImage& image, const Thread& t) {
-    const qreal reach = QLineF(t.from, t.c1).length() + QLineF(t.c1, t.c2).length() +
-                        QLineF(t.c2, t.to).length();
+// Plots `t` (in coordinates from `origin`) pixel by pixel, each pixel it passes once.
+void plotThread(QImage& image, const QPoint& origin, const Thread& t) {
+    const qreal reach =
+        QLineF(t.from, t.c1).length() + QLineF(t.c1, t.c2).length() + QLineF(t.c2, t.to).length();
     // Steps of at most half a pixel along the curve (never longer than its control polygon).
     const int steps = std::max(1, static_cast<int>(std::ceil(reach * 2)));
     const QRgb colour = t.colour.rgba();
     QPoint last(INT_MIN, INT_MIN);
     for (int i = 0; i <= steps; ++i) {
         const qreal s = qreal(i) / steps, r = 1 - s;
-        const QPointF at = r * r * r * t.from + 3 * r * r * s * t.c1 + 3 * r * s * s * t.c2 +
-                           s * s * s * t.to;
+        const QPointF at =
+            r * r * r * t.from + 3 * r * r * s * t.c1 + 3 * r * s * s * t.c2 + s * s * s * t.to;
         const QPoint px(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
         if (px == last) continue;
-        blendPixel(image, px.x(), px.y(), colour);
+        blendPixel(image, origin.x() + px.x(), origin.y() + px.y(), colour);
         last = px;
     }
 }
 
-// Fills `area` with opaque colours blending along the given stops, left to right or top to
-// bottom, with an optional one-pixel `outline` and faint `threads` (in the area's coordinates)
-// over it. Drawn by hand: a large gradient fill or a long translucent stroke is handed by Qt to
-// a pool of threads that the start-up would otherwise have to create and wait for.
-void fillBlend(QPainter& p, const QRect& area, Qt::Orientation direction, Stops stops,
+// Fills `area` of `image` (an opaque picture) with colours blending along the given stops, left
+// to right or top to bottom, with an optional one-pixel `outline` and faint `threads` (in the
+// area's coordinates) over it. Drawn by hand: a large gradient fill or a long translucent stroke
+// is handed by Qt to a pool of threads that the start-up would otherwise have to create and wait
+// for.
+void fillBlend(QImage& image, const QRect& area, Qt::Orientation direction, Stops stops,
                const QColor& outline = QColor(), const std::vector<Thread>& threads = {}) {
-    if (area.isEmpty()) return;
-    QImage image(area.size(), QImage::Format_RGB32);
+    const QRect r = area & image.rect();
+    if (r.isEmpty()) return;
+    const int w = r.width(), h = r.height();
+    auto line = [&](int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left(); };
     if (direction == Qt::Horizontal) {
-        auto* first = reinterpret_cast<QRgb*>(image.scanLine(0));
-        const int w = area.width();
+        QRgb* first = line(r.top());
         for (int x = 0; x < w; ++x) first[x] = blend(stops, w > 1 ? qreal(x) / (w - 1) : 0).rgb();
-        for (int y = 1; y < area.height(); ++y)
-            std::memcpy(image.scanLine(y), first, static_cast<std::size_t>(w) * sizeof(QRgb));
+        for (int y = r.top() + 1; y <= r.bottom(); ++y)
+            std::memcpy(line(y), first, static_cast<std::size_t>(w) * sizeof(QRgb));
     } else {
-        const int h = area.height();
         for (int y = 0; y < h; ++y) {
             const QRgb c = blend(stops, h > 1 ? qreal(y) / (h - 1) : 0).rgb();
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            std::fill(line, line + area.width(), c);
+            QRgb* row = line(r.top() + y);
+            std::fill(row, row + w, c);
         }
     }
     if (outline.isValid()) {
         const QRgb frame = outline.rgba();
-        const int w = area.width(), h = area.height();
-        for (int x = 0; x < w; ++x) {
-            blendPixel(image, x, 0, frame);
-            if (h > 1) blendPixel(image, x, h - 1, frame);
+        for (int x = r.left(); x <= r.right(); ++x) {
+            blendPixel(image, x, r.top(), frame);
+            if (h > 1) blendPixel(image, x, r.bottom(), frame);
         }
-        for (int y = 1; y + 1 < h; ++y) {
-            blendPixel(image, 0, y, frame);
-            if (w > 1) blendPixel(image, w - 1, y, frame);
+        for (int y = r.top() + 1; y < r.bottom(); ++y) {
+            blendPixel(image, r.left(), y, frame);
+            if (w > 1) blendPixel(image, r.right(), y, frame);
         }
     }
-    for (const Thread& t : threads) plotThread(image, t);
+    for (const Thread& t : threads) plotThread(image, area.topLeft(), t);
+}
+
+// The same through a painter, whatever it paints on (a widget, in the banner).
+void fillBlend(QPainter& p, const QRect& area, Qt::Orientation direction, Stops stops,
+               const QColor& outline = QColor(), const std::vector<Thread>& threads = {}) {
+    if (area.isEmpty()) return;
+    QImage image(area.size(), QImage::Format_RGB32);
+    fillBlend(image, image.rect(), direction, stops, outline, threads);
     p.drawImage(area.topLeft(), image);
 }
 
@@ -213,14 +221,14 @@ QFont PictureFont(PictureText text) {
 }
 
 QPixmap LoginPicture() {
-    QPixmap pm(515, 227);
+    // Drawn on an image that becomes the pixmap without a copy.
+    QImage pm(515, 227, QImage::Format_RGB32);
+    // Background: a light field for the inputs and a dark band with the program's mark.
+    fillBlend(pm, pm.rect(), Qt::Vertical,
+              {{0, QColor(0xf4, 0xf8, 0xfc)}, {1, QColor(0xd4, 0xe3, 0xf2)}});
+    fillBlend(pm, QRect(0, 0, 200, 227), Qt::Vertical, {{0, kNavy}, {1, kBlue}});
     QPainter p(&pm);
     p.setRenderHint(QPainter::TextAntialiasing);
-
-    // Background: a light field for the inputs and a dark band with the program's mark.
-    fillBlend(p, pm.rect(), Qt::Vertical,
-              {{0, QColor(0xf4, 0xf8, 0xfc)}, {1, QColor(0xd4, 0xe3, 0xf2)}});
-    fillBlend(p, QRect(0, 0, 200, 227), Qt::Vertical, {{0, kNavy}, {1, kBlue}});
     drawSpool(p, QRectF(46, 36, 52, 78), kYarn);
     p.setPen(Qt::white);
     p.setFont(PictureFont(PictureText::Title));
@@ -248,20 +256,22 @@ QPixmap LoginPicture() {
 
     p.setPen(QColor(0x9a, 0xaa, 0xbc));
     p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
-    return pm;
+    p.end();
+    return QPixmap::fromImage(std::move(pm));
 }
 
 QPixmap SplashPicture(const std::function<void()>& beforeText) {
-    QPixmap pm(400, 300);
-    QPainter p(&pm);
+    // Drawn on an image that becomes the pixmap without a copy.
+    QImage pm(400, 300, QImage::Format_RGB32);
     // Threads across the picture.
     std::vector<Thread> threads;
     for (int i = 0; i < 5; ++i)
         threads.push_back({QPointF(0, 232 + i * 12), QPointF(130, 194 + i * 18),
                            QPointF(260, 288 - i * 12), QPointF(400, 238 + i * 8),
                            QColor(255, 255, 255, 40 + i * 15)});
-    fillBlend(p, pm.rect(), Qt::Vertical, {{0, kNavy}, {1, QColor(0x1f, 0x7a, 0x8c)}},
+    fillBlend(pm, pm.rect(), Qt::Vertical, {{0, kNavy}, {1, QColor(0x1f, 0x7a, 0x8c)}},
               QColor(255, 255, 255, 120), threads);
+    QPainter p(&pm);
     drawSpool(p, QRectF(152, 34, 60, 96), kYarn);
     if (beforeText) beforeText();
     p.setPen(Qt::white);
@@ -271,7 +281,8 @@ QPixmap SplashPicture(const std::function<void()>& beforeText) {
     p.setPen(QColor(255, 255, 255, 200));
     p.drawText(QRect(0, 190, 400, 22), Qt::AlignCenter, QStringLiteral("V0.95"));
     p.drawText(QRect(0, 262, 400, 24), Qt::AlignCenter, QStringLiteral("正在启动，请稍候…"));
-    return pm;
+    p.end();
+    return QPixmap::fromImage(std::move(pm));
 }
 
 void PaintBanner(QPainter& p, const QRect& area) {
