@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPolygonF>
 #include <QResizeEvent>
@@ -250,17 +251,37 @@ class NavigationList : public QWidget {
         if (shown(i)) update(entry(i).rect);
     }
 
-    void paintHeader(QPainter& p, int i) {
-        const NavigationBar::Entry& en = entry(i);
-        const QRect r = en.rect;
+    // A header's face, shaded top to bottom with rounded corners, in `r`.
+    static void paintFace(QPainter& p, const QRect& r, bool down) {
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient face(0, r.top(), 0, r.bottom() + 1);
-        const bool down = pressed_ == i && hover_ == i;
         face.setColorAt(0, down ? QColor(0xc4, 0xd6, 0xec) : QColor(0xdb, 0xe7, 0xf4));
         face.setColorAt(1, down ? QColor(0xa8, 0xc2, 0xe0) : QColor(0xb9, 0xcf, 0xe8));
         p.setPen(QColor(0x8e, 0xa9, 0xc8));
         p.setBrush(face);
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+
+    void paintHeader(QPainter& p, int i) {
+        const NavigationBar::Entry& en = entry(i);
+        const QRect r = en.rect;
+        const bool down = pressed_ == i && hover_ == i;
+        if (down) {
+            paintFace(p, r, true);
+        } else {
+            // The headers share one size: their face is drawn once and copied.
+            const qreal dpr = devicePixelRatioF();
+            if (face_.isNull() || face_.deviceIndependentSize().toSize() != r.size() ||
+                face_.devicePixelRatio() != dpr) {
+                face_ = QPixmap((QSizeF(r.size()) * dpr).toSize());
+                face_.setDevicePixelRatio(dpr);
+                face_.fill(Qt::transparent);
+                QPainter fp(&face_);
+                paintFace(fp, QRect(QPoint(0, 0), r.size()), false);
+            }
+            p.drawPixmap(r.topLeft(), face_);
+        }
+        p.setRenderHint(QPainter::Antialiasing);
 
         // The arrow: down while the group is open, right while it is closed.
         const QPointF c(r.left() + 11, r.top() + r.height() / 2.0);
@@ -295,6 +316,7 @@ class NavigationList : public QWidget {
     }
 
     NavigationBar* bar_;
+    QPixmap face_;
     int minWidth_ = 0;
     int height_ = 0;
     int hover_ = -1;

@@ -23,23 +23,39 @@ const QColor kYarn(0xd9, 0x4f, 0x3d);
 
 using Stops = std::initializer_list<std::pair<qreal, QColor>>;
 
-QColor blend(Stops stops, qreal at) {
+// The colour at `at` (0 to 1) along the stops.
+QRgb blend(Stops stops, qreal at) {
     auto next = stops.begin();
     while (next != stops.end() && next->first < at) ++next;
-    if (next == stops.begin()) return next->second;
-    if (next == stops.end()) return (next - 1)->second;
+    if (next == stops.begin()) return next->second.rgb();
+    if (next == stops.end()) return (next - 1)->second.rgb();
     const auto& [a, from] = *(next - 1);
     const auto& [b, to] = *next;
     const qreal t = b > a ? (at - a) / (b - a) : 0;
+    const QRgb f = from.rgb(), o = to.rgb();
     auto mix = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };
-    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
-                  mix(from.blue(), to.blue()));
+    return qRgb(mix(qRed(f), qRed(o)), mix(qGreen(f), qGreen(o)), mix(qBlue(f), qBlue(o)));
 }
 
-// Blends `colour` (with its alpha) over one pixel of an opaque picture.
-void blendPixel(QImage& image, int x, int y, QRgb colour) {
-    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
-    auto* px = reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
+// The pixels of an opaque picture, written directly.
+struct Canvas {
+    explicit Canvas(QImage& image)
+        : bits(reinterpret_cast<QRgb*>(image.bits())),
+          stride(image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb))),
+          width(image.width()),
+          height(image.height()) {}
+    QRgb* line(int y) const { return bits + y * stride; }
+
+    QRgb* bits;
+    qsizetype stride;
+    int width;
+    int height;
+};
+
+// Blends `colour` (with its alpha) over one pixel.
+void blendPixel(const Canvas& c, int x, int y, QRgb colour) {
+    if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
+    QRgb* px = c.line(y) + x;
     const int a = qAlpha(colour);
     auto ch = [a](int under, int over) { return (under * (255 - a) + over * a) / 255; };
     *px = qRgb(ch(qRed(*px), qRed(colour)), ch(qGreen(*px), qGreen(colour)),
@@ -53,11 +69,12 @@ struct Thread {
 };
 
 // Plots `t` (in coordinates from `origin`) pixel by pixel, each pixel it passes once.
-void plotThread(QImage& image, const QPoint& origin, const Thread& t) {
+void plotThread(const Canvas& canvas, const QPoint& origin, const Thread& t) {
     const qreal reach =
         QLineF(t.from, t.c1).length() + QLineF(t.c1, t.c2).length() + QLineF(t.c2, t.to).length();
-    // Steps of at most half a pixel along the curve (never longer than its control polygon).
-    const int steps = std::max(1, static_cast<int>(std::ceil(reach * 2)));
+    // Steps of at most a pixel along the curve (never longer than its control polygon): the
+    // pixels it passes touch at least at a corner.
+    const int steps = std::max(1, static_cast<int>(std::ceil(reach)));
     const QRgb colour = t.colour.rgba();
     QPoint last(INT_MIN, INT_MIN);
     for (int i = 0; i <= steps; ++i) {
@@ -66,7 +83,7 @@ void plotThread(QImage& image, const QPoint& origin, const Thread& t) {
             r * r * r * t.from + 3 * r * r * s * t.c1 + 3 * r * s * s * t.c2 + s * s * s * t.to;
         const QPoint px(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
         if (px == last) continue;
-        blendPixel(image, origin.x() + px.x(), origin.y() + px.y(), colour);
+        blendPixel(canvas, origin.x() + px.x(), origin.y() + px.y(), colour);
         last = px;
     }
 }
@@ -80,16 +97,17 @@ void fillBlend(QImage& image, const QRect& area, Qt::Orientation direction, Stop
                const QColor& outline = QColor(), const std::vector<Thread>& threads = {}) {
     const QRect r = area & image.rect();
     if (r.isEmpty()) return;
+    const Canvas canvas(image);
     const int w = r.width(), h = r.height();
-    auto line = [&](int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left(); };
+    auto line = [&](int y) { return canvas.line(y) + r.left(); };
     if (direction == Qt::Horizontal) {
         QRgb* first = line(r.top());
-        for (int x = 0; x < w; ++x) first[x] = blend(stops, w > 1 ? qreal(x) / (w - 1) : 0).rgb();
+        for (int x = 0; x < w; ++x) first[x] = blend(stops, w > 1 ? qreal(x) / (w - 1) : 0);
         for (int y = r.top() + 1; y <= r.bottom(); ++y)
             std::memcpy(line(y), first, static_cast<std::size_t>(w) * sizeof(QRgb));
     } else {
         for (int y = 0; y < h; ++y) {
-            const QRgb c = blend(stops, h > 1 ? qreal(y) / (h - 1) : 0).rgb();
+            const QRgb c = blend(stops, h > 1 ? qreal(y) / (h - 1) : 0);
             QRgb* row = line(r.top() + y);
             std::fill(row, row + w, c);
         }
@@ -97,15 +115,15 @@ void fillBlend(QImage& image, const QRect& area, Qt::Orientation direction, Stop
     if (outline.isValid()) {
         const QRgb frame = outline.rgba();
         for (int x = r.left(); x <= r.right(); ++x) {
-            blendPixel(image, x, r.top(), frame);
-            if (h > 1) blendPixel(image, x, r.bottom(), frame);
+            blendPixel(canvas, x, r.top(), frame);
+            if (h > 1) blendPixel(canvas, x, r.bottom(), frame);
         }
         for (int y = r.top() + 1; y < r.bottom(); ++y) {
-            blendPixel(image, r.left(), y, frame);
-            if (w > 1) blendPixel(image, r.right(), y, frame);
+            blendPixel(canvas, r.left(), y, frame);
+            if (w > 1) blendPixel(canvas, r.right(), y, frame);
         }
     }
-    for (const Thread& t : threads) plotThread(image, area.topLeft(), t);
+    for (const Thread& t : threads) plotThread(canvas, area.topLeft(), t);
 }
 
 // The same through a painter, whatever it paints on (a widget, in the banner).
