@@ -28,24 +28,18 @@ namespace {
 
 class GridTable;
 
-class GridCell : public QAccessibleInterface,
+class GridCell : public PaintedPart,
                  public QAccessibleTableCellInterface,
                  public QAccessibleActionInterface {
   public:
     // row: a dataset row, or -1 for the column header; column: among the visible columns.
     GridCell(const GridTable* table, QTableView* view, int row, int column)
-        : table_(table), view_(view), row_(row), column_(column) {}
+        : PaintedPart(view), table_(table), view_(view), row_(row), column_(column) {}
 
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override {
         return row_ < 0 ? QAccessible::ColumnHeader : QAccessible::Cell;
@@ -444,6 +438,43 @@ void SetPaneText(QLabel* pane, const QString& caption, const QString& value) {
     if (pane->text() != value) pane->setText(value);
     const QString name = value.isEmpty() ? caption : caption + QStringLiteral("：") + value;
     if (pane->accessibleName() != name) pane->setAccessibleName(name);
+}
+
+QWindow* PaintedPart::window() const {
+    return owner_ && owner_->window() ? owner_->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface* PaintedPart::parent() const {
+    return owner_ ? QAccessible::queryAccessibleInterface(owner_.data()) : nullptr;
+}
+
+PaintedChildren::~PaintedChildren() {
+    for (QAccessible::Id id : std::as_const(ids_)) QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessibleInterface* PaintedChildren::at(int index) const {
+    auto it = ids_.constFind(index);
+    if (it != ids_.constEnd()) return QAccessible::accessibleInterface(it.value());
+    QAccessibleInterface* child = make_(index);
+    if (child) ids_.insert(index, QAccessible::registerAccessibleInterface(child));
+    return child;
+}
+
+int PaintedChildren::indexOf(const QAccessibleInterface* child) const {
+    for (auto it = ids_.constBegin(); it != ids_.constEnd(); ++it)
+        if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+    return -1;
+}
+
+void PaintedChildren::trim(int count) {
+    for (auto it = ids_.begin(); it != ids_.end();) {
+        if (it.key() >= count) {
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = ids_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void NameToolBarExtension(QToolBar* bar) {

@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFocusEvent>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -18,6 +17,7 @@
 #include <QStyleOption>
 #include <algorithm>
 
+#include "framework/accessibility_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::shell {
@@ -330,27 +330,16 @@ class NavigationList : public QWidget {
 
 namespace {
 
-class NavigationEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class NavigationEntryAccessible : public framework::PaintedPart, public QAccessibleActionInterface {
   public:
-    NavigationEntryAccessible(NavigationList* list, int index) : list_(list), index_(index) {}
+    NavigationEntryAccessible(NavigationList* list, int index)
+        : PaintedPart(list), list_(list), index_(index) {}
 
     bool isValid() const override { return list_ && index_ < list_->count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return list_ && list_->window() ? list_->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface* parent() const override {
-        return list_ ? QAccessible::queryAccessibleInterface(list_.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         if (!isValid() || t != QAccessible::Name) return {};
         return list_->entry(index_).caption;
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect r = list_->entry(index_).rect;
@@ -405,45 +394,27 @@ class NavigationEntryAccessible : public QAccessibleInterface, public QAccessibl
 class NavigationListAccessible : public QAccessibleWidget {
   public:
     explicit NavigationListAccessible(NavigationList* list)
-        : QAccessibleWidget(list, QAccessible::List), list_(list) {}
-    ~NavigationListAccessible() override {
-        for (QAccessible::Id id : std::as_const(ids_)) QAccessible::deleteAccessibleInterface(id);
-    }
+        : QAccessibleWidget(list, QAccessible::List),
+          list_(list),
+          children_([list](int i) { return new NavigationEntryAccessible(list, i); }) {}
 
     int childCount() const override { return list_ ? list_->count() : 0; }
     QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= childCount()) return nullptr;
-        auto it = ids_.constFind(index);
-        if (it != ids_.constEnd()) return QAccessible::accessibleInterface(it.value());
-        auto* entry = new NavigationEntryAccessible(list_, index);
-        ids_.insert(index, QAccessible::registerAccessibleInterface(entry));
-        return entry;
+        return index >= 0 && index < childCount() ? children_.at(index) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (auto it = ids_.constBegin(); it != ids_.constEnd(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-        return -1;
+        return children_.indexOf(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         if (!list_) return nullptr;
         const int i = list_->entryAt(list_->mapFromGlobal(QPoint(x, y)));
         return i >= 0 ? child(i) : nullptr;
     }
-    // Drops the children beyond the first `count`.
-    void trim(int count) {
-        for (auto it = ids_.begin(); it != ids_.end();) {
-            if (it.key() >= count) {
-                QAccessible::deleteAccessibleInterface(it.value());
-                it = ids_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    void trim(int count) { children_.trim(count); }
 
   private:
     QPointer<NavigationList> list_;
-    mutable QHash<int, QAccessible::Id> ids_;
+    framework::PaintedChildren children_;
 };
 
 QAccessibleInterface* navigationFactory(const QString&, QObject* object) {

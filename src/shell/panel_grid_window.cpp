@@ -2,11 +2,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QHash>
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
 
+#include "framework/accessibility_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::shell {
@@ -72,30 +72,18 @@ namespace {
 
 class PanelCellsAccessible;
 
-class PanelCellAccessible : public QAccessibleInterface {
+class PanelCellAccessible : public framework::PaintedPart {
   public:
     PanelCellAccessible(PanelCells* cells, int row, int column)
-        : cells_(cells), row_(row), column_(column) {}
+        : PaintedPart(cells), cells_(cells), row_(row), column_(column) {}
 
     bool isValid() const override { return cells_ && row_ < cells_->grid()->rowCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return cells_ && cells_->window() ? cells_->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface* parent() const override {
-        return cells_ ? QAccessible::queryAccessibleInterface(cells_.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
         if (t == QAccessible::Name) return cells_->grid()->spokenText(row_, column_);
         if (t == QAccessible::Value) return cells_->grid()->text(row_, column_);
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect r = cells_->grid()->cellRect(row_, column_);
@@ -120,10 +108,9 @@ class PanelCellAccessible : public QAccessibleInterface {
 class PanelCellsAccessible : public QAccessibleWidget {
   public:
     explicit PanelCellsAccessible(PanelCells* cells)
-        : QAccessibleWidget(cells, QAccessible::Table), cells_(cells) {}
-    ~PanelCellsAccessible() override {
-        for (QAccessible::Id id : std::as_const(ids_)) QAccessible::deleteAccessibleInterface(id);
-    }
+        : QAccessibleWidget(cells, QAccessible::Table),
+          cells_(cells),
+          children_([cells](int i) { return new PanelCellAccessible(cells, i / 2 - 1, i % 2); }) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && cells_) return cells_->grid()->accessibleName();
@@ -131,17 +118,10 @@ class PanelCellsAccessible : public QAccessibleWidget {
     }
     int childCount() const override { return cells_ ? (cells_->grid()->rowCount() + 1) * 2 : 0; }
     QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= childCount()) return nullptr;
-        auto it = ids_.constFind(index);
-        if (it != ids_.constEnd()) return QAccessible::accessibleInterface(it.value());
-        auto* cell = new PanelCellAccessible(cells_, index / 2 - 1, index % 2);
-        ids_.insert(index, QAccessible::registerAccessibleInterface(cell));
-        return cell;
+        return index >= 0 && index < childCount() ? children_.at(index) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (auto it = ids_.constBegin(); it != ids_.constEnd(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-        return -1;
+        return children_.indexOf(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         if (!cells_) return nullptr;
@@ -151,20 +131,11 @@ class PanelCellsAccessible : public QAccessibleWidget {
         return nullptr;
     }
     // Drops the cells of rows beyond `rows`.
-    void trim(int rows) {
-        for (auto it = ids_.begin(); it != ids_.end();) {
-            if (it.key() >= (rows + 1) * 2) {
-                QAccessible::deleteAccessibleInterface(it.value());
-                it = ids_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    void trim(int rows) { children_.trim((rows + 1) * 2); }
 
   private:
     QPointer<PanelCells> cells_;
-    mutable QHash<int, QAccessible::Id> ids_;
+    framework::PaintedChildren children_;
 };
 
 QAccessibleInterface* panelFactory(const QString&, QObject* object) {
