@@ -248,8 +248,11 @@ std::unique_ptr<MainFrameWindow> OpenMainWindow(Application& app, bool withSplas
         ctx.dialogs.error(framework::CurrentErrorText());
     }
     if (!shown || ctx.terminateRequested) return nullptr;
-    model.RefreshPanels();
     window->refreshFromModel();
+    // The side panels fill as soon as the window has been painted (and every minute after):
+    // the window comes up without waiting for their statements and their texts.
+    MainFrameWindow* w = window.get();
+    new FirstPaint(w, [w, &model] { w->call([&model] { model.RefreshPanels(); }); });
     return window;
 }
 

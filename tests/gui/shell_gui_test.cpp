@@ -167,14 +167,16 @@ void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
     shot(gui_.main(), QStringLiteral("main"));
 }
 
-// The side panels paint their cells; a screen reader finds one text per cell, each row's value
-// read as "name：value", and a refresh with fewer rows takes the rest away.
+// The side panels fill once the main window has been painted; they paint their cells, a screen
+// reader finds one text per cell, each row's value read as "name：value", and a refresh with
+// fewer rows takes the rest away.
 void ShellGuiTest::sidePanelsShowTheirRowsAndReadThemOut() {
     auto& model = static_cast<shell::TFMain&>(gui_.main()->screenModel());
     shell::PanelGrid* grid = gui_.main()->statisticsGrid();
     QCOMPARE(grid->accessibleName(), QStringLiteral("项目/金额"));
+    // They fill once the window has been painted.
+    QTRY_VERIFY(grid->rowCount() > 1);
     QCOMPARE(grid->rowCount(), static_cast<int>(model.statistics.size()));
-    QVERIFY(grid->rowCount() > 1);
     QCOMPARE(grid->text(0, 0), qs(model.statistics[0].name));
     QCOMPARE(grid->text(0, 1), qs(model.statistics[0].value));
 
