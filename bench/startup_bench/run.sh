@@ -63,7 +63,8 @@ stats() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-korvell() { KORVELL_BENCH_STARTUP=1 KORVELL_BENCH_INI="$work/path.ini" "$korvell_bin"; }
+# Started as the minimal window is: by one fork and exec (a function would fork once more).
+korvell() { KORVELL_BENCH_STARTUP=1 KORVELL_BENCH_INI="$work/path.ini" exec "$korvell_bin"; }
 
 # One warm-up run each, so that both find the libraries and fonts in the page cache.
 to_paint_us korvell >/dev/null
