@@ -128,6 +128,8 @@ class NavigationList : public QWidget {
     }
     // The entries' places changed (a group opened or closed).
     void relaid() {
+        // The focus frame on an item of a group just closed goes to the group's header.
+        while (current_ >= 0 && current_ < count() && !shown(current_)) --current_;
         if (!shown(current_)) current_ = -1;
         if (!shown(hover_)) hover_ = -1;
         update();

@@ -282,7 +282,10 @@ void ShellGuiTest::navigationByMouseKeysAndScreenReader() {
     QVERIFY(first->state().focused);
     QTest::keyClick(list, Qt::Key_Space);
     QCOMPARE(clicked.size(), 3);
-    QTest::keyClick(list, Qt::Key_Up);
+    // Closing the group of the item in the frame moves the frame to the group's header.
+    bar->setExpanded(0, false);
+    QVERIFY(head->state().focused);
+    bar->setExpanded(0, true);
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(!bar->isExpanded(0));
     QTest::keyClick(list, Qt::Key_Tab);
