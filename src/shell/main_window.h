@@ -63,8 +63,21 @@ class TFMain : public framework::ScreenModel {
     // (AppContext::terminate(), no exit question); the navigation is then not built. A failing
     // statement raises: the caller reports it and ends the program.
     void FormShow() override;
+    // The show steps in two halves, for a caller that runs their statements beside other work:
+    // what they read (their statements in their order, nothing else: no state is changed and
+    // nothing is shown, so it may run on another thread while nothing else uses the
+    // connection) and what they then do with it. FormShow() is ApplyShowData(ReadShowData()).
+    struct ShowData {
+        std::string userName;
+        std::string companyName;
+        bool currentVersion = false;
+        std::vector<NavigationGroup> navigation;  // read for a database of this version only
+    };
+    ShowData ReadShowData();
+    void ApplyShowData(ShowData data);
     // Steps 4 and 5: the navigation bar from V_yhqx (replaces what was there).
     void BuildNavigation();
+    std::vector<NavigationGroup> ReadNavigation();
 
     // A click on a navigation item: acts on the dispatch-table row of exactly this caption.
     // Unknown captions and captions whose screen is not built (not registered) do nothing.

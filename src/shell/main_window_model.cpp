@@ -68,30 +68,47 @@ const NavigationTarget* FindNavigationTarget(const std::string& caption) {
 }
 
 void TFMain::FormShow() {
-    state::SharedState& s = state();
+    ApplyShowData(ReadShowData());
+}
 
+TFMain::ShowData TFMain::ReadShowData() {
+    const std::string& user = state().CurrentUserCode;
+    ShowData data;
     db::Query& q = DM().QRead();
-    OpenWith(q, "select * from yhb where yhbm=" + db::quoteLiteral(s.CurrentUserCode));
-    s.CurrentUserName = q.field("yhxm").asString();
-    operatorPane = s.CurrentUserCode + "/" + s.CurrentUserName;
+    OpenWith(q, "select * from yhb where yhbm=" + db::quoteLiteral(user));
+    data.userName = q.field("yhxm").asString();
 
     OpenWith(q, "select * from xtsz where xmm='单位名称'");
-    s.CompanyName = q.field("xmz").asString();
-    companyPane = s.CompanyName;
+    data.companyName = q.field("xmz").asString();
 
     OpenWith(q, "select * from xtsz where xmm='版本'");
-    if (q.isEmpty() || q.field("xmz").asString() != kRequiredVersion) {
+    data.currentVersion = !q.isEmpty() && q.field("xmz").asString() == kRequiredVersion;
+    if (data.currentVersion) data.navigation = ReadNavigation();
+    return data;
+}
+
+void TFMain::ApplyShowData(ShowData data) {
+    state::SharedState& s = state();
+    s.CurrentUserName = std::move(data.userName);
+    operatorPane = s.CurrentUserCode + "/" + s.CurrentUserName;
+    s.CompanyName = std::move(data.companyName);
+    companyPane = s.CompanyName;
+    if (!data.currentVersion) {
         dialogs().message("服务器版本已经更新，请及时更新！！");
         ctx().terminate();
         return;
     }
-
-    BuildNavigation();
+    navigation = std::move(data.navigation);
 }
 
 void TFMain::BuildNavigation() {
-    const std::string user = db::quoteLiteral(state().CurrentUserCode);
     navigation.clear();
+    navigation = ReadNavigation();
+}
+
+std::vector<NavigationGroup> TFMain::ReadNavigation() {
+    const std::string user = db::quoteLiteral(state().CurrentUserCode);
+    std::vector<NavigationGroup> navigation;
     db::Query& groups = DM().QRead();
     OpenWith(groups,
              "SELECT *  FROM [dbo].[V_yhqx]  where yhid=" + user + " and sfqx=1 and zid='-1'");
@@ -109,6 +126,7 @@ void TFMain::BuildNavigation() {
         }
         navigation.push_back(std::move(group));
     }
+    return navigation;
 }
 
 void TFMain::OpenNavigationItem(const std::string& caption) {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTranslator>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -225,15 +227,30 @@ void RegisterShellWindows() {
 }
 
 std::unique_ptr<MainFrameWindow> OpenMainWindow(Application& app, bool withSplash) {
+    TFMain& model = app.createMainWindow();
+    // The show steps' statements run on a thread beside the splash's words and the building of
+    // the window, which use no database; what they read is applied below, where the show steps
+    // stand. Nothing else uses the connection until then. The thread starts once the font
+    // thread is done, which would otherwise share its processor.
+    std::packaged_task<TFMain::ShowData()> read([&model] { return model.ReadShowData(); });
+    std::future<TFMain::ShowData> reading = read.get_future();
+    std::thread reader;
+    const auto joinReader = qScopeGuard([&reader] {
+        if (reader.joinable()) reader.join();
+    });
+    auto fontsThenReading = [&] {
+        WaitForFontConfiguration();
+        if (!reader.joinable()) reader = startBeside([&read] { read(); });
+    };
+
     std::unique_ptr<SplashWindow> splash;
     if (withSplash) {
         // The picture's background is drawn while the font thread may still be at work; its
         // words wait for the fonts.
-        splash = std::make_unique<SplashWindow>(WaitForFontConfiguration);
+        splash = std::make_unique<SplashWindow>(fontsThenReading);
         splash->showNow();
     }
-    WaitForFontConfiguration();
-    TFMain& model = app.createMainWindow();
+    fontsThenReading();
     auto window = std::make_unique<MainFrameWindow>(model);
     splash.reset();
 
@@ -242,7 +259,7 @@ std::unique_ptr<MainFrameWindow> OpenMainWindow(Application& app, bool withSplas
     framework::AppContext& ctx = app.context();
     bool shown = false;
     try {
-        model.FormShow();
+        model.ApplyShowData(reading.get());
         shown = true;
     } catch (...) {
         ctx.dialogs.error(framework::CurrentErrorText());

@@ -82,6 +82,7 @@ class ShellGuiTest : public QObject {
     void documentWindowLayout();
     void gridWritesThroughTheDatasetAndReadsLazily();
     void closingAsksTheExitQuestion();
+    void anotherVersionEndsTheStartUp();
     void cleanupTestCase();
 
   private:
@@ -535,6 +536,27 @@ void ShellGuiTest::closingAsksTheExitQuestion() {
     whenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
     QVERIFY(gui_.main()->close());
     QVERIFY(!gui_.main()->isVisible());
+}
+
+// The show steps read beside the splash and the building of the window; a database of another
+// version still ends the start-up with its message and without a main window, and so does a
+// statement that fails.
+void ShellGuiTest::anotherVersionEndsTheStartUp() {
+    db::Connection& conn = gui_.app().dm().conn();
+    conn.exec("update xtsz set xmz='0.96' where xmm='版本'");
+    test::Messages messages;
+    QVERIFY(!gui_.openMainWindow(true));
+    QCOMPARE(messages.take(), QStringList{test::Messages::underProgramTitle(
+                                  QStringLiteral("服务器版本已经更新，请及时更新！！"))});
+    QVERIFY(gui_.app().context().terminateRequested);
+
+    gui_.app().context().terminateRequested = false;
+    conn.exec("update xtsz set xmz='0.95' where xmm='版本'");
+    // Without a connection the first statement fails: reported, and no main window.
+    std::unique_ptr<db::Connection> held = gui_.app().dm().release();
+    QVERIFY(!gui_.openMainWindow(true));
+    QCOMPARE(messages.take().size(), 1);
+    gui_.app().dm().open(std::move(held));
 }
 
 void ShellGuiTest::cleanupTestCase() {

@@ -115,6 +115,37 @@ TEST_P(MainWindowTest, AnotherVersionEndsTheProgramWithoutTheExitQuestion) {
     }
 }
 
+// The show steps in two halves, as the start-up runs them (the reading beside the splash): the
+// reading changes nothing and shows nothing; the applying then does what FormShow does, also
+// for a database of another version, whose navigation is then not even read.
+TEST_P(MainWindowTest, ShowStepsReadFirstAndApplyAfter) {
+    conn().exec("update xtsz set xmz='针织一厂' where xmm='单位名称'");
+    TFMain::ShowData read = main.ReadShowData();
+    EXPECT_TRUE(state.CurrentUserName.empty());
+    EXPECT_TRUE(state.CompanyName.empty());
+    EXPECT_TRUE(main.operatorPane.empty());
+    EXPECT_TRUE(main.navigation.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(read.currentVersion);
+    main.ApplyShowData(std::move(read));
+    EXPECT_EQ(main.operatorPane, "admin/系统管理员");
+    EXPECT_EQ(state.CompanyName, "针织一厂");
+    EXPECT_EQ(main.navigation.size(), 7u);
+    EXPECT_FALSE(main.ended());
+
+    conn().exec("update xtsz set xmz='0.96' where xmm='版本'");
+    TFMain other(ctx);
+    TFMain::ShowData stale = other.ReadShowData();
+    EXPECT_FALSE(stale.currentVersion);
+    EXPECT_TRUE(stale.navigation.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(other.ended());
+    other.ApplyShowData(std::move(stale));
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"服务器版本已经更新，请及时更新！！"});
+    EXPECT_TRUE(other.ended());
+    EXPECT_TRUE(other.navigation.empty());
+}
+
 TEST_P(MainWindowTest, NavigationFollowsTheOperatorsRights) {
     addOperator("u1", "张三", "");
     // Group 基础档案 with two of its items; 订单录入 granted but its group is not; a right
