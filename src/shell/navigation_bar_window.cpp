@@ -427,7 +427,6 @@ QAccessibleInterface* navigationFactory(const QString&, QObject* object) {
 
 // Tells a screen reader about entry `index` of `list`.
 void tellAccessibility(NavigationList* list, int index, QAccessible::Event what) {
-    if (!QAccessible::isActive()) return;
     QAccessibleEvent e(list, what);
     e.setChild(index);
     QAccessible::updateAccessibility(&e);
@@ -478,13 +477,11 @@ void NavigationBar::setGroups(const std::vector<NavigationGroup>& groups) {
     }
     list_->reset();
     layoutEntries();
-    if (QAccessible::isActive()) {
-        if (auto* iface = dynamic_cast<NavigationListAccessible*>(
-                QAccessible::queryAccessibleInterface(list_)))
-            iface->trim(list_->count());
-        QAccessibleEvent e(list_, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&e);
-    }
+    if (auto* iface =
+            dynamic_cast<NavigationListAccessible*>(QAccessible::queryAccessibleInterface(list_)))
+        iface->trim(list_->count());
+    QAccessibleEvent e(list_, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&e);
 }
 
 void NavigationBar::layoutEntries() {
@@ -563,13 +560,11 @@ void NavigationBar::setExpanded(int group, bool expanded) {
     layoutEntries();
     QAccessible::State changed;
     changed.expanded = changed.collapsed = changed.checked = true;
-    if (QAccessible::isActive()) {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].header && entries_[i].group == group) {
-                QAccessibleStateChangeEvent e(list_, changed);
-                e.setChild(static_cast<int>(i));
-                QAccessible::updateAccessibility(&e);
-            }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].header && entries_[i].group == group) {
+            QAccessibleStateChangeEvent e(list_, changed);
+            e.setChild(static_cast<int>(i));
+            QAccessible::updateAccessibility(&e);
         }
     }
 }

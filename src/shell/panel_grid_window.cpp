@@ -203,7 +203,6 @@ void PanelGrid::setRows(const std::vector<PanelRow>& rows) {
     rows_ = std::move(next);
     measure();
 
-    if (!QAccessible::isActive()) return;
     auto* iface =
         dynamic_cast<PanelCellsAccessible*>(QAccessible::queryAccessibleInterface(cells_));
     if (!iface) return;

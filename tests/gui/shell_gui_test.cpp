@@ -205,7 +205,7 @@ void ShellGuiTest::sidePanelsShowTheirRowsAndReadThemOut() {
     QCOMPARE(cells->childCount(), 4);  // the two captions and one row
     QCOMPARE(cells->child(2)->text(QAccessible::Name), QStringLiteral("项目"));
     QCOMPARE(cells->child(3)->text(QAccessible::Name), QStringLiteral("项目：7"));
-    QVERIFY(!last->isValid());
+    QVERIFY(!cells->child(4));  // the cells of the rows gone went with them
     QVERIFY(grid->text(1, 0).isEmpty());
 
     gui_.main()->refreshFromModel();
