@@ -448,33 +448,54 @@ QAccessibleInterface* PaintedPart::parent() const {
     return owner_ ? QAccessible::queryAccessibleInterface(owner_.data()) : nullptr;
 }
 
-PaintedChildren::~PaintedChildren() {
+PaintedWidget::~PaintedWidget() {
     for (QAccessible::Id id : std::as_const(ids_)) QAccessible::deleteAccessibleInterface(id);
 }
 
-QAccessibleInterface* PaintedChildren::at(int index) const {
-    auto it = ids_.constFind(index);
-    if (it != ids_.constEnd()) return QAccessible::accessibleInterface(it.value());
-    QAccessibleInterface* child = make_(index);
-    if (child) ids_.insert(index, QAccessible::registerAccessibleInterface(child));
-    return child;
+int PaintedWidget::childCount() const {
+    return isValid() ? partCount() : 0;
 }
 
-int PaintedChildren::indexOf(const QAccessibleInterface* child) const {
+QAccessibleInterface* PaintedWidget::child(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    auto it = ids_.constFind(index);
+    if (it != ids_.constEnd()) return QAccessible::accessibleInterface(it.value());
+    QAccessibleInterface* part = makePart(index);
+    if (part) ids_.insert(index, QAccessible::registerAccessibleInterface(part));
+    return part;
+}
+
+int PaintedWidget::indexOfChild(const QAccessibleInterface* child) const {
     for (auto it = ids_.constBegin(); it != ids_.constEnd(); ++it)
         if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
     return -1;
 }
 
-void PaintedChildren::trim(int count) {
-    for (auto it = ids_.begin(); it != ids_.end();) {
+QAccessibleInterface* PaintedWidget::childAt(int x, int y) const {
+    if (!isValid()) return nullptr;
+    return child(partAt(widget()->mapFromGlobal(QPoint(x, y))));
+}
+
+void PaintedWidget::PartsChanged(QWidget* widget) {
+    auto* iface = dynamic_cast<PaintedWidget*>(QAccessible::queryAccessibleInterface(widget));
+    if (!iface) return;
+    const int count = iface->childCount();
+    for (auto it = iface->ids_.begin(); it != iface->ids_.end();) {
         if (it.key() >= count) {
             QAccessible::deleteAccessibleInterface(it.value());
-            it = ids_.erase(it);
+            it = iface->ids_.erase(it);
         } else {
             ++it;
         }
     }
+    QAccessibleEvent e(widget, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&e);
+}
+
+void PaintedWidget::PartEvent(QWidget* widget, int index, QAccessible::Event what) {
+    QAccessibleEvent e(widget, what);
+    e.setChild(index);
+    QAccessible::updateAccessibility(&e);
 }
 
 void NameToolBarExtension(QToolBar* bar) {

@@ -5,11 +5,11 @@
 // their captions, status-bar panes that read their values.
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 class QModelIndex;
@@ -54,24 +54,31 @@ class PaintedPart : public QAccessibleInterface {
     QPointer<QWidget> owner_;
 };
 
-// The accessible children of a widget that paints its parts itself (cells, entries): one
-// interface per part, made on demand by `make` and registered with Qt until it is trimmed away
-// or the holder goes.
-class PaintedChildren {
+// The interface of a widget that paints its parts itself: its children are the parts, each
+// made on demand by makePart and registered with Qt until the widget has fewer parts.
+class PaintedWidget : public QAccessibleWidget {
   public:
-    explicit PaintedChildren(std::function<QAccessibleInterface*(int index)> make)
-        : make_(std::move(make)) {}
-    ~PaintedChildren();
-    PaintedChildren(const PaintedChildren&) = delete;
-    PaintedChildren& operator=(const PaintedChildren&) = delete;
+    PaintedWidget(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    ~PaintedWidget() override;
 
-    QAccessibleInterface* at(int index) const;
-    int indexOf(const QAccessibleInterface* child) const;
-    // Drops the children from `count` on (the widget has fewer parts now).
-    void trim(int count);
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+
+    // Tells a screen reader that the parts of `widget` (whose interface is a PaintedWidget) were
+    // made again: those beyond the new count go, and the children are to be read again.
+    static void PartsChanged(QWidget* widget);
+    // Tells a screen reader of `what` (a name change, the focus) on part `index` of `widget`.
+    static void PartEvent(QWidget* widget, int index, QAccessible::Event what);
+
+  protected:
+    virtual int partCount() const = 0;
+    virtual QAccessibleInterface* makePart(int index) const = 0;
+    // The part at `at` in the widget's coordinates; -1 for none.
+    virtual int partAt(const QPoint& at) const = 0;
 
   private:
-    std::function<QAccessibleInterface*(int)> make_;
     mutable QHash<int, QAccessible::Id> ids_;
 };
 

@@ -1,7 +1,6 @@
 #include "shell/navigation_bar_window.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -393,43 +392,26 @@ class NavigationEntryAccessible : public framework::PaintedPart, public QAccessi
     int index_;
 };
 
-class NavigationListAccessible : public QAccessibleWidget {
+class NavigationListAccessible : public framework::PaintedWidget {
   public:
     explicit NavigationListAccessible(NavigationList* list)
-        : QAccessibleWidget(list, QAccessible::List),
-          list_(list),
-          children_([list](int i) { return new NavigationEntryAccessible(list, i); }) {}
+        : PaintedWidget(list, QAccessible::List), list_(list) {}
 
-    int childCount() const override { return list_ ? list_->count() : 0; }
-    QAccessibleInterface* child(int index) const override {
-        return index >= 0 && index < childCount() ? children_.at(index) : nullptr;
+  protected:
+    int partCount() const override { return list_->count(); }
+    QAccessibleInterface* makePart(int index) const override {
+        return new NavigationEntryAccessible(list_, index);
     }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return children_.indexOf(child);
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        if (!list_) return nullptr;
-        const int i = list_->entryAt(list_->mapFromGlobal(QPoint(x, y)));
-        return i >= 0 ? child(i) : nullptr;
-    }
-    void trim(int count) { children_.trim(count); }
+    int partAt(const QPoint& at) const override { return list_->entryAt(at); }
 
   private:
-    QPointer<NavigationList> list_;
-    framework::PaintedChildren children_;
+    NavigationList* list_;
 };
 
 QAccessibleInterface* navigationFactory(const QString&, QObject* object) {
     if (auto* list = dynamic_cast<NavigationList*>(object))
         return new NavigationListAccessible(list);
     return nullptr;
-}
-
-// Tells a screen reader about entry `index` of `list`.
-void tellAccessibility(NavigationList* list, int index, QAccessible::Event what) {
-    QAccessibleEvent e(list, what);
-    e.setChild(index);
-    QAccessible::updateAccessibility(&e);
 }
 
 }  // namespace
@@ -442,7 +424,7 @@ void NavigationList::setCurrent(int i) {
     updateEntry(current_);
     const QRect r = entry(i).rect;
     bar_->ensureVisible(r.center().x(), r.center().y(), 0, r.height() / 2 + kMargin);
-    if (hasFocus() && before != i) tellAccessibility(this, i, QAccessible::Focus);
+    if (hasFocus() && before != i) framework::PaintedWidget::PartEvent(this, i, QAccessible::Focus);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -477,11 +459,7 @@ void NavigationBar::setGroups(const std::vector<NavigationGroup>& groups) {
     }
     list_->reset();
     layoutEntries();
-    if (auto* iface =
-            dynamic_cast<NavigationListAccessible*>(QAccessible::queryAccessibleInterface(list_)))
-        iface->trim(list_->count());
-    QAccessibleEvent e(list_, QAccessible::ObjectReorder);
-    QAccessible::updateAccessibility(&e);
+    framework::PaintedWidget::PartsChanged(list_);
 }
 
 void NavigationBar::layoutEntries() {

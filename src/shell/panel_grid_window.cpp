@@ -1,7 +1,6 @@
 #include "shell/panel_grid_window.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
@@ -70,8 +69,6 @@ namespace {
 // Accessibility: the cells widget is a table whose children are the cells, each a text read as
 // PanelGrid::spokenText says.
 
-class PanelCellsAccessible;
-
 class PanelCellAccessible : public framework::PaintedPart {
   public:
     PanelCellAccessible(PanelCells* cells, int row, int column)
@@ -105,37 +102,30 @@ class PanelCellAccessible : public framework::PaintedPart {
     int column_;
 };
 
-class PanelCellsAccessible : public QAccessibleWidget {
+class PanelCellsAccessible : public framework::PaintedWidget {
   public:
     explicit PanelCellsAccessible(PanelCells* cells)
-        : QAccessibleWidget(cells, QAccessible::Table),
-          cells_(cells),
-          children_([cells](int i) { return new PanelCellAccessible(cells, i / 2 - 1, i % 2); }) {}
+        : PaintedWidget(cells, QAccessible::Table), cells_(cells) {}
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && cells_) return cells_->grid()->accessibleName();
-        return QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && isValid()) return cells_->grid()->accessibleName();
+        return PaintedWidget::text(t);
     }
-    int childCount() const override { return cells_ ? (cells_->grid()->rowCount() + 1) * 2 : 0; }
-    QAccessibleInterface* child(int index) const override {
-        return index >= 0 && index < childCount() ? children_.at(index) : nullptr;
+
+  protected:
+    // The captions first, then the rows, each its name and its value.
+    int partCount() const override { return (cells_->grid()->rowCount() + 1) * 2; }
+    QAccessibleInterface* makePart(int index) const override {
+        return new PanelCellAccessible(cells_, index / 2 - 1, index % 2);
     }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return children_.indexOf(child);
+    int partAt(const QPoint& at) const override {
+        for (int i = 0; i < partCount(); ++i)
+            if (cells_->grid()->cellRect(i / 2 - 1, i % 2).contains(at)) return i;
+        return -1;
     }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        if (!cells_) return nullptr;
-        const QPoint at = cells_->mapFromGlobal(QPoint(x, y));
-        for (int i = 0; i < childCount(); ++i)
-            if (cells_->grid()->cellRect(i / 2 - 1, i % 2).contains(at)) return child(i);
-        return nullptr;
-    }
-    // Drops the cells of rows beyond `rows`.
-    void trim(int rows) { children_.trim((rows + 1) * 2); }
 
   private:
-    QPointer<PanelCells> cells_;
-    framework::PaintedChildren children_;
+    PanelCells* cells_;
 };
 
 QAccessibleInterface* panelFactory(const QString&, QObject* object) {
@@ -203,20 +193,10 @@ void PanelGrid::setRows(const std::vector<PanelRow>& rows) {
     rows_ = std::move(next);
     measure();
 
-    auto* iface =
-        dynamic_cast<PanelCellsAccessible*>(QAccessible::queryAccessibleInterface(cells_));
-    if (!iface) return;
-    iface->trim(rowCount());
-    for (int r : changed) {
-        for (int c = 0; c < 2; ++c) {
-            QAccessibleEvent e(iface->child((r + 1) * 2 + c), QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&e);
-        }
-    }
-    if (sizeChanged) {
-        QAccessibleEvent e(iface, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&e);
-    }
+    for (int r : changed)
+        for (int c = 0; c < 2; ++c)
+            framework::PaintedWidget::PartEvent(cells_, (r + 1) * 2 + c, QAccessible::NameChanged);
+    if (sizeChanged) framework::PaintedWidget::PartsChanged(cells_);
 }
 
 QString PanelGrid::text(int row, int column) const {
