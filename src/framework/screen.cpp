@@ -31,6 +31,18 @@ void UnregisterScreen(const std::string& screenClass) {
     registry().erase(screenClass);
 }
 
+bool ScreenModel::ConfirmClose() {
+    if (!HasUnsavedEdits()) return true;
+    switch (dialogs().ask("数据已修改，是否保存？", "友情提示", Icon::Question, Buttons::YesNoCancel)) {
+        case Answer::Yes:
+            return SaveUnsavedEdits() && !HasUnsavedEdits();
+        case Answer::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void AppContext::terminate() {
     if (terminateRequested) return;
     terminateRequested = true;

@@ -88,6 +88,16 @@ class ScreenModel {
     bool modalOk() const { return modalOk_; }
     void reopen() { closed_ = modalOk_ = false; }
 
+    // Unsaved edits. A screen that holds edits not saved yet says so, and saves them on
+    // request through its own save handler, checks included (false: refused or failed, the
+    // screen stays as it is).
+    virtual bool HasUnsavedEdits() const { return false; }
+    virtual bool SaveUnsavedEdits() { return true; }
+    // Before the screen closes (退出, the window's close box, a re-login): with unsaved edits it
+    // asks "数据已修改，是否保存？"; 是 saves and closes only when the save went through, 否
+    // closes without saving, 取消 keeps the screen open. True: go on closing.
+    bool ConfirmClose();
+
     AppContext& ctx() { return ctx_; }
     state::SharedState& state() { return ctx_.state; }
     state::DataModule& DM() { return ctx_.dm; }
