@@ -1,7 +1,7 @@
 #pragma once
 
-// The dialect layer. Screens write their statements in the server dialect of the original
-// system (square-bracket identifiers, "+" joining texts, LEFT/RIGHT, the sys.objects drop batch,
+// The dialect layer. Screens write their statements in one server dialect, whatever the backend
+// (square-bracket identifiers, "+" joining texts, LEFT/RIGHT, the sys.objects drop batch,
 // IDENTITY, UPDATE ... SET t.c = ... FROM ..., INSERT ... (SELECT ...)). These functions turn
 // such a text into statements of the backend at hand, with a tokenizer and rewrite rules.
 

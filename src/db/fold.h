@@ -5,7 +5,7 @@
 
 namespace korvell::db {
 
-// Names compare without regard to ASCII letter case, as the original server compared them.
+// Names compare without regard to ASCII letter case: a statement may write [DJH] for djh.
 inline std::string foldCase(std::string_view s) {
     std::string out(s);
     for (char& c : out)

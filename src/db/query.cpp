@@ -104,8 +104,8 @@ void Query::open() {
                 keyOutput = kHiddenKey;
                 hiddenKey = true;
             }
-            // Rows of a table come in key order, as the original server's clustered keys gave
-            // them and as screens rely on (PostgreSQL moves an updated row to the end).
+            // Rows of a table come in key order, the order they were added in, which screens
+            // rely on (PostgreSQL moves an updated row to the end).
             if (!source->ordered && info->kind == TableInfo::Kind::Table) {
                 while (!text.empty() &&
                        (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == ';'))

@@ -57,7 +57,7 @@ class Query {
     bool active() const { return state_ != State::Inactive; }
     State state() const { return state_; }
 
-    // Cursor, as the original platform moved it: eof() turns true when next() is called on
+    // Cursor, so that a walk ends on its last row: eof() turns true when next() is called on
     // the last row (the cursor stays there) and right after last(); bof() after first() and
     // when prior() is called on the first row.
     int recordCount() const;            // reads every row still to come

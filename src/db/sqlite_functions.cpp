@@ -303,7 +303,7 @@ void decode(std::string_view s, std::u32string& out) {
 
 // Matches text against a LIKE pattern: % any run, _ one character, the escape character (when
 // given) makes the next one literal. Letters compare without regard to case, also beyond ASCII
-// (Ä matches ä), as the original server's collation compared them.
+// (Ä matches ä), so a search finds a name however its letters were typed.
 bool likeMatch(const std::u32string& p, const std::u32string& t, char32_t escape, bool hasEscape) {
     std::size_t pi = 0, ti = 0;
     std::size_t starP = std::u32string::npos, starT = 0;

@@ -40,8 +40,8 @@ class Value {
     Kind kind() const { return static_cast<Kind>(data_.index()); }
     bool isNull() const { return kind() == Kind::Null; }
 
-    // Conversions as the original platform made them: NULL reads as "", 0, false;
-    // a number reads as text in its shortest form ("2", "2.5"); text reads as a number
+    // Conversions never fail, so a screen reads any cell as it needs: NULL reads as "", 0,
+    // false; a number reads as text in its shortest form ("2", "2.5"); text reads as a number
     // when it holds one, else 0; a flag is true for a non-zero number or "1"/"true".
     std::string asString() const;
     double asDouble() const;

@@ -56,7 +56,7 @@ std::string FormatNumber(double value, const std::string& format) {
     }
     std::string section = semi == std::string::npos ? format : format.substr(0, semi);
     std::string text = formatSection(value, section);
-    // Rounding may turn a tiny negative into zero: no sign then, as the original grids showed.
+    // Rounding may turn a tiny negative into zero: no sign then, since "-0.00" means nothing.
     bool zero = text.find_first_of("123456789") == std::string::npos;
     return (value < 0 && !zero) ? "-" + text : text;
 }

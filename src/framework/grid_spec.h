@@ -46,7 +46,7 @@ GridSpec DetailGridColumns(const db::Query& query);
 GridSpec ListGridColumns(const db::Query& query);
 bool IsFlagCaption(std::string_view caption);
 
-// A number in a display format of the original grids: "#,##0.00", "0.00", "0.00;(0.00)",
+// A number in one of the grids' display formats: "#,##0.00", "0.00", "0.00;(0.00)",
 // "#,##0", "0". An empty format gives the value's plain text.
 std::string FormatNumber(double value, const std::string& format);
 

@@ -7,8 +7,8 @@
 
 namespace korvell::framework {
 
-// Every event handler of every window is called through here, the way the original platform
-// reported unhandled errors: an exception stops the handler, the standard error box shows the
+// Every event handler of every window is called through here, so that every window reports
+// unhandled errors alike: an exception stops the handler, the standard error box shows the
 // error's text, and the window then shows whatever state the model was left in. Returns false
 // when the handler raised.
 bool CallHandler(Dialogs& dialogs, const std::function<void()>& handler,

@@ -290,7 +290,7 @@ struct Index {
 // them (renaming may collide), so they get none.
 const std::vector<Index>& indexes() {
     static const std::vector<Index> list = {
-        // Codes people type are one code whatever their letter case, as on the original server;
+        // Codes people type are one code whatever their letter case (a clerk's c001 is C001);
         // lower() is Unicode-aware on SQLite too (db/sqlite_functions.cpp).
         {"ux_yhb_yhbm", "yhb", "lower(yhbm)", true},
         {"ux_khda_khbm", "khda", "lower(khbm)", true},

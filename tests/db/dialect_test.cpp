@@ -625,7 +625,7 @@ TEST_P(DialectRun, LikeIgnoresLetterCaseAndTakesBackslashLiterally) {
         db().run(std::string("insert into k(v) values (N'") + v + "')");
     EXPECT_EQ(db().one("select count(*) from k where v like '%abc%'"), "1");
     EXPECT_EQ(db().one("select count(*) from k where v not like 'A%'"), "4");
-    // Beyond ASCII as well, as the original server's collation compared letters.
+    // Beyond ASCII as well: letters match whatever their case.
     EXPECT_EQ(db().one("select v from k where v like N'%äro%'"), "Ärosa");
     EXPECT_EQ(db().one("select v from k where v like N'σοφ_α'"), "ΣΟΦΙΑ");
     EXPECT_EQ(db().one("select v from k where v like '%!%%' escape '!'"), "50%off");

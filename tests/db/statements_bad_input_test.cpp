@@ -74,7 +74,8 @@ TEST_P(BadInputTest, ValuesComeBackUnchangedThroughStatements) {
             EXPECT_EQ(read("select khbm, khmc, khdz from khda where khmc=" + lit(v)),
                       Rows{row({code, v, v})});
             // customer picker: the typed text finds the customer it was taken from ("[" opens
-            // a character class on the original server, so such texts are left out here)
+            // a character class in a LIKE pattern of the screens' dialect, so such texts are
+            // left out here)
             if (v.find('[') != std::string::npos) continue;
             const std::string p = lit("%" + v + "%");
             Rows found =
