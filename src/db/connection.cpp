@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "db/fold.h"
+#include "db/sendable.h"
 
 namespace korvell::db {
 
@@ -12,6 +13,15 @@ namespace {
 // it is simply emptied when it gets this big.
 constexpr std::size_t kTranslationCacheLimit = 4096;
 }  // namespace
+
+void refuseNul(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) throw DbError(kNulRefused);
+}
+
+void refuseNul(std::span<const Value> values) {
+    for (const Value& v : values)
+        if (const std::string* t = v.textIf()) refuseNul(*t);
+}
 
 Connection::~Connection() = default;
 
@@ -25,6 +35,7 @@ const Translation& Connection::translate(std::string_view sql) {
 }
 
 ResultSet Connection::exec(std::string_view sql) {
+    refuseNul(sql);
     // Copy: a statement below may empty the cache (schema change) while we walk it.
     const Translation t = translate(sql);
     ResultSet result;
@@ -100,6 +111,7 @@ std::unique_ptr<RowStream> Connection::streamNative(std::string_view sql) {
 }
 
 std::unique_ptr<RowStream> Connection::stream(std::string_view sql) {
+    refuseNul(sql);
     const Translation& t = translate(sql);
     if (t.statements.size() != 1 || t.changesSchema)
         return std::make_unique<MaterializedStream>(exec(sql));

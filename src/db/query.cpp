@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/fold.h"
+#include "db/sendable.h"
 
 namespace korvell::db {
 
@@ -149,8 +150,12 @@ void Query::open() {
             }
             if (!matched) base = col.name;  // from "*"
             if (!base.empty()) {
-                auto it = std::find_if(info->columns.begin(), info->columns.end(),
-                                       [&](const std::string& c) { return equalsFolded(c, base); });
+                // A name too long for PostgreSQL is stored shortened (dialect.h): the result
+                // gives it as written, the table as stored.
+                const std::string stored = storedName(base, conn_->backend());
+                auto it = std::find_if(
+                    info->columns.begin(), info->columns.end(),
+                    [&](const std::string& c) { return equalsFolded(c, base) || c == stored; });
                 col.baseColumn = it != info->columns.end() ? *it : std::string();
             }
         }
@@ -338,6 +343,8 @@ void Query::cancel() {
 void Query::post() {
     if (state_ != State::Edit && state_ != State::Insert) return;
     if (target_.empty()) throw DbError("此数据集不能更新：语句不是读取单个表或视图");
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (changed_[i]) refuseNul(std::span<const Value>(&editBuffer_[i], 1));
 
     std::vector<Value> params;
     std::string cols;

@@ -1,5 +1,9 @@
 #include "orders/matrix.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
+#include "db/fold.h"
 #include "db/quoting.h"
 #include "framework/base_screens.h"
 #include "state/comma_list.h"
@@ -28,10 +32,57 @@ std::string MatrixTableName(std::string_view workstation) {
     return state::ScratchTableName(workstation, kMatrixSuffix);
 }
 
+int MaxColumnTitles(db::Backend backend) {
+    // Beside the titles: id, the row category and 合计. A PostgreSQL row of 1,000 quantities
+    // and a row title still fits in its page (a long title moves out of the row).
+    return backend == db::Backend::SQLite ? 2000 - 3 : 1000;
+}
+
+std::string ColumnTitlesRefusal(const std::string& category,
+                                const std::vector<std::string>& columnTitles, db::Backend backend) {
+    for (const char* fixed : {"id", kTotalColumn})
+        if (db::equalsFolded(category, fixed))
+            return "行标题分类“" + Excerpt(category) + "”与二维表的固定列“" + fixed +
+                   "”重名，不能使用！";
+    const int max = MaxColumnTitles(backend);
+    if (static_cast<int>(columnTitles.size()) > max)
+        return "列标题选了" + std::to_string(columnTitles.size()) + "个，二维表最多" +
+               std::to_string(max) + "列，请少选一些！";
+    std::unordered_map<std::string, const std::string*> seen;
+    for (const std::string& title : columnTitles) {
+        for (const char* fixed : {"id", kTotalColumn})
+            if (db::equalsFolded(title, fixed))
+                return "列标题“" + Excerpt(title) + "”与二维表的固定列“" + fixed +
+                       "”重名，不能选择！";
+        if (db::equalsFolded(title, category))
+            return "列标题“" + Excerpt(title) + "”与行标题分类“" + Excerpt(category) +
+                   "”重名，不能同时使用！";
+        auto [it, added] = seen.emplace(db::foldCase(title), &title);
+        if (added) continue;
+        if (*it->second == title) return "列标题“" + Excerpt(title) + "”重复，请只选一次！";
+        return "列标题“" + Excerpt(*it->second) + "”和“" + Excerpt(title) +
+               "”只差字母大小写，不能同时选择！";
+    }
+    return {};
+}
+
+std::string Excerpt(std::string_view text) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Count the first byte of each UTF-8 sequence only.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars++ == kExcerptChars) return std::string(text.substr(0, i)) + "……";
+    }
+    return std::string(text);
+}
+
 void RecreateMatrixTable(db::Query& query, std::string_view workstation, const MatrixAxes& axes,
                          const MatrixCells& cells) {
     const std::vector<std::string> columnTitles = state::readCommaList(axes.columns);
     const std::vector<std::string> rowTitles = state::readCommaList(axes.rows);
+    const std::string refusal =
+        ColumnTitlesRefusal(axes.category, columnTitles, query.connection().backend());
+    if (!refusal.empty()) throw db::DbError(refusal);
     // The whole table in one statement: the row category, the quantities and the total are
     // columns from the start instead of being added one by one afterwards.
     std::vector<std::string> lines{" [id] [int] IDENTITY(1,1) NOT NULL, ",
@@ -71,19 +122,27 @@ MatrixCells ReadStoredCells(db::Query& query, std::string_view orderNumber) {
 int StoreMatrix(db::Query& query, std::string_view workstation, const MatrixAxes& axes,
                 std::string_view orderNumber) {
     // One statement for every cell: a branch per column title, the cells ordered row by row
-    // and within a row by the column titles, as the person laid them out.
+    // and within a row by the column titles, as the person laid them out. SQLite takes at most
+    // 500 branches in one union, so the branches go in groups, each a union of its own.
+    constexpr std::size_t kBranchesPerGroup = 100;
     const std::vector<std::string> columnTitles = state::readCommaList(axes.columns);
     if (columnTitles.empty()) return 0;
     const std::string table = db::quoteIdent(MatrixTableName(workstation));
     std::string sql = "insert into xsdds (djh, hbt, lbt, sl) select " +
                       db::quoteLiteral(orderNumber) + ", x.hbt, x.lbt, x.sl from (";
     for (std::size_t k = 0; k < columnTitles.size(); ++k) {
-        if (k) sql += " union all ";
+        if (k % kBranchesPerGroup == 0) {
+            if (k) sql += ") g" + std::to_string(k / kBranchesPerGroup - 1) + " union all ";
+            sql += "select rid, k, hbt, lbt, sl from (";
+        } else {
+            sql += " union all ";
+        }
         sql += "select [id] as rid, " + std::to_string(k) + " as k, " +
                db::quoteIdent(axes.category) + " as hbt, " + db::quoteLiteral(columnTitles[k]) +
                " as lbt, isnull(" + db::quoteIdent(columnTitles[k]) + ", 0) as sl from " + table;
     }
-    sql += ") x order by x.rid, x.k";
+    sql += ") g" + std::to_string((columnTitles.size() - 1) / kBranchesPerGroup) +
+           ") x order by x.rid, x.k";
     query.close();
     query.clearSql();
     query.addSql(sql);
@@ -165,6 +224,20 @@ void TFewbzk::BtnOkClick() {
     }
     if (rows.chosen.empty()) {
         dialogs().message("行标题没有选择！");
+        return;
+    }
+    std::string refusal = ColumnTitlesRefusal(rows.category, columns.chosen, DM().conn().backend());
+    if (refusal.empty()) {
+        // Rows are found by their title when an order is loaded and a plan is made.
+        std::unordered_set<std::string> seen;
+        for (const std::string& title : rows.chosen) {
+            if (seen.insert(title).second) continue;
+            refusal = "行标题“" + Excerpt(title) + "”重复，请只选一次！";
+            break;
+        }
+    }
+    if (!refusal.empty()) {
+        dialogs().message(refusal);
         return;
     }
     state().MatrixCategory = rows.category;

@@ -17,6 +17,9 @@ namespace korvell::orders {
 inline constexpr const char* kMatrixSuffix = "ewb";
 inline constexpr const char* kTotalColumn = "合计";
 inline constexpr const char* kColourCategory = "颜色";
+// A cell quantity lies within ±kMaxQuantity, typed or pasted: beyond it the column sums of
+// later screens overflow.
+inline constexpr double kMaxQuantity = 1e12;
 
 // The axes of a matrix as the order screen's status panes and xsdd hold them.
 struct MatrixAxes {
@@ -32,10 +35,25 @@ using MatrixCells = std::map<std::pair<std::string, std::string>, double>;
 // The workstation's matrix table.
 std::string MatrixTableName(std::string_view workstation);
 
+// The most column titles one matrix can have on the backend: SQLite takes 2,000 columns a
+// table; on PostgreSQL a row of quantities must fit in one page of about 8 kB.
+int MaxColumnTitles(db::Backend backend);
+
+// Why columns titled so cannot be laid out beside the row-category column, id and 合计 (the
+// message the person sees), or empty when they can. Column names compare without regard to
+// ASCII letter case on both backends, so "S" and "s" are one column.
+std::string ColumnTitlesRefusal(const std::string& category,
+                                const std::vector<std::string>& columnTitles, db::Backend backend);
+
+// The first kExcerptChars characters of a text the person gave, for quoting it in a message.
+inline constexpr std::size_t kExcerptChars = 20;
+std::string Excerpt(std::string_view text);
+
 // Drops and creates the matrix table for the axes: id, the row category (text of 50), one
 // floating-point column per column title, 合计; one row per row title in list order, each
 // quantity taken from cells (0 when absent) and 合计 their sum. Every title goes in as a
-// delimited identifier, so a title the server cannot take as a column name raises its error.
+// delimited identifier; columns that cannot be laid out raise DbError with the text of
+// ColumnTitlesRefusal before anything is dropped.
 void RecreateMatrixTable(db::Query& query, std::string_view workstation, const MatrixAxes& axes,
                          const MatrixCells& cells = {});
 
@@ -85,7 +103,10 @@ class TFewbzk : public framework::TFBaseSel {
     // "上" / "下": the selected chosen title swaps with its neighbour and stays selected.
     void UpClick(Group& g);
     void DownClick(Group& g);
-    // "确定": "列标题没有选择！" / "行标题没有选择！", else hands the axes over and closes.
+    // "确定": "列标题没有选择！" / "行标题没有选择！"; axes that cannot be laid out (a title
+    // chosen twice, a column title clashing with another column, too many columns) are
+    // refused naming the title, the picker staying open as it was; else hands the axes over
+    // and closes.
     void BtnOkClick();
     // "取消": closes; the shared values stay as they are.
     void BtnCancelClick();

@@ -588,10 +588,13 @@ void TFddlr::PasteCells(const std::string& text) {
     for (std::size_t r = 0; r < block.size(); ++r) {
         for (std::size_t c = 0; c < block[r].size(); ++c) {
             std::optional<double> v = pastedNumber(block[r][c]);
-            if (!v) {
-                dialogs().message("“" + rowTitle(firstRow + static_cast<int>(r)) + "”行“" +
-                                  titles[static_cast<std::size_t>(firstColumn) + c] +
-                                  "”列的粘贴内容“" + block[r][c] + "”不是数字，未粘贴！");
+            // A pasted quantity keeps to the range of a typed one.
+            if (!v || std::abs(*v) > kMaxQuantity) {
+                dialogs().message("“" + Excerpt(rowTitle(firstRow + static_cast<int>(r))) + "”行“" +
+                                  Excerpt(titles[static_cast<std::size_t>(firstColumn) + c]) +
+                                  "”列的粘贴内容“" + Excerpt(block[r][c]) +
+                                  (v ? "”超出了数量的范围（±1,000,000,000,000），未粘贴！"
+                                     : "”不是数字，未粘贴！"));
                 return;
             }
             values[r].push_back(*v);

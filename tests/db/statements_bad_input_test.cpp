@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "db/sendable.h"
 #include "statements_support.h"
 
 namespace korvell::test::statements {
@@ -215,6 +218,23 @@ TEST_P(BadInputTest, LongTitlesStayWhole) {
     } catch (const std::exception& e) {
         ADD_FAILURE() << "two long titles: " << e.what();
     }
+    try {
+        // written through the dataset, as the grid and the layout write cells
+        db::Query q(conn());
+        setLines(q, "select * from " + table);
+        q.open();
+        q.edit();
+        q.setField(titles[1], 3.0);
+        q.post();
+        q.append();
+        q.setField("尺码", "M");
+        q.setField(titles[0], 4.0);
+        q.post();
+        expectRead("long titles written through the dataset", "select * from " + table,
+                   {.rows = {row({"1", "S", "1", "3"}), row({"2", "M", "4", ""})}});
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "through the dataset: " << e.what();
+    }
 }
 
 TEST_P(BadInputTest, LikeTakesBackslashesAsTheyAre) {
@@ -230,6 +250,52 @@ TEST_P(BadInputTest, LikeTakesBackslashesAsTheyAre) {
         EXPECT_EQ(search("C:\\t"), Rows{"P1"});
     } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
+    }
+}
+
+TEST_P(BadInputTest, TextWithANulCharacterIsRefusedAlikeOnEitherBackend) {
+    // PostgreSQL would end the text at the NUL, SQLite would store it and read it back cut.
+    const std::string nul("a\0b", 3);
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"statement",
+         [&] { exec("insert into khda(khbm,khmc,sfty) values('N1'," + lit(nul) + ",0)"); }},
+        {"read", [&] { read("select * from khda where khmc=" + lit(nul)); }},
+        {"appended row",
+         [&] {
+             db::Query q(conn());
+             setLines(q, "SELECT * FROM khda where khbm ='N2'");
+             q.open();
+             q.append();
+             q.setField("khbm", "N2");
+             q.setField("khmc", nul);
+             q.post();
+         }},
+        {"edited row",
+         [&] {
+             db::Query q(conn());
+             setLines(q, "SELECT * FROM khda where khbm ='C001'");
+             q.open();
+             q.edit();
+             q.setField("khdz", nul);
+             q.post();
+         }},
+    };
+    const Rows before = read("select * from khda");
+    for (const auto& [name, run] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const db::DbError& e) {
+            EXPECT_STREQ(e.what(), db::kNulRefused);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a DbError: " << e.what();
+        }
+        try {
+            EXPECT_EQ(read("select * from khda"), before);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
     }
 }
 
