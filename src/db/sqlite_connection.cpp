@@ -99,16 +99,35 @@ struct Reader {
 // (and so its view of the data) until it has read the last row or is let go.
 class ReaderStream final : public RowStream {
   public:
+    // The statement is stepped once before its columns are described: a reader learns of a
+    // table another connection made again (a scratch table, say) only when it runs.
     ReaderStream(std::shared_ptr<Reader> reader, sqlite3_stmt* s)
         : reader_(std::move(reader)), s_(s) {
+        const int rc = sqlite3_step(s_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            std::string msg = sqlite3_errmsg(reader_->db);
+            release();
+            throw DbError(msg);
+        }
         describeColumns(s_, declared_, columns_);
         kindSeen_.assign(declared_.size(), false);
+        rowWaiting_ = rc == SQLITE_ROW;
+        if (rc == SQLITE_DONE) finished_ = true;
     }
     ~ReaderStream() override { release(); }
 
     bool fetch(std::vector<Value>& cells, std::size_t maxRows) override {
+        if (finished_) {
+            release();
+            return false;
+        }
         if (!s_) return false;
         for (std::size_t n = 0; n < maxRows; ++n) {
+            if (rowWaiting_) {
+                rowWaiting_ = false;
+                readRow(s_, declared_, columns_, kindSeen_, cells);
+                continue;
+            }
             int rc = sqlite3_step(s_);
             if (rc == SQLITE_DONE) {
                 release();
@@ -123,7 +142,7 @@ class ReaderStream final : public RowStream {
         }
         return true;
     }
-    bool done() const override { return !s_; }
+    bool done() const override { return !s_ || finished_; }
 
   private:
     void release() {
@@ -136,6 +155,8 @@ class ReaderStream final : public RowStream {
     sqlite3_stmt* s_;
     std::vector<Value::Kind> declared_;
     std::vector<bool> kindSeen_;
+    bool rowWaiting_ = false;  // the first step's row, not handed out yet
+    bool finished_ = false;    // the first step found no row
 };
 
 class SqliteStream final : public LiveStream {

@@ -370,7 +370,9 @@ std::string purchasePlanView(const char* name) {
            "AS \"已领用\", "
            "m.lrrq AS \"录入日期\", m.lrr AS \"录入人\" "
            "FROM mfljh m LEFT JOIN clda c ON c.clbm = m.clbm "
-           "LEFT JOIN gysda g ON g.gysbm = m.gysbm LEFT JOIN clda y ON y.clbm = m.msbm";
+           "LEFT JOIN gysda g ON g.gysbm = m.gysbm LEFT JOIN clda y ON y.clbm = m.msbm "
+           // Entries in the order they were made, whichever way the joins are run.
+           "ORDER BY m.id";
 }
 
 std::string stockMovementView(const char* name, const char* table, const char* dateCaption,
