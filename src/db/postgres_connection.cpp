@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/another_connection.h"
 #include "db/connection.h"
 #include "db/fold.h"
 #include "db/runtime_library.h"
@@ -33,7 +34,8 @@ constexpr const char* kLibPqFile = "libpq.so.5";
     X(PQexecParams) X(PQexecPrepared) X(PQfinish) X(PQfname) X(PQftable) X(PQftablecol)        \
     X(PQftype) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQntuples)           \
     X(PQprepare) X(PQreset) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus)    \
-    X(PQsetNoticeProcessor) X(PQstatus) X(PQtransactionStatus)
+    X(PQsetNoticeProcessor) X(PQstatus) X(PQtransactionStatus) X(PQsendQuery)                  \
+    X(PQsetSingleRowMode) X(PQgetResult) X(PQgetCancel) X(PQcancel) X(PQfreeCancel)
 // clang-format on
 
 struct LibPq {
@@ -274,6 +276,86 @@ class PgRows final : public RowStream {
     int next_ = 0;
 };
 
+// The rows of a read as the server sends them, one result per row (libpq's single-row mode),
+// so that a long list shows its first rows before the server has made the last one. The
+// connection runs nothing else meanwhile: before its next statement it reads the rest
+// (LiveStream::drain); a stream let go before its end has the server stop sending.
+class PgLiveStream final : public LiveStream {
+  public:
+    PgLiveStream(Connection& owner, PGconn* conn, PgResult first, std::vector<ColumnInfo> columns)
+        : LiveStream(owner), conn_(conn), pending_(std::move(first)) {
+        columns_ = std::move(columns);
+        for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
+            types_.push_back(pq().PQftype(pending_.get(), c));
+    }
+    ~PgLiveStream() override { release(); }
+
+  protected:
+    bool readRows(std::vector<Value>& cells, std::size_t maxRows) override {
+        if (!conn_) return false;
+        const auto& api = pq();
+        const int cols = static_cast<int>(columns_.size());
+        for (std::size_t n = 0; n < maxRows; ++n) {
+            PgResult r = pending_ ? std::move(pending_) : PgResult(api.PQgetResult(conn_));
+            const ExecStatusType status = r ? api.PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+            if (status == PGRES_SINGLE_TUPLE) {
+                for (int c = 0; c < cols; ++c) {
+                    if (api.PQgetisnull(r.get(), 0, c))
+                        cells.emplace_back();
+                    else
+                        cells.push_back(cellValue(api.PQgetvalue(r.get(), 0, c),
+                                                  api.PQgetlength(r.get(), 0, c), types_[c],
+                                                  columns_[c].kind));
+                }
+                continue;
+            }
+            if (status == PGRES_TUPLES_OK) {  // the end of the rows
+                finish();
+                return false;
+            }
+            std::string msg = errorText(conn_, r.get()), state = sqlState(r.get());
+            finish();
+            throw DbError(msg, state);
+        }
+        return true;
+    }
+    void release() override {
+        if (!conn_) return;
+        // A short rest is read and dropped; for a long one the server is asked to stop, which
+        // costs a connection of its own.
+        for (int n = 0; n < kRestReadBeforeCancel; ++n) {
+            PgResult r(pq().PQgetResult(conn_));
+            if (!r) {
+                conn_ = nullptr;
+                return;
+            }
+            if (pq().PQresultStatus(r.get()) != PGRES_SINGLE_TUPLE) {
+                finish();
+                return;
+            }
+        }
+        if (PGcancel* cancel = pq().PQgetCancel(conn_)) {
+            char error[256];
+            pq().PQcancel(cancel, error, sizeof error);
+            pq().PQfreeCancel(cancel);
+        }
+        finish();
+    }
+
+  private:
+    // Reads whatever the server still sends for the statement; the connection is free after.
+    void finish() {
+        pending_.reset();
+        while (PGresult* r = pq().PQgetResult(conn_)) pq().PQclear(r);
+        conn_ = nullptr;
+    }
+
+    static constexpr int kRestReadBeforeCancel = 2000;
+    PGconn* conn_;
+    PgResult pending_;  // the first result, read to learn the columns
+    std::vector<Oid> types_;
+};
+
 // A single statement that only reads, or begins a transaction: safe to run again when the
 // session was lost under it.
 bool safeToRunAgain(std::string_view sql) {
@@ -297,7 +379,8 @@ bool safeToRunAgain(std::string_view sql) {
 
 class PostgresConnection final : public Connection {
   public:
-    explicit PostgresConnection(PGconn* conn) : conn_(conn) {
+    PostgresConnection(PGconn* conn, std::string conninfo)
+        : conn_(conn), conninfo_(std::move(conninfo)) {
         pq().PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
         try {
             setUpSession();
@@ -306,9 +389,19 @@ class PostgresConnection final : public Connection {
             throw;
         }
     }
-    ~PostgresConnection() override { pq().PQfinish(conn_); }
+    ~PostgresConnection() override {
+        detachStreams();
+        pq().PQfinish(conn_);
+    }
 
     Backend backend() const override { return Backend::PostgreSQL; }
+    ConnectionOpener opener() const {
+        return [info = conninfo_, settings = settings_] {
+            std::unique_ptr<Connection> c = Connection::openPostgres(info);
+            for (const auto& [name, sql] : settings) c->execNative(sql);
+            return c;
+        };
+    }
     std::string placeholder(int index) const override { return "$" + std::to_string(index); }
     ResultSet execNative(std::string_view sql, std::span<const Value> params = {}) override;
 
@@ -341,6 +434,8 @@ class PostgresConnection final : public Connection {
     void dropAllPrepared();
     PgResult runInternal(const char* sql, std::vector<const char*> values);
     std::vector<ColumnInfo> columnsOf(const PGresult* r);
+    // The tables of the result's columns whose names are not known yet (columnsOf reads them).
+    std::vector<Oid> unknownTables(const PGresult* r);
     const Attribute* attribute(Oid table, int column);
     const Attributes& loadAttributes(Oid table);
 
@@ -352,6 +447,7 @@ class PostgresConnection final : public Connection {
     // Server-side statements still to drop once the transaction is usable again.
     std::vector<std::string> staleNames_;
     bool deallocateAll_ = false;
+    std::string conninfo_;
     // Session settings to make again on a new session: setting name, statement.
     std::vector<std::pair<std::string, std::string>> settings_;
     // Column names and created spellings per table, for result columns.
@@ -367,7 +463,12 @@ std::unique_ptr<Connection> Connection::openPostgres(const std::string& conninfo
         pq().PQfinish(conn);
         throw DbError(msg);
     }
-    return std::make_unique<PostgresConnection>(conn);
+    return std::make_unique<PostgresConnection>(conn, conninfo);
+}
+
+ConnectionOpener AnotherPostgresConnection(const Connection& conn) {
+    const auto* c = dynamic_cast<const PostgresConnection*>(&conn);
+    return c ? c->opener() : ConnectionOpener{};
 }
 
 std::string postgresConnInfo(std::string_view server, std::string_view password,
@@ -405,6 +506,9 @@ void PostgresConnection::setUpSession() {
                     "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
                     "SET standard_conforming_strings = on; SET client_min_messages = warning"));
     if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
+    // Compiling a statement to machine code pays only for long analytic queries; for a list's
+    // first rows it costs more than the reading. A server without the setting keeps its own.
+    PgResult jit(pq().PQexec(conn_, "SET jit = off"));
 }
 
 // A server restart or a dropped network link leaves the handle dead. Outside a transaction
@@ -456,9 +560,53 @@ ResultSet PostgresConnection::execNative(std::string_view sql, std::span<const V
     return out;
 }
 
-// The result is whole in memory once the statement has run, so the stream holds nothing up on
-// the connection: it only turns rows into values as the dataset asks for them.
+// A plain read outside a transaction streams (PgLiveStream). Anything else runs to its end at
+// once; the stream then only turns rows into values as the dataset asks for them.
 std::unique_ptr<RowStream> PostgresConnection::streamNative(std::string_view sql) {
+    drainStreams();
+
+    // Two tries: the first may find a table whose column names are not known yet, which can
+    // only be read while no statement runs.
+    for (int attempt = 0; attempt < 2 && transactionDepth() == 0 && safeToRunAgain(sql);
+         ++attempt) {
+        reconnectIfIdle();
+        flushDeallocations();
+        if (pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) break;
+        const std::string text(sql);
+        if (!pq().PQsendQuery(conn_, text.c_str())) break;  // the plain run reports it
+        if (!pq().PQsetSingleRowMode(conn_)) {
+            while (PGresult* r = pq().PQgetResult(conn_)) pq().PQclear(r);
+            break;
+        }
+        PgResult first(pq().PQgetResult(conn_));
+        const ExecStatusType status = first ? pq().PQresultStatus(first.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            std::string msg = errorText(conn_, first.get()), state = sqlState(first.get());
+            while (PGresult* r = pq().PQgetResult(conn_)) pq().PQclear(r);
+            // A lost session: the plain run connects again and runs it once more.
+            if (pq().PQstatus(conn_) == CONNECTION_BAD) break;
+            throw DbError(msg, state);
+        }
+        std::vector<Oid> unknown = unknownTables(first.get());
+        if (!unknown.empty()) {
+            // Let go of this run (the server stops sending) before reading the catalogue.
+            PgLiveStream(*this, conn_, std::move(first), {});
+            for (Oid table : unknown) {
+                try {
+                    loadAttributes(table);
+                } catch (const DbError&) {
+                    attributes_[table];  // the names as the server gives them
+                }
+            }
+            continue;
+        }
+        std::vector<ColumnInfo> columns = columnsOf(first.get());
+        if (status == PGRES_TUPLES_OK) {  // no rows: the result is complete
+            while (PGresult* r = pq().PQgetResult(conn_)) pq().PQclear(r);
+            return std::make_unique<PgRows>(std::move(first), std::move(columns));
+        }
+        return std::make_unique<PgLiveStream>(*this, conn_, std::move(first), std::move(columns));
+    }
     PgResult r = run(sql, {});
     std::vector<ColumnInfo> columns;
     if (pq().PQresultStatus(r.get()) == PGRES_TUPLES_OK) columns = columnsOf(r.get());
@@ -466,6 +614,7 @@ std::unique_ptr<RowStream> PostgresConnection::streamNative(std::string_view sql
 }
 
 PgResult PostgresConnection::run(std::string_view sql, std::span<const Value> params) {
+    drainStreams();
     reconnectIfIdle();
     flushDeallocations();
     // A server restart (or a terminated session) shows only when the next statement fails.
@@ -592,6 +741,7 @@ void PostgresConnection::schemaChanged() {
 // A catalog query of this backend's own, run in whatever transaction is open.
 // Each is a read, so it is run again once on a new session when the old one was lost.
 PgResult PostgresConnection::runInternal(const char* sql, std::vector<const char*> values) {
+    drainStreams();
     for (int attempt = 0;; ++attempt) {
         reconnectIfIdle();
         const bool idle =
@@ -624,6 +774,20 @@ std::vector<ColumnInfo> PostgresConnection::columnsOf(const PGresult* r) {
         }
     }
     return columns;
+}
+
+std::vector<Oid> PostgresConnection::unknownTables(const PGresult* r) {
+    std::vector<Oid> out;
+    for (int c = 0; c < pq().PQnfields(r); ++c) {
+        Oid table = pq().PQftable(r, c);
+        int number = pq().PQftablecol(r, c);
+        if (table == InvalidOid || number <= 0) continue;
+        auto it = attributes_.find(table);
+        if ((it == attributes_.end() || !it->second.contains(number)) &&
+            std::find(out.begin(), out.end(), table) == out.end())
+            out.push_back(table);
+    }
+    return out;
 }
 
 const PostgresConnection::Attribute* PostgresConnection::attribute(Oid table, int column) {

@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <list>
+#include <memory>
 #include <unordered_map>
 
+#include "db/another_connection.h"
 #include "db/connection.h"
 #include "db/fold.h"
 
@@ -79,6 +81,84 @@ void describeColumns(sqlite3_stmt* s, std::vector<Value::Kind>& declared,
 }
 
 // A SELECT stepped as the reader asks for rows.
+// A connection of the file's own for long reads: a read on it can wait for the grid that shows
+// it while the program's connection runs other statements, since in WAL mode readers and the
+// writer do not hold each other up. Each read takes a reader no other read holds, so that it
+// starts from what is committed at that moment.
+struct Reader {
+    sqlite3* db = nullptr;
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() {
+        if (db) sqlite3_close_v2(db);
+    }
+};
+
+// The rows of a read on a reader, stepped as the dataset asks for them. It keeps its reader
+// (and so its view of the data) until it has read the last row or is let go.
+class ReaderStream final : public RowStream {
+  public:
+    // The statement is stepped once before its columns are described: a reader learns of a
+    // table another connection made again (a scratch table, say) only when it runs.
+    ReaderStream(std::shared_ptr<Reader> reader, sqlite3_stmt* s)
+        : reader_(std::move(reader)), s_(s) {
+        const int rc = sqlite3_step(s_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            std::string msg = sqlite3_errmsg(reader_->db);
+            release();
+            throw DbError(msg);
+        }
+        describeColumns(s_, declared_, columns_);
+        kindSeen_.assign(declared_.size(), false);
+        rowWaiting_ = rc == SQLITE_ROW;
+        if (rc == SQLITE_DONE) finished_ = true;
+    }
+    ~ReaderStream() override { release(); }
+
+    bool fetch(std::vector<Value>& cells, std::size_t maxRows) override {
+        if (finished_) {
+            release();
+            return false;
+        }
+        if (!s_) return false;
+        for (std::size_t n = 0; n < maxRows; ++n) {
+            if (rowWaiting_) {
+                rowWaiting_ = false;
+                readRow(s_, declared_, columns_, kindSeen_, cells);
+                continue;
+            }
+            int rc = sqlite3_step(s_);
+            if (rc == SQLITE_DONE) {
+                release();
+                return false;
+            }
+            if (rc != SQLITE_ROW) {
+                std::string msg = sqlite3_errmsg(reader_->db);
+                release();
+                throw DbError(msg);
+            }
+            readRow(s_, declared_, columns_, kindSeen_, cells);
+        }
+        return true;
+    }
+    bool done() const override { return !s_ || finished_; }
+
+  private:
+    void release() {
+        if (s_) sqlite3_finalize(s_);
+        s_ = nullptr;
+        reader_.reset();
+    }
+
+    std::shared_ptr<Reader> reader_;
+    sqlite3_stmt* s_;
+    std::vector<Value::Kind> declared_;
+    std::vector<bool> kindSeen_;
+    bool rowWaiting_ = false;  // the first step's row, not handed out yet
+    bool finished_ = false;    // the first step found no row
+};
+
 class SqliteStream final : public LiveStream {
   public:
     SqliteStream(Connection& conn, sqlite3* db, sqlite3_stmt* s)
@@ -120,7 +200,7 @@ class SqliteStream final : public LiveStream {
 
 class SqliteConnection final : public Connection {
   public:
-    explicit SqliteConnection(const std::string& path) {
+    explicit SqliteConnection(const std::string& path) : path_(path) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -138,7 +218,8 @@ class SqliteConnection final : public Connection {
         sqlite3_busy_timeout(db_, 10000);
         registerSqliteFunctions(db_);
         try {
-            execNative("PRAGMA journal_mode=WAL");
+            ResultSet mode = execNative("PRAGMA journal_mode=WAL");
+            wal_ = mode.rowCount() == 1 && foldCase(mode.at(0, 0).asString()) == "wal";
             execNative("PRAGMA synchronous=NORMAL");
         } catch (...) {
             close();
@@ -152,6 +233,8 @@ class SqliteConnection final : public Connection {
     }
 
     Backend backend() const override { return Backend::SQLite; }
+
+    const std::string& path() const { return path_; }
 
     std::string placeholder(int index) const override { return "?" + std::to_string(index); }
 
@@ -189,6 +272,21 @@ class SqliteConnection final : public Connection {
   protected:
     std::unique_ptr<RowStream> streamNative(std::string_view sql) override {
         if (!db_) throw DbError("数据库连接已关闭");
+        // Outside a transaction everything this connection wrote is committed, so a reader
+        // sees it too; inside one the read stays here (and is read to its end before the next
+        // statement).
+        if (transactionDepth() == 0)
+            if (std::shared_ptr<Reader> reader = freeReader()) {
+                sqlite3_stmt* s = nullptr;
+                const char* tail = nullptr;
+                int rc = sqlite3_prepare_v3(reader->db, sql.data(), static_cast<int>(sql.size()), 0,
+                                            &s, &tail);
+                if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(reader->db));
+                if (s && sqlite3_stmt_readonly(s) && sqlite3_column_count(s) > 0 &&
+                    isBlank(tail, sql.data() + sql.size()))
+                    return std::make_unique<ReaderStream>(std::move(reader), s);
+                if (s) sqlite3_finalize(s);
+            }
         sqlite3_stmt* s = nullptr;
         const char* tail = nullptr;
         int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), 0, &s, &tail);
@@ -262,7 +360,28 @@ class SqliteConnection final : public Connection {
         cache_.clear();
     }
 
+    // A reader no read holds, opened when there is none; null when the file cannot have
+    // readers beside this connection (not in WAL mode) or enough are open already.
+    std::shared_ptr<Reader> freeReader() {
+        if (!wal_) return nullptr;
+        for (const std::shared_ptr<Reader>& r : readers_)
+            if (r.use_count() == 1) return r;
+        if (readers_.size() >= kMaxReaders) return nullptr;
+        auto r = std::make_shared<Reader>();
+        if (sqlite3_open_v2(path_.c_str(), &r->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            return nullptr;
+        sqlite3_extended_result_codes(r->db, 1);
+        sqlite3_db_config(r->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(r->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        sqlite3_busy_timeout(r->db, 10000);
+        registerSqliteFunctions(r->db);
+        readers_.push_back(r);
+        return r;
+    }
+
     void close() {
+        readers_.clear();
         clearCache();
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -341,6 +460,11 @@ class SqliteConnection final : public Connection {
         return DbError(sqlite3_errmsg(db_), unique ? DbError::kUniqueViolation : "");
     }
 
+    // Readers: at most this many reads wait for their grids at once; more read to the end.
+    static constexpr std::size_t kMaxReaders = 8;
+    std::string path_;
+    bool wal_ = false;
+    std::vector<std::shared_ptr<Reader>> readers_;
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
@@ -349,6 +473,17 @@ class SqliteConnection final : public Connection {
 
 std::unique_ptr<Connection> Connection::openSqlite(const std::string& path) {
     return std::make_unique<SqliteConnection>(path);
+}
+
+ConnectionOpener AnotherSqliteConnection(const Connection& conn) {
+    const auto* c = dynamic_cast<const SqliteConnection*>(&conn);
+    if (!c) return {};
+    return [path = c->path()] { return Connection::openSqlite(path); };
+}
+
+ConnectionOpener AnotherConnection(const Connection& conn) {
+    if (ConnectionOpener open = AnotherSqliteConnection(conn)) return open;
+    return AnotherPostgresConnection(conn);
 }
 
 }  // namespace korvell::db

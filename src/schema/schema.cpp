@@ -4,6 +4,7 @@
 
 #include "schema/schema.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -284,6 +285,8 @@ struct Index {
     const char* table;
     const char* columns;
     bool unique;
+    // Only on this backend (an index on an expression the other backend writes otherwise).
+    std::optional<Backend> only = std::nullopt;
 };
 
 // Unique only where the program never makes duplicates on purpose; ewbda and lcda allow
@@ -316,6 +319,19 @@ const std::vector<Index>& indexes() {
         {"ix_mflly_jhbsid", "mflly", "jhbsid", false},
         {"ix_cylc_ddh", "cylc", "ddh, hbt, lbt", false},
         {"ix_wxlc_ddh", "wxlc", "ddh, clbm", false},
+        // Views join the archives by the code as stored (the unique indexes above are on the
+        // folded code, which such a join cannot use).
+        {"ix_khda_khbm", "khda", "khbm", false},
+        {"ix_gysda_gysbm", "gysda", "gysbm", false},
+        {"ix_clda_clbm", "clda", "clbm", false},
+        // The side panels count this month's orders, receipts and issues. SQLite compares the
+        // month of the date (an index on that expression); PostgreSQL a range of dates.
+        {"ix_xsdd_rq_month", "xsdd", "strftime('%Y-%m', rq)", false, Backend::SQLite},
+        {"ix_mflrk_rkrq_month", "mflrk", "strftime('%Y-%m', rkrq)", false, Backend::SQLite},
+        {"ix_mflly_rkrq_month", "mflly", "strftime('%Y-%m', rkrq)", false, Backend::SQLite},
+        {"ix_xsdd_rq", "xsdd", "rq", false, Backend::PostgreSQL},
+        {"ix_mflrk_rkrq", "mflrk", "rkrq", false, Backend::PostgreSQL},
+        {"ix_mflly_rkrq", "mflly", "rkrq", false, Backend::PostgreSQL},
     };
     return list;
 }
@@ -327,10 +343,13 @@ std::string createIndex(const Index& ix) {
 
 // An integer key matched with a key stored as text (jhbhb.jhid, mflrk.jhbsid ...) when the
 // integer side is looked up. SQLite applies numeric affinity to the text and can use the key;
-// PostgreSQL compares texts.
+// PostgreSQL compares texts, and is handed the text as a number too (when it is one) so that it
+// looks the row up by its key instead of reading the whole table.
 std::string intKeyEqualsText(std::string_view intKey, std::string_view text, Backend backend) {
-    if (backend == Backend::SQLite) return std::string(intKey) + " = " + std::string(text);
-    return "CAST(" + std::string(intKey) + " AS text) = " + std::string(text);
+    const std::string key(intKey), t(text);
+    if (backend == Backend::SQLite) return key + " = " + t;
+    return key + " = CASE WHEN " + t + " ~ '^-?[0-9]{1,18}$' THEN CAST(" + t +
+           " AS bigint) END AND CAST(" + key + " AS text) = " + t;
 }
 
 // Reviewed: the order's review row carries a reviewer name.
@@ -351,7 +370,9 @@ std::string purchasePlanView(const char* name) {
            "AS \"已领用\", "
            "m.lrrq AS \"录入日期\", m.lrr AS \"录入人\" "
            "FROM mfljh m LEFT JOIN clda c ON c.clbm = m.clbm "
-           "LEFT JOIN gysda g ON g.gysbm = m.gysbm LEFT JOIN clda y ON y.clbm = m.msbm";
+           "LEFT JOIN gysda g ON g.gysbm = m.gysbm LEFT JOIN clda y ON y.clbm = m.msbm "
+           // Entries in the order they were made, whichever way the joins are run.
+           "ORDER BY m.id";
 }
 
 std::string stockMovementView(const char* name, const char* table, const char* dateCaption,
@@ -611,7 +632,8 @@ std::vector<std::string> seedRows() {
 std::vector<std::string> schemaStatements(Backend backend) {
     std::vector<std::string> out;
     for (const Table& t : tables()) out.push_back(createTable(t, backend));
-    for (const Index& ix : indexes()) out.push_back(createIndex(ix));
+    for (const Index& ix : indexes())
+        if (!ix.only || *ix.only == backend) out.push_back(createIndex(ix));
     for (std::string& v : views(backend)) out.push_back(std::move(v));
     for (std::string& t : viewTriggers(backend)) out.push_back(std::move(t));
     for (std::string& s : seedRows()) out.push_back(std::move(s));

@@ -157,7 +157,7 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     clock_->start(1000);
     tick();
     panels_ = new QTimer(this);
-    connect(panels_, &QTimer::timeout, this, [this] { call([this] { model_.RefreshPanels(); }); });
+    connect(panels_, &QTimer::timeout, this, &MainFrameWindow::refreshPanels);
     panels_->start(60 * 1000);
 
     // Child screens open through ChildScreens; these hooks make, raise and drop their windows.
@@ -170,6 +170,9 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
 }
 
 MainFrameWindow::~MainFrameWindow() {
+    // A panel reading under way ends with its statements; what it posts back is dropped with
+    // this object.
+    if (panelWorker_) panelWorker_->join();
     // Child windows go before their models; nothing may call back into this object after.
     closeAllScreens();
     children_.onOpened = nullptr;
@@ -188,6 +191,33 @@ void MainFrameWindow::tick() {
 
 void MainFrameWindow::call(const std::function<void()>& handler) {
     framework::CallHandler(model_.dialogs(), handler, [this] { refreshFromModel(); });
+}
+
+void MainFrameWindow::refreshPanels() {
+    if (terminating_ || panelsReading()) return;
+    if (panelWorker_) {
+        panelWorker_->join();
+        panelWorker_.reset();
+    }
+    std::function<TFMain::PanelData()> task = model_.PanelTask();
+    if (!task) {
+        call([this] { model_.RefreshPanels(); });
+        return;
+    }
+    panelDone_->store(false);
+    panelWorker_ = std::make_unique<std::thread>([this, task = std::move(task), done = panelDone_] {
+        auto data = std::make_shared<TFMain::PanelData>(task());
+        QMetaObject::invokeMethod(
+            this,
+            [this, data] {
+                if (terminating_) return;
+                model_.ApplyPanels(std::move(*data));
+                statistics_->setRows(model_.statistics);
+                warnings_->setRows(model_.warnings);
+            },
+            Qt::QueuedConnection);
+        done->store(true);
+    });
 }
 
 void MainFrameWindow::refreshFromModel() {

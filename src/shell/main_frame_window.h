@@ -3,8 +3,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScrollArea>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/child_screens.h"
@@ -59,6 +62,13 @@ class MainFrameWindow : public QMainWindow,
     QLabel* clockPane() const { return clockPane_; }
     bool terminating() const { return terminating_; }
 
+    // Reads the two side panels on another thread and shows them when they arrive; the
+    // window's thread only starts the reading and fills the grids. A reading still under way
+    // is not started twice.
+    void refreshPanels();
+    // True while a panel reading runs on its thread.
+    bool panelsReading() const { return panelWorker_ && !panelDone_->load(); }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -87,6 +97,8 @@ class MainFrameWindow : public QMainWindow,
     QTimer* clock_;
     QTimer* panels_;
     bool terminating_ = false;
+    std::unique_ptr<std::thread> panelWorker_;
+    std::shared_ptr<std::atomic<bool>> panelDone_ = std::make_shared<std::atomic<bool>>(true);
     std::map<framework::ScreenModel*, OpenWindow> windows_;
     // Last: it goes first, while the window map above still exists.
     framework::ChildScreens children_;

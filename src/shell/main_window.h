@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,8 +93,21 @@ class TFMain : public framework::ScreenModel {
     void ReLoginClick();
 
     // Fills the two side panels from zjmtj and zjmyjxx; a panel whose statement fails keeps
-    // its rows and nothing is shown. The window calls it on show and once a minute.
+    // its rows and nothing is shown. RefreshPanels() reads them on the window's connection;
+    // the window reads them on another thread instead (PanelTask) on show and once a minute,
+    // since with years of data they take longer than a frame.
     void RefreshPanels();
+    struct PanelData {
+        std::optional<std::vector<PanelRow>> statistics;  // empty: the statement failed
+        std::optional<std::vector<PanelRow>> warnings;
+    };
+    static PanelData ReadPanels(db::Connection& conn);
+    void ApplyPanels(PanelData data);
+    // The reading of both panels as work for another thread, on a connection of its own to
+    // the window's database (opened and closed by the work itself; a database that cannot be
+    // opened gives no rows, so both panels keep theirs). Empty when the connection cannot be
+    // opened twice: the caller then uses RefreshPanels().
+    std::function<PanelData()> PanelTask();
 
     // True once the show steps decided that the program ends (version mismatch).
     bool ended() { return ctx().terminateRequested; }

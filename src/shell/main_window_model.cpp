@@ -2,6 +2,7 @@
 // are window code and stay out of the core library.
 #include "shell/main_window.h"
 
+#include "db/another_connection.h"
 #include "db/quoting.h"
 #include "framework/base_screens.h"
 #include "shell/login.h"
@@ -177,16 +178,42 @@ void TFMain::ReLoginClick() {
 }
 
 void TFMain::RefreshPanels() {
-    // Each panel on a query of its own, so that the general queries keep what screens left in
-    // them; a panel that cannot be read keeps its rows.
+    // On a query of its own, so that the general queries keep what screens left in them.
+    // Without a connection both panels keep their rows.
+    if (DM().isOpen()) ApplyPanels(ReadPanels(DM().conn()));
+}
+
+TFMain::PanelData TFMain::ReadPanels(db::Connection& conn) {
+    PanelData data;
     try {
-        statistics = readPanel(DM().conn(), "select * from zjmtj", "项目", "金额");
+        data.statistics = readPanel(conn, "select * from zjmtj", "项目", "金额");
     } catch (const std::exception&) {
     }
     try {
-        warnings = readPanel(DM().conn(), "select * from zjmyjxx", "预警项", "预警数");
+        data.warnings = readPanel(conn, "select * from zjmyjxx", "预警项", "预警数");
     } catch (const std::exception&) {
     }
+    return data;
+}
+
+void TFMain::ApplyPanels(PanelData data) {
+    if (data.statistics) statistics = std::move(*data.statistics);
+    if (data.warnings) warnings = std::move(*data.warnings);
+}
+
+std::function<TFMain::PanelData()> TFMain::PanelTask() {
+    if (!DM().isOpen()) return {};
+    db::ConnectionOpener open = db::AnotherConnection(DM().conn());
+    if (!open) return {};
+    return [open = std::move(open)]() -> PanelData {
+        std::unique_ptr<db::Connection> conn;
+        try {
+            conn = open();
+        } catch (const std::exception&) {
+            return {};
+        }
+        return ReadPanels(*conn);
+    };
 }
 
 }  // namespace korvell::shell

@@ -269,7 +269,7 @@ std::unique_ptr<MainFrameWindow> OpenMainWindow(Application& app, bool withSplas
     // The side panels fill as soon as the window has been painted (and every minute after):
     // the window comes up without waiting for their statements and their texts.
     MainFrameWindow* w = window.get();
-    new FirstPaint(w, [w, &model] { w->call([&model] { model.RefreshPanels(); }); });
+    new FirstPaint(w, [w] { w->refreshPanels(); });
     return window;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/query.h"
 #include "db/quoting.h"
 #include "support/linked_libraries.h"
 
@@ -347,6 +348,47 @@ TEST_F(PgConnection, ColumnCreatedWithCapitalsShowsSoThroughTheDialect) {
     ResultSet added = conn().exec("SELECT * FROM [" + t + "]");
     ASSERT_EQ(added.columns.size(), 4u);
     EXPECT_EQ(added.columns[3].name, "DarkBlue");
+}
+
+// A long read shows its first rows before the server has sent the rest and keeps the rows as
+// they were when it was opened while other statements run; a read let go early leaves the
+// connection free at once, and a read of a table met for the first time still has its
+// columns' spellings.
+TEST_F(PgConnection, ReadsArriveAsTheServerSendsThem) {
+    std::string t = name("streamed");
+    conn().exec("CREATE TABLE [" + t + "] (id int NOT NULL PRIMARY KEY, RowName text)");
+    run("insert into " + t + " select g, 'r' || g from generate_series(1, 5000) g");
+
+    Query q(conn());
+    q.setSql("select * from [" + t + "] order by id");
+    q.open();
+    EXPECT_FALSE(q.allFetched());
+    EXPECT_LT(q.fetchedCount(), 5000);
+    EXPECT_EQ(q.fieldName(1), "RowName");
+    run("delete from " + t + " where id = 5000");
+    ASSERT_EQ(q.recordCount(), 5000);  // as they were when it was opened
+    q.last();
+    EXPECT_EQ(q.field("RowName").asString(), "r5000");
+
+    // Let go half-way (the server still sending): the connection answers at once.
+    q.setSql("select g, md5(CAST(g AS text)) from generate_series(1, 200000) g");
+    q.open();
+    EXPECT_FALSE(q.allFetched());
+    q.close();
+    EXPECT_EQ(scalar("select 7"), "7");
+
+    // Inside a transaction, and for a statement that fails on its first row.
+    {
+        Transaction tx(conn());
+        q.setSql("select * from [" + t + "] where id <= 3");
+        q.open();
+        EXPECT_EQ(q.recordCount(), 3);
+        run("delete from " + t + " where id = 1");
+        tx.commit();
+    }
+    q.setSql("select id / (id - id) from [" + t + "]");
+    EXPECT_THROW(q.open(), DbError);
+    EXPECT_EQ(scalar("select count(*) from " + t), "4998");
 }
 
 TEST_F(PgConnection, FailingStatementCarriesTheServersTextAndLeavesTheConnectionUsable) {

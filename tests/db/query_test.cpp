@@ -197,6 +197,45 @@ TEST_P(QueryTest, FailingStatementCarriesTheBackendMessageAndLeavesTheConnection
     EXPECT_EQ(q.field("n").asInt(), 1);
 }
 
+// A long list stays open while the connection runs other statements (writes and scratch-table
+// rebuilds among them) and shows the rows as they were when it was opened; a read inside a
+// transaction sees what the transaction wrote.
+TEST_P(QueryTest, LongListStaysOpenBesideOtherStatements) {
+    exec("create table longlist (id integer primary key, mc text)");
+    {
+        db::Transaction tx(conn());
+        for (int i = 1; i <= 3000; ++i)
+            exec("insert into longlist (id, mc) values (" + std::to_string(i) + ", 'r" +
+                 std::to_string(i) + "')");
+        tx.commit();
+    }
+    Query list(conn());
+    list.setSql("select * from longlist order by id");
+    list.open();
+    ASSERT_FALSE(list.allFetched());
+
+    exec("delete from longlist where id = 1");
+    exec("insert into longlist (id, mc) values (5000, 'new')");
+    exec("create table tmp_ws_scratch (id integer)");
+    exec("drop table tmp_ws_scratch");
+    // A read inside a transaction sees what the transaction wrote.
+    {
+        db::Transaction tx(conn());
+        exec("insert into longlist (id, mc) values (5001, 'mine')");
+        Query q(conn());
+        q.setSql("select mc from longlist where id >= 5000 order by id");
+        q.open();
+        EXPECT_EQ(q.recordCount(), 2);
+        tx.commit();
+    }
+
+    ASSERT_EQ(list.recordCount(), 3000);
+    EXPECT_EQ(list.field("id").asInt(), 1);
+    list.last();
+    EXPECT_EQ(list.field("mc").asString(), "r3000");
+    EXPECT_EQ(scalar("select count(*) from longlist"), "3001");
+}
+
 TEST_P(QueryTest, TransactionRollsBackEveryStatementOnFailure) {
     try {
         db::Transaction tx(conn());

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <thread>
 
 #include "framework/child_screens.h"
 #include "shell/login.h"
@@ -275,6 +277,34 @@ TEST_P(MainWindowTest, PanelsShowTheirRowsAndKeepThemWhenAStatementFails) {
     main.RefreshPanels();
     EXPECT_EQ(main.statistics.size(), 5u);
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// The window reads the panels on another thread: the reading gets a connection of its own to
+// the same database (the same PostgreSQL schema too) and sees what was committed.
+TEST_P(MainWindowTest, PanelsAreReadOnAConnectionOfTheirOwn) {
+    const bool pg = backend() == db::Backend::PostgreSQL;
+    conn().execNative(std::string("insert into xsdd (djh, rq) values ('P1', ") +
+                      (pg ? "current_date" : "date('now', 'localtime')") + ")");
+    std::function<TFMain::PanelData()> task = main.PanelTask();
+    ASSERT_TRUE(task);
+    TFMain::PanelData read;
+    std::thread worker([&] { read = task(); });
+    worker.join();
+    ASSERT_TRUE(read.statistics && read.warnings);
+    main.ApplyPanels(std::move(read));
+    ASSERT_EQ(main.statistics.size(), 5u);
+    EXPECT_EQ(main.statistics[0].name, "本月订单数");
+    EXPECT_EQ(main.statistics[0].value, "1");
+    EXPECT_EQ(main.warnings.size(), 4u);
+
+    // A panel whose statement fails keeps its rows; the other one is read.
+    conn().exec("drop view zjmtj");
+    conn().exec("insert into xsdd (djh) values ('P2')");
+    read = main.PanelTask()();
+    EXPECT_FALSE(read.statistics);
+    ASSERT_TRUE(read.warnings);
+    main.ApplyPanels(std::move(read));
+    EXPECT_EQ(main.statistics[0].value, "1");
 }
 
 // ---- dispatch ----
