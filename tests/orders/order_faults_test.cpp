@@ -91,6 +91,8 @@ TEST_P(OrderFaultsTest, DeleteAndRouteAreWholeOrNotAtAll) {
     const std::string keep = saveOrder(entry, axes({"S"}, {"红"}));
     const std::string n = saveOrder(entry, axes({"S"}, {"红"}));
     conn().exec("insert into bom (ddh, lc) values ('" + keep + "', '裁剪')");
+    // Only a reviewed order takes a route.
+    conn().exec("update spxx set shr='李四', shrbm='li' where djh='" + keep + "'");
     for (const std::string& d : {keep, n}) {
         conn().exec("insert into ddlc (ddh, px, lc) values ('" + d + "', 0, '裁剪')");
         conn().exec("insert into spxx (djlx, djh, dsrbm, dsr) values ('订单工艺', '" + d +
