@@ -138,6 +138,35 @@ TEST_P(OrderFaultsTest, DeleteAndRouteAreWholeOrNotAtAll) {
     EXPECT_GE(failed, 5);  // delete, three steps, bom, commit
 }
 
+TEST_P(OrderFaultsTest, ReviewAndWithdrawalAreWholeOrNotAtAll) {
+    FaultyConnection& f = useFaultyConnection();
+    TFddlr entry(ctx);
+    const std::string n = saveOrder(entry, axes({"S"}, {"红"}));
+    for (const bool review : {true, false}) {
+        SCOPED_TRACE(review ? "审核" : "弃审");
+        const int failed = failEachStatement(
+            f,
+            [&] {
+                entry.SearchNumber = n;
+                entry.RzButtonEdit2ButtonClick();
+                if (review)
+                    dialogs.onModal("TFrysel", [](framework::ScreenModel& s) {
+                        auto& p = dynamic_cast<TFrysel&>(s);
+                        p.Selected = "li/李四";
+                        p.BtnOkClick();
+                    });
+            },
+            [&] { review ? entry.BtnSecurityClick() : entry.BtnErrorClick(); },
+            [&] {
+                EXPECT_EQ(rows("select shr from spxx where djlx='订单审核'"),
+                          std::vector<std::string>{review ? "张三" : ""});
+                EXPECT_EQ(countWhere("spxx", "djlx='订单工艺'"), review ? 1 : 0);
+            });
+        // The checks under the key, the technician row, the stamp or withdrawal, the version.
+        EXPECT_GE(failed, review ? 7 : 5);
+    }
+}
+
 TEST_P(OrderFaultsTest, ANumberTakenByAnotherWorkstationIsSkipped) {
     TFddlr entry(ctx);
     startOrder(entry, axes({"S"}, {"红"}));

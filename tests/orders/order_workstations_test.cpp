@@ -195,8 +195,9 @@ TEST_P(OrderWorkstationsTest, TheSecondOfTwoRouteEditorsIsRefused) {
     late.BtnOkClick();
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kChangedElsewhere});
     conn().exec("delete from xsdd");
+    dialogs.clear();
     late.BtnOkClick();
-    EXPECT_EQ(dialogs.messages().back(), kGoneOnUpdate);
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kGoneOnUpdate});
     EXPECT_EQ(rows("select lc from bom"), std::vector<std::string>{"裁剪,缝制"});
 }
 
