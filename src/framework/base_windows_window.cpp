@@ -1,10 +1,12 @@
 #include "framework/base_windows_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
@@ -196,6 +198,38 @@ void ChildWindow::detach() {
     (frame ? frame : static_cast<QWidget*>(this))->deleteLater();
 }
 
+bool ChildWindow::confirmClose() {
+    if (!model_) return true;
+    for (DataGrid* grid : findChildren<DataGrid*>())
+        if (!grid->postPending()) return false;
+    // 退出 has closed the model already; it asks as an open screen (a save reloads it).
+    const bool wasClosed = model_->closed();
+    model_->reopen();
+    bool ok = false;
+    CallHandler(model_->dialogs(), [&] {
+        collectFields();
+        // The person sees which screen asks.
+        if (model_->HasUnsavedEdits()) {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+                frame && frame->mdiArea())
+                frame->mdiArea()->setActiveSubWindow(frame);
+        }
+        ok = model_->ConfirmClose();
+    });
+    if (!model_) return true;  // gone meanwhile
+    if (ok && wasClosed) model_->Close();
+    if (!ok) showModel();
+    return ok;
+}
+
+void ChildWindow::closeEvent(QCloseEvent* event) {
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void ChildWindow::call(const std::function<void()>& handler) {
     if (!model_) return;
     CallHandler(
@@ -334,6 +368,36 @@ void ScreenDialog::call(const std::function<void()>& handler) {
             handler();
         },
         [this] { refreshFromModel(); });
+}
+
+void ScreenDialog::done(int result) {
+    // A save run from the question closes the model itself: that inner end is this one.
+    if (confirming_) return;
+    const bool wasClosed = model_.closed();
+    const bool wasOk = model_.modalOk();
+    // A screen that ended with OK has done its work (saved, picked): nothing left to ask.
+    if (wasClosed && wasOk) {
+        QDialog::done(result);
+        return;
+    }
+    confirming_ = true;
+    model_.reopen();
+    bool ok = false;
+    CallHandler(model_.dialogs(), [&] {
+        collectFields();
+        ok = model_.ConfirmClose();
+    });
+    confirming_ = false;
+    if (!ok) {
+        showModel();
+        return;
+    }
+    if (model_.closed()) {
+        result = model_.modalOk() ? QDialog::Accepted : QDialog::Rejected;
+    } else if (wasClosed) {
+        model_.Close(wasOk);
+    }
+    QDialog::done(result);
 }
 
 void ScreenDialog::refreshFromModel() {

@@ -94,9 +94,15 @@ class ChildWindow : public QWidget, public ScreenWindow {
     virtual void detach();
     bool detached() const { return model_ == nullptr; }
 
+    // Before the screen goes (退出, the close box, a re-login, the program's end): a cell still
+    // being typed in is posted and the model asks about unsaved edits (ConfirmClose). False:
+    // the screen stays open as it is.
+    bool confirmClose();
+
     QSize sizeHint() const override { return {688, 453}; }
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     // Copies what the person typed into the model's fields (before every handler).
     virtual void collectFields() {}
     // Shows the model's state (after every handler).
@@ -169,6 +175,10 @@ class ScreenDialog : public QDialog, public ScreenWindow {
     void refreshFromModel() override;
     void call(const std::function<void()>& handler);
 
+    // Every way the dialog ends (its own buttons, Esc, the close box) comes here: with unsaved
+    // edits the model asks first, and 取消 keeps the dialog open.
+    void done(int result) override;
+
   protected:
     virtual void collectFields() {}
     virtual void showModel() {}
@@ -177,6 +187,7 @@ class ScreenDialog : public QDialog, public ScreenWindow {
   private:
     ScreenModel& model_;
     bool centred_ = false;
+    bool confirming_ = false;
 };
 
 // TFBaseEdit's window: 627 × 480, centred; the tab page "基本信息" (385 pixels high) for the

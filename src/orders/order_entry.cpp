@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <set>
 
+#include "db/key_lock.h"
 #include "db/quoting.h"
 #include "framework/base_screens.h"
 #include "state/comma_list.h"
@@ -98,6 +101,32 @@ std::optional<std::string> NextOrderNumber(db::Query& query, const db::DateTime&
     return "KZD" + yearMonth + state::PadLeftZeros(std::to_string(serial + 1), 3);
 }
 
+StoredOrder LockOrder(db::Connection& conn, db::Query& query, const std::string& number) {
+    db::lockKey(conn, "xsdd", number);
+    const std::string quoted = db::quoteLiteral(number);
+    StoredOrder stored;
+    OpenWith(query, "select isnull(bb,0) as bb from xsdd where djh=" + quoted);
+    stored.exists = !query.isEmpty();
+    stored.version = query.field("bb").asInt();
+    OpenWith(query, "select shr from spxx where djlx='订单审核' and djh=" + quoted);
+    stored.reviewed = !query.field("shr").asString().empty();
+    query.close();
+    return stored;
+}
+
+bool OrderInUse(db::Query& query, const std::string& number) {
+    const std::string quoted = db::quoteLiteral(number);
+    // A purchase plan, a bill of materials, a production plan, receipts and issues, and the
+    // progress reported on its garments or outsourced fabrics.
+    for (const char* table : {"mfljh", "bom", "jhb", "mflrk", "mflly", "cylc", "wxlc"}) {
+        OpenWith(query, std::string("SELECT * FROM ") + table + " where ddh=" + quoted);
+        const bool used = !query.isEmpty();
+        query.close();
+        if (used) return true;
+    }
+    return false;
+}
+
 db::DateTime Today() {
     return localTime(false);
 }
@@ -154,7 +183,6 @@ bool TFddlr::enabled(std::string_view control) const {
 
 void TFddlr::setMode(Mode mode) {
     mode_ = mode;
-    idColumnShown_ = mode != Mode::View;
     applyState();
 }
 
@@ -180,11 +208,12 @@ void TFddlr::applyState() {
     Customer.enabled = !view;
 
     // The grid: quantities editable outside view mode; the row title and the total never (a
-    // changed row title would no longer match the row titles stored with the order).
+    // changed row title would no longer match the row titles stored with the order). The row
+    // key is the matrix table's own and never shown.
     bool changedGrid = false;
     for (std::size_t i = 0; i < grid.columns.size(); ++i) {
         framework::GridColumn& c = grid.columns[i];
-        const bool hidden = i == 0 ? !idColumnShown_ : c.hidden;
+        const bool hidden = i == 0 || c.hidden;
         const bool readOnly = i < 2 || c.field == kTotalColumn || view;
         changedGrid |= hidden != c.hidden || readOnly != c.readOnly;
         c.hidden = hidden;
@@ -218,7 +247,6 @@ void TFddlr::bindMatrix() {
         grid.columns[0].footerSum = false;
         grid.columns[0].displayFormat.clear();
     }
-    idColumnShown_ = false;
     ++layoutCount;
     applyState();
 }
@@ -237,6 +265,7 @@ void TFddlr::BtnInsertRecordClick() {
     // Empty when the month is full; the save says so.
     Edit1 = NextOrderNumber(ADOQuery1(), Date).value_or("");
     focusedControl = kSampleStyle;
+    markClean();
 }
 
 void TFddlr::RzButtonEdit1Enter() {
@@ -245,6 +274,15 @@ void TFddlr::RzButtonEdit1Enter() {
 
 void TFddlr::RzButtonEdit1Exit() {
     Customer.Exit(DM());
+    showCustomer(Customer.code());
+}
+
+// The customer box shows code/name; a code finds its customer whatever its letter case.
+void TFddlr::showCustomer(const std::string& code) {
+    db::Query& q = DM().QRead();
+    OpenWith(q, "select 客户名称 from V_khda where lower(客户编码)=lower(" +
+                    db::quoteLiteral(code) + ")");
+    Customer.text = code + "/" + q.field("客户名称").asString();
 }
 
 void TFddlr::RzButtonEdit1ButtonClick() {
@@ -297,42 +335,82 @@ void TFddlr::BtnSaveClick() {
         refuse(kLayOutFirst, kExpand);
         return;
     }
-    const std::string number = saveOrder(isNew);
-    if (number.empty()) {
-        refuse(kMonthFull, kDate);
-        return;
+    std::string number;
+    switch (saveOrder(isNew, number)) {
+        case SaveResult::Saved:
+            break;
+        case SaveResult::MonthFull:
+            refuse(kMonthFull, kDate);
+            return;
+        case SaveResult::Changed:
+            dialogs().message(kChangedElsewhere);
+            return;
+        case SaveResult::Gone:
+            dialogs().message(kGoneOnUpdate);
+            return;
+        case SaveResult::NoCustomer:
+            refuse(kNoSuchCustomer, kCustomer);
+            return;
     }
     dialogs().message(kSaved);
     SearchNumber = number;
     RzButtonEdit2ButtonClick();
 }
 
-// Writes the order in one transaction. A new order's number is computed inside it; when
-// another workstation stored that number first (the unique index refuses ours), everything is
-// rolled back and the save starts over with the next number. Empty when the month is full.
-std::string TFddlr::saveOrder(bool isNew) {
+// Writes the order in one transaction under its key. A new order's number is computed inside
+// it; when another workstation stored that number first, everything is rolled back and the
+// save starts over with the next number. A changed order must still be stored as it was
+// loaded, and unreviewed. The header row and the cells are updated where they stand, so that
+// columns other screens write (the allowances of the bill of materials) and the cells' keys
+// (which progress reports refer to) survive. A refusal writes nothing.
+TFddlr::SaveResult TFddlr::saveOrder(bool isNew, std::string& number) {
     db::Connection& conn = DM().conn();
     for (int attempt = 1;; ++attempt) {
-        std::string number = Edit1;
+        number = isNew ? std::string() : loadedNumber_;
         try {
             db::Transaction tx(conn);
-            if (isNew) {
-                std::optional<std::string> next = NextOrderNumber(ADOQuery1(), Date);
-                if (!next) return {};  // rolled back: nothing was written
-                number = *next;
-            }
-            const std::string quoted = db::quoteLiteral(number);
-            if (!isNew) {
-                ExecWith(ADOQuery1(), "delete from xsdd where djh=" + quoted);
-                ExecWith(ADOQuery1(), "delete from xsdds where djh=" + quoted);
-            }
             db::Query& q = ADOQuery1();
-            OpenWith(q, "select * from xsdd where djh='1'");
-            q.append();
-            q.setField("djh", number);
+            std::int64_t version = 0;
+            if (isNew) {
+                std::optional<std::string> next = NextOrderNumber(q, Date);
+                if (!next) return SaveResult::MonthFull;  // rolled back: nothing was written
+                number = *next;
+                if (LockOrder(conn, q, number).exists) {
+                    // Stored by another workstation while we waited for its key.
+                    if (attempt >= kNumberAttempts) return SaveResult::Changed;
+                    continue;
+                }
+            } else {
+                if (number.empty() || number != Edit1) return SaveResult::Gone;
+                const StoredOrder stored = LockOrder(conn, q, number);
+                if (!stored.exists) return SaveResult::Gone;
+                if (stored.version != loadedVersion_ || stored.reviewed) return SaveResult::Changed;
+                version = stored.version;
+            }
+
+            // The customer's key after the order's: its delete waits for this save, and this
+            // save sees a delete that came first. The code is stored as the archive spells it.
+            std::string customer = Customer.code();
+            if (!customer.empty()) {
+                db::lockKey(conn, "khda", customer);
+                OpenWith(q, "select khbm from khda where lower(khbm)=lower(" +
+                                db::quoteLiteral(customer) + ")");
+                if (q.isEmpty()) return SaveResult::NoCustomer;
+                customer = q.field("khbm").asString();
+            }
+
+            const std::string quoted = db::quoteLiteral(number);
+            if (isNew) {
+                OpenWith(q, "select * from xsdd where djh='1'");
+                q.append();
+                q.setField("djh", number);
+            } else {
+                OpenWith(q, "select * from xsdd where djh=" + quoted);
+                q.edit();
+            }
             q.setField("rq", db::DateTime{Date.year, Date.month, Date.day});
             q.setField("ypkh", SampleStyle);
-            q.setField("kh", Customer.code());
+            q.setField("kh", customer);
             q.setField("dhkh", BulkStyle);
             q.setField("pm", ProductName);
             q.setField("jp", Inspect);
@@ -340,6 +418,7 @@ std::string TFddlr::saveOrder(bool isNew) {
             q.setField("hbt", Panes[2]);
             q.setField("lbt", Panes[1]);
             q.setField("zdr", state().CurrentUserName);
+            q.setField("bb", version + 1);
             q.post();
 
             ExecWith(q, "delete from spxx where djlx='订单审核' and djh=" + quoted);
@@ -352,10 +431,13 @@ std::string TFddlr::saveOrder(bool isNew) {
             q.post();
             q.close();
 
-            StoreMatrix(q, state().WorkstationName, axes(), number);
+            if (isNew)
+                StoreMatrix(q, state().WorkstationName, axes(), number);
+            else
+                storeCellsInPlace(number);
             tx.commit();
             Edit1 = number;
-            return number;
+            return SaveResult::Saved;
         } catch (const db::DbError&) {
             if (!isNew || attempt >= kNumberAttempts) throw;
             // Rolled back by now. Only a number someone else holds is worth another try.
@@ -368,10 +450,102 @@ std::string TFddlr::saveOrder(bool isNew) {
     }
 }
 
+// The cells of a changed order: a cell still in the matrix keeps its row (and key) with the
+// new quantity, a new cell is added, a cell no longer in the matrix goes.
+void TFddlr::storeCellsInPlace(const std::string& number) {
+    const MatrixAxes a = axes();
+    const std::vector<std::string> titles = columnTitles();
+    std::map<std::pair<std::string, std::string>, double> wanted;
+    std::vector<std::pair<std::string, std::string>> order;
+    db::Query& m = query2();
+    OpenWith(m, "select * from " + db::quoteIdent(matrixTable()) + " order by [id]");
+    for (m.first(); !m.eof(); m.next()) {
+        const std::string rowTitle = m.field(a.category).asString();
+        for (const std::string& title : titles) {
+            const std::pair<std::string, std::string> cell{rowTitle, title};
+            if (wanted.emplace(cell, m.field(title).asDouble()).second) order.push_back(cell);
+        }
+    }
+    m.close();
+
+    db::Query& q = ADOQuery1();
+    OpenWith(q, "select * from xsdds where djh=" + db::quoteLiteral(number) + " order by id");
+    std::set<std::pair<std::string, std::string>> kept;
+    std::vector<std::int64_t> dropped;
+    for (q.first(); !q.eof(); q.next()) {
+        const std::pair<std::string, std::string> cell{q.field("hbt").asString(),
+                                                       q.field("lbt").asString()};
+        auto it = wanted.find(cell);
+        if (it == wanted.end() || !kept.insert(cell).second) {
+            dropped.push_back(q.field("id").asInt());
+            continue;
+        }
+        if (q.field("sl").isNull() || q.field("sl").asDouble() != it->second) {
+            q.edit();
+            q.setField("sl", it->second);
+            q.post();
+        }
+    }
+    for (std::int64_t id : dropped) ExecWith(m, "delete from xsdds where id=" + std::to_string(id));
+    for (const auto& cell : order) {
+        if (kept.count(cell)) continue;
+        q.append();
+        q.setField("djh", number);
+        q.setField("hbt", cell.first);
+        q.setField("lbt", cell.second);
+        q.setField("sl", wanted[cell]);
+        q.post();
+    }
+    q.close();
+}
+
 void TFddlr::BtnEditClick() {
-    // Only a stored order on screen can be changed; in new mode the order is not stored yet.
-    if (mode_ != Mode::View) return;
+    // Only the stored order on screen can be changed: none on screen (an empty table, after a
+    // delete) or a new one not stored yet leaves the screen as it is.
+    if (mode_ != Mode::View || loadedNumber_.empty() || loadedNumber_ != Edit1) return;
     setMode(Mode::Edit);
+    markClean();
+}
+
+std::vector<std::string> TFddlr::headerFields() const {
+    return {Edit1,
+            std::to_string(Date.year) + "-" + std::to_string(Date.month) + "-" +
+                std::to_string(Date.day),
+            SampleStyle,
+            Customer.code(),
+            BulkStyle,
+            ProductName,
+            Inspect ? "1" : "0",
+            Reviewer,
+            std::to_string(UnitPrice)};
+}
+
+void TFddlr::markClean() {
+    cleanHeader_ = headerFields();
+    matrixEdited_ = false;
+}
+
+bool TFddlr::HasUnsavedEdits() const {
+    return mode_ != Mode::View && (matrixEdited_ || headerFields() != cleanHeader_);
+}
+
+bool TFddlr::SaveUnsavedEdits() {
+    BtnSaveClick();
+    return mode_ == Mode::View;
+}
+
+const char* TFddlr::whyNotAsLoaded(bool forDelete) {
+    const char* gone = forDelete ? kGoneOnDelete : kGoneOnUpdate;
+    if (loadedNumber_.empty() || loadedNumber_ != Edit1) return forDelete ? gone : kNotFound;
+    const StoredOrder stored = LockOrder(DM().conn(), ADOQuery1(), loadedNumber_);
+    if (!stored.exists) return gone;
+    if (stored.version != loadedVersion_ || stored.reviewed != reviewed_) return kChangedElsewhere;
+    return nullptr;
+}
+
+void TFddlr::bumpVersion(const std::string& number) {
+    ExecWith(ADOQuery1(),
+             "update xsdd set bb=isnull(bb,0)+1 where djh=" + db::quoteLiteral(number));
 }
 
 void TFddlr::BtnUndoClick() {
@@ -383,16 +557,18 @@ void TFddlr::BtnUndoClick() {
 }
 
 void TFddlr::RzButtonEdit2ButtonClick() {
-    const std::string number = SearchNumber;
-    const std::string quoted = db::quoteLiteral(number);
+    // A number is one number whatever its letter case.
     db::Query& q = Qdj();
-    OpenWith(q, "select * from xsdd where djh=" + quoted);
+    OpenWith(q,
+             "select * from xsdd where lower(djh)=lower(" + db::quoteLiteral(SearchNumber) + ")");
     if (q.isEmpty()) {
         q.close();
         dialogs().message(kNotFound);
         return;
     }
     const std::string djh = q.field("djh").asString();
+    const std::string quoted = db::quoteLiteral(djh);
+    const std::int64_t version = q.field("bb").asInt();
     const db::DateTime rq = q.field("rq").asDate();
     const std::string ypkh = q.field("ypkh").asString();
     const std::string kh = q.field("kh").asString();
@@ -405,7 +581,7 @@ void TFddlr::RzButtonEdit2ButtonClick() {
     Edit1 = djh;
     Date = rq;
     SampleStyle = ypkh;
-    Customer.setCode(DM(), kh);
+    showCustomer(kh);
     BulkStyle = dhkh;
     ProductName = pm;
     Inspect = jp;
@@ -425,7 +601,10 @@ void TFddlr::RzButtonEdit2ButtonClick() {
     setReviewed(!reviewer.empty());
 
     rebuildMatrix(djh);
+    loadedNumber_ = djh;
+    loadedVersion_ = version;
     setMode(Mode::View);
+    markClean();
 }
 
 void TFddlr::rebuildMatrix(const std::string& number) {
@@ -463,48 +642,49 @@ void TFddlr::BtnLastRecordClick() {
     browse("select max(djh) as djh from xsdd");
 }
 
-// The purchase plan, a bill of materials or a production plan keeps an order: deleting it
-// would leave them behind, and the next order of the month, which gets the same number again,
-// would inherit them.
-bool TFddlr::orderInUse(const std::string& number) {
-    const std::string quoted = db::quoteLiteral(number);
-    for (const char* table : {"mfljh", "bom", "jhb"}) {
-        OpenWith(ADOQuery1(), std::string("SELECT * FROM ") + table + " where ddh=" + quoted);
-        const bool used = !ADOQuery1().isEmpty();
-        ADOQuery1().close();
-        if (used) return true;
-    }
-    return false;
-}
-
 void TFddlr::BtnDeleteClick() {
     const std::string number = Edit1;
-    if (orderInUse(number)) {
+    if (OrderInUse(ADOQuery1(), number)) {
         dialogs().message(kInUse, "提示", Icon::Information);
         return;
     }
     if (dialogs().ask("您是否确认删除这个订单？", "友情提示", Icon::Question, Buttons::OkCancel) ==
-        Answer::Ok) {
-        bool used = false;
-        {
-            db::Transaction tx(DM().conn());
-            // Checked again with the delete: a plan may have come in while the question showed.
-            used = orderInUse(number);
-            if (!used) {
-                const std::string quoted = db::quoteLiteral(number);
-                ExecWith(ADOQuery1(), "delete from xsdd where djh=" + quoted);
-                ExecWith(ADOQuery1(), "delete from xsdds where djh=" + quoted);
-                ExecWith(ADOQuery1(), "delete from spxx where djh=" + quoted);
-                ExecWith(ADOQuery1(), "delete from ddlc where ddh=" + quoted);
-                tx.commit();
-            }
-        }
-        if (used)
-            dialogs().message(kInUse, "提示", Icon::Information);
-        else
-            dialogs().message("删除完成");
-    }
+        Answer::Ok)
+        deleteOrder(number);
     BtnLastRecordClick();
+}
+
+void TFddlr::deleteOrder(const std::string& number) {
+    const char* refusal = nullptr;
+    {
+        db::Transaction tx(DM().conn());
+        // Checked again under the order's key: it may have been changed, reviewed or put to
+        // use while the question showed.
+        refusal = whyNotAsLoaded(true);
+        if (!refusal && OrderInUse(ADOQuery1(), number)) refusal = kInUse;
+        if (!refusal) {
+            const std::string quoted = db::quoteLiteral(number);
+            ExecWith(ADOQuery1(), "delete from xsdd where djh=" + quoted);
+            ExecWith(ADOQuery1(), "delete from xsdds where djh=" + quoted);
+            ExecWith(ADOQuery1(), "delete from spxx where djh=" + quoted);
+            ExecWith(ADOQuery1(), "delete from ddlc where ddh=" + quoted);
+            tx.commit();
+        }
+    }
+    // Told once the key is free again, so that no other workstation waits for the box.
+    if (refusal == kInUse) {
+        dialogs().message(kInUse, "提示", Icon::Information);
+        return;
+    }
+    if (refusal) {
+        dialogs().message(refusal);
+        return;
+    }
+    // The order is gone: nothing of it stays on screen to be changed.
+    loadedNumber_.clear();
+    clearHeader();
+    closeMatrix();
+    dialogs().message("删除完成");
 }
 
 void TFddlr::BitBtn1Click() {
@@ -533,6 +713,7 @@ void TFddlr::LayOutMatrix(const MatrixAxes& picked) {
     Panes = {picked.category, picked.columns, picked.rows};
     bindMatrix();
     matrixLaidOut_ = true;
+    matrixEdited_ = true;
 }
 
 void TFddlr::cxGrid1DBTableView1FocusedItemChanged() {
@@ -550,6 +731,7 @@ void TFddlr::MatrixCellEdited() {
     if (!q.active()) return;
     if (q.state() == db::Query::State::Edit || q.state() == db::Query::State::Insert) q.post();
     if (q.isEmpty()) return;
+    matrixEdited_ = true;
     q.edit();
     q.setField(kTotalColumn, RowTotal(q, columnTitles()));
     q.post();
@@ -620,6 +802,7 @@ void TFddlr::PasteCells(const std::string& text) {
         throw;
     }
     q.moveTo(firstRow);
+    matrixEdited_ = true;
     ++layoutCount;
 }
 
@@ -648,28 +831,39 @@ void TFddlr::BtnSecurityClick() {
     if (auto picker = framework::CreateScreen("TFrysel", ctx())) dialogs().runModal(*picker);
     const std::string technician = state().PickResult;
     if (technician.empty()) return;
-    Technician = technician;
+    const char* refusal = nullptr;
     {
         db::Transaction tx(DM().conn());
-        db::Query& q = ADOQuery1();
-        ExecWith(q, "delete from spxx where djlx='订单工艺' and djh=" + quoted);
-        OpenWith(q, "select * from spxx where djh=" + quoted);
-        q.append();
-        q.setField("djlx", kTechnicianKind);
-        q.setField("djh", number);
-        q.setField("dsrbm", codePart(technician));
-        q.setField("dsr", namePart(technician));
-        q.post();
-        OpenWith(q, "select * from spxx where djlx='订单审核' and djh=" + quoted);
-        if (q.isEmpty()) throw db::DbError(kNotFound);  // deleted meanwhile: roll back
-        q.edit();
-        q.setField("shrbm", state().CurrentUserCode);
-        q.setField("shr", state().CurrentUserName);
-        q.setField("shsj", Now());
-        q.post();
-        q.close();
-        tx.commit();
+        // Still the order loaded, unreviewed and unchanged: a second review, a withdrawal or
+        // an edit from another workstation came first otherwise.
+        refusal = whyNotAsLoaded(false);
+        if (!refusal) {
+            db::Query& q = ADOQuery1();
+            ExecWith(q, "delete from spxx where djlx='订单工艺' and djh=" + quoted);
+            OpenWith(q, "select * from spxx where djh=" + quoted);
+            q.append();
+            q.setField("djlx", kTechnicianKind);
+            q.setField("djh", number);
+            q.setField("dsrbm", codePart(technician));
+            q.setField("dsr", namePart(technician));
+            q.post();
+            OpenWith(q, "select * from spxx where djlx='订单审核' and djh=" + quoted);
+            if (q.isEmpty()) throw db::DbError(kNotFound);  // no request: roll back
+            q.edit();
+            q.setField("shrbm", state().CurrentUserCode);
+            q.setField("shr", state().CurrentUserName);
+            q.setField("shsj", Now());
+            q.post();
+            q.close();
+            bumpVersion(number);
+            tx.commit();
+        }
     }
+    if (refusal) {
+        dialogs().message(refusal);
+        return;
+    }
+    Technician = technician;
     SearchNumber = number;
     RzButtonEdit2ButtonClick();
 }
@@ -681,13 +875,23 @@ void TFddlr::BtnErrorClick() {
     }
     const std::string number = Edit1;
     const std::string quoted = db::quoteLiteral(number);
+    const char* refusal = nullptr;
     {
         db::Transaction tx(DM().conn());
-        ExecWith(ADOQuery1(), "delete from spxx where djlx='订单工艺' and djh=" + quoted);
-        ExecWith(ADOQuery1(),
-                 "update spxx set shrbm=null,shr=null,shsj=null where djlx='订单审核' and djh=" +
-                     quoted);
-        tx.commit();
+        refusal = whyNotAsLoaded(false);
+        if (!refusal) {
+            ExecWith(ADOQuery1(), "delete from spxx where djlx='订单工艺' and djh=" + quoted);
+            ExecWith(ADOQuery1(),
+                     "update spxx set shrbm=null,shr=null,shsj=null where djlx='订单审核' and "
+                     "djh=" +
+                         quoted);
+            bumpVersion(number);
+            tx.commit();
+        }
+    }
+    if (refusal) {
+        dialogs().message(refusal);
+        return;
     }
     SearchNumber = number;
     RzButtonEdit2ButtonClick();
@@ -697,6 +901,16 @@ void TFddlr::BtnDateViewClick() {
     const std::string& user = state().CurrentUserCode;
     if (codePart(Technician) != user && user != kAdmin) {
         dialogs().message("你无权设置流程！");
+        return;
+    }
+    // The route editor checks again when it writes; here the person learns before editing.
+    const char* refusal = nullptr;
+    {
+        db::Transaction tx(DM().conn());
+        refusal = whyNotAsLoaded(false);
+    }
+    if (refusal) {
+        dialogs().message(refusal);
         return;
     }
     state().PickResult = Edit1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,10 @@ inline constexpr const char* kSaved = "保存成功！";
 inline constexpr const char* kMonthFull = "本月订单号已满999个，无法保存！";
 inline constexpr const char* kLayOutFirst = "请先展开二维表！";
 inline constexpr const char* kInUse = "该订单已经使用，不可删除!!";
+inline constexpr const char* kChangedElsewhere = "该订单已被其他用户修改，请重新打开后再操作！";
+inline constexpr const char* kGoneOnUpdate = "找不到要更新的记录：它可能已被其他用户修改或删除";
+inline constexpr const char* kGoneOnDelete = "找不到要删除的记录：它可能已被其他用户删除";
+inline constexpr const char* kNoSuchCustomer = "客户不存在，请重新选择客户！";
 inline constexpr const char* kReviewKind = "订单审核";
 inline constexpr const char* kTechnicianKind = "订单工艺";
 inline constexpr const char* kAdmin = "admin";
@@ -28,6 +33,19 @@ inline constexpr const char* kAdmin = "admin";
 // The number of the next order in the month of `date`: "KZD" + year + month + a serial of
 // three digits one above the greatest of that month. Empty when the month has 999 orders.
 std::optional<std::string> NextOrderNumber(db::Query& query, const db::DateTime& date);
+
+// An order as stored, read under its key ("xsdd", number) inside the caller's transaction, so
+// that no other workstation writes it until that transaction ends.
+struct StoredOrder {
+    bool exists = false;
+    std::int64_t version = 0;  // xsdd.bb
+    bool reviewed = false;     // its review row names a reviewer
+};
+StoredOrder LockOrder(db::Connection& conn, db::Query& query, const std::string& number);
+
+// The tables whose rows keep an order: deleting it would leave them behind, and the next
+// order of the month, which gets the same number again, would inherit them.
+bool OrderInUse(db::Query& query, const std::string& number);
 
 // Today (local time), and now with the time of day.
 db::DateTime Today();
@@ -127,6 +145,11 @@ class TFddlr : public framework::TFBaseOperation {
     void BtnDateViewClick();  // 流程
     bool ToolButtonClick(const std::string& name) override;
 
+    // New or edit mode with a header field or a cell changed since the mode began; saved
+    // through 保存 with its checks.
+    bool HasUnsavedEdits() const override;
+    bool SaveUnsavedEdits() override;
+
     // Lays out a new, empty matrix for the axes (what 二维表展开 does after the picker).
     void LayOutMatrix(const MatrixAxes& axes);
 
@@ -141,16 +164,31 @@ class TFddlr : public framework::TFBaseOperation {
     void bindMatrix();
     void rebuildMatrix(const std::string& number);
     void browse(const std::string& sql);
-    bool orderInUse(const std::string& number);
     bool refuse(const std::string& text, const char* control);
-    std::string saveOrder(bool isNew);
+    enum class SaveResult { Saved, MonthFull, Changed, Gone, NoCustomer };
+    SaveResult saveOrder(bool isNew, std::string& number);
+    void storeCellsInPlace(const std::string& number);
+    void deleteOrder(const std::string& number);
+    void showCustomer(const std::string& code);
     std::vector<std::string> columnTitles() const;
     bool mayReview();
+    // Null when the order on screen is the one loaded last and is stored as it was loaded;
+    // otherwise the message that says why not. Takes the order's key (inside a transaction).
+    const char* whyNotAsLoaded(bool forDelete);
+    void bumpVersion(const std::string& number);
+    // The header fields the unsaved-edits check compares.
+    std::vector<std::string> headerFields() const;
+    void markClean();
+
+    // The order last loaded: its number and version (xsdd.bb) as read then.
+    std::string loadedNumber_;
+    std::int64_t loadedVersion_ = 0;
+    std::vector<std::string> cleanHeader_;
+    bool matrixEdited_ = false;
 
     Mode mode_ = Mode::View;
     bool reviewed_ = false;
     bool matrixLaidOut_ = false;  // 二维表展开 ran since 新单
-    bool idColumnShown_ = false;
     std::unique_ptr<db::Query> adoQuery1_;
     std::unique_ptr<db::Query> query2_;
     std::unique_ptr<db::Query> matrix_;

@@ -15,8 +15,10 @@ void TFddSel::FormShow() {
     db::Query& q = gridQuery();
     q.close();
     q.clearSql();
+    // The callers hand over the text of their order-number box, so the number is searched
+    // too; the comparison ignores letter case.
     q.addSql("select * from V_xsddsel where (大货款号 like " + pattern + " or 品名 like " +
-             pattern + ")");
+             pattern + " or 单据号 like " + pattern + ")");
     q.open();
     grid = framework::GridSpec{};
     grid.fitToContents = true;

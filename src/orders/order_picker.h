@@ -24,8 +24,9 @@ class TFddSel : public framework::TFBaseSel {
     // The text the picker was opened with (PickResult is emptied by the show step).
     std::string SearchText;
 
-    // The orders whose bulk style number or product name contains the search text ("%" and
-    // "_" act as wildcards); every column of V_xsddsel, fitted to contents. Empties PickResult.
+    // The orders whose bulk style number, product name or number contains the search text in
+    // any letter case ("%" and "_" act as wildcards); every column of V_xsddsel, fitted to
+    // contents. Empties PickResult.
     void FormShow() override;
     // A double click on the focused row: PickResult := its 单据号; close.
     void cxGrid1DBTableView1DblClick();

@@ -4,7 +4,7 @@
 
 #include "db/quoting.h"
 #include "framework/base_screens.h"
-#include "state/comma_list.h"
+#include "orders/order_entry.h"
 
 namespace korvell::orders {
 
@@ -56,6 +56,7 @@ void TFlcsz::FormShow() {
     OpenWith(query(),
              "select * from ddlc where ddh=" + db::quoteLiteral(OrderNumber) + " order by px");
     Route = column(query(), "lc");
+    loadedRoute_ = Route;
 }
 
 void TFlcsz::ComboBox1DropDown() {
@@ -83,31 +84,59 @@ void TFlcsz::BtnDownClick() {
 }
 
 void TFlcsz::BtnOkClick() {
-    const std::string route = state::writeCommaList(Route);
+    // bom.lc is only shown, so the steps are joined as they stand, without list quoting.
+    std::string route;
+    for (std::size_t i = 0; i < Route.size(); ++i) route += (i ? "," : "") + Route[i];
     const std::string quoted = db::quoteLiteral(OrderNumber);
+    const char* refusal = nullptr;
     {
         db::Transaction tx(DM().conn());
         db::Query& q = query();
-        q.close();
-        q.clearSql();
-        q.addSql("delete from  ddlc where ddh=" + quoted);
-        q.execSql();
-        OpenWith(q, "select * from ddlc where ddh=" + quoted);
-        for (std::size_t i = 0; i < Route.size(); ++i) {
-            q.append();
-            q.setField("ddh", OrderNumber);
-            q.setField("px", static_cast<int>(i));
-            q.setField("lc", Route[i]);
-            q.post();
+        // Under the order's key: still there, still reviewed, and its route still the one
+        // shown (another workstation's route is not overwritten blindly).
+        const StoredOrder stored = LockOrder(DM().conn(), q, OrderNumber);
+        if (!stored.exists) {
+            refusal = kGoneOnUpdate;
+        } else {
+            OpenWith(q, "select * from ddlc where ddh=" + quoted + " order by px");
+            if (!stored.reviewed || column(q, "lc") != loadedRoute_) refusal = kChangedElsewhere;
         }
-        q.close();
-        q.clearSql();
-        q.addSql("update bom set lc=" + db::quoteLiteral(route) + " where ddh=" + quoted);
-        q.execSql();
-        tx.commit();
+        if (!refusal) {
+            q.close();
+            q.clearSql();
+            q.addSql("delete from  ddlc where ddh=" + quoted);
+            q.execSql();
+            OpenWith(q, "select * from ddlc where ddh=" + quoted);
+            for (std::size_t i = 0; i < Route.size(); ++i) {
+                q.append();
+                q.setField("ddh", OrderNumber);
+                q.setField("px", static_cast<int>(i));
+                q.setField("lc", Route[i]);
+                q.post();
+            }
+            q.close();
+            q.clearSql();
+            q.addSql("update bom set lc=" + db::quoteLiteral(route) + " where ddh=" + quoted);
+            q.execSql();
+            tx.commit();
+        }
     }
+    if (refusal) {
+        dialogs().message(refusal);
+        return;
+    }
+    loadedRoute_ = Route;
     state().PickResult = route;
     Close(true);
+}
+
+bool TFlcsz::HasUnsavedEdits() const {
+    return !closed() && Route != loadedRoute_;
+}
+
+bool TFlcsz::SaveUnsavedEdits() {
+    BtnOkClick();
+    return closed();
 }
 
 void TFlcsz::BtnCancelClick() {

@@ -57,15 +57,21 @@ class TFlcsz : public framework::TFBaseSel {
     // "上" / "下": the selected step swaps with its neighbour and stays selected.
     void BtnUpClick();
     void BtnDownClick();
-    // "确定": PickResult := the route as a comma list; ddlc (px from 0) and bom.lc replaced in
-    // one transaction; close.
+    // "确定": PickResult := the steps joined by ","; ddlc (px from 0) and bom.lc replaced in
+    // one transaction under the order's key; close. Refused, writing nothing, when the order
+    // is gone, no longer reviewed, or its route is no longer the one shown.
     void BtnOkClick();
     // "取消": close without writing.
     void BtnCancelClick();
 
+    // A route changed since it was shown; saved through 确定.
+    bool HasUnsavedEdits() const override;
+    bool SaveUnsavedEdits() override;
+
   private:
     db::Query& query();
     std::unique_ptr<db::Query> query_;
+    std::vector<std::string> loadedRoute_;
 };
 
 }  // namespace korvell::orders

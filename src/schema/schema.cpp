@@ -108,7 +108,10 @@ const std::vector<Table>& tables() {
           {"zdr", T},
           {"fc", N},
           {"rs", N},
-          {"zs", N}}},
+          {"zs", N},
+          // Bumped by every write of the order's own screen (save, review, withdrawal), so
+          // that a screen loaded before another workstation's write sees it was changed.
+          {"bb", I}}},
         {"xsdds", {{"id", K}, {"djh", T}, {"hbt", T}, {"lbt", T}, {"sl", N}}},
         {"spxx",
          {{"id", K},
@@ -301,6 +304,8 @@ const std::vector<Index>& indexes() {
         {"ux_chfl_flbm", "chfl", "lower(flbm)", true},
         {"ux_clda_clbm", "clda", "lower(clbm)", true},
         {"ux_xsdd_djh", "xsdd", "djh", true},
+        // Order numbers typed into a search box match in any letter case.
+        {"ux_xsdd_djh_folded", "xsdd", "lower(djh)", true},
         {"ux_bom_ddh", "bom", "ddh", true},
         // Lookups the screens run by order number or parent key.
         {"ux_yhqx_yhid_qxid", "yhqx", "yhid, qxid", true},

@@ -93,8 +93,9 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     QMenu* system = menuBar()->addMenu(QStringLiteral("系统"));
     QAction* relogin = system->addAction(QStringLiteral("重注册"));
     QAction* exit = system->addAction(QStringLiteral("退出"));
-    connect(relogin, &QAction::triggered, this,
-            [this] { call([this] { model_.ReLoginClick(); }); });
+    connect(relogin, &QAction::triggered, this, [this] {
+        if (confirmCloseScreens()) call([this] { model_.ReLoginClick(); });
+    });
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     // Banner over navigation | child screens | side panels.
@@ -254,6 +255,16 @@ bool MainFrameWindow::postPendingEdits() {
     return true;
 }
 
+bool MainFrameWindow::confirmCloseScreens() {
+    for (framework::ScreenModel* screen : children_.screens()) {
+        auto it = windows_.find(screen);
+        if (it == windows_.end()) continue;
+        auto* window = dynamic_cast<framework::ChildWindow*>(it->second.window.data());
+        if (window && !window->confirmClose()) return false;
+    }
+    return true;
+}
+
 void MainFrameWindow::terminate() {
     terminating_ = true;
     closeAllScreens();
@@ -327,7 +338,7 @@ void MainFrameWindow::closeEvent(QCloseEvent* event) {
         }
         // A tick or a cell not yet written would go with its screen. A failure has shown its
         // error; the program stays open so that nothing is lost unseen.
-        if (!postPendingEdits()) {
+        if (!postPendingEdits() || !confirmCloseScreens()) {
             event->ignore();
             return;
         }

@@ -80,6 +80,9 @@ class MainFrameWindow : public QMainWindow,
     // Posts the row being edited in every grid of every open screen; false when one failed
     // (its error was shown).
     bool postPendingEdits();
+    // Every open child screen asks about its unsaved edits (ChildWindow::confirmClose); false
+    // once one is told 取消 or its save does not go through.
+    bool confirmCloseScreens();
 
     struct OpenWindow {
         QPointer<QWidget> window;

@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -53,6 +56,7 @@ class OrdersGuiTest : public QObject {
     void initTestCase();
     void enterReviewRouteAndDelete();
     void orderPicker();
+    void closingWithUnsavedEditsAsks();
     void cleanupTestCase();
 
   private:
@@ -272,6 +276,70 @@ void OrdersGuiTest::orderPicker() {
     QVERIFY(picker);
     ctx.dialogs.runModal(*picker);
     QCOMPARE(ctx.state.PickResult, std::string("KZD202403002"));
+}
+
+// Unsaved edits are not lost without a word: 退出, the close box, 重注册 and a modal dialog's Esc
+// ask "数据已修改，是否保存？"; 取消 keeps the screen, 否 closes it without saving.
+void OrdersGuiTest::closingWithUnsavedEditsAsks() {
+    gui_.app().dm().conn().exec(
+        "insert into spxx (djlx, djh, dsrbm, dsr, shr) values ('订单审核', 'KZD202403001', "
+        "'admin', '系统管理员', '系统管理员')");
+    auto answer = [](QMessageBox::StandardButton button, QString* text) {
+        whenShown<QMessageBox>([button, text](QMessageBox* box) {
+            *text = box->text();
+            box->button(button)->click();
+        });
+    };
+    auto* w = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
+    QVERIFY(w);
+    press(w, "BtnLastRecord");
+    press(w, "BtnEdit");
+    w->bulkStyleBox()->setText(QStringLiteral("改过"));
+    const QString question = QStringLiteral("数据已修改，是否保存？");
+
+    QString asked;
+    answer(QMessageBox::Cancel, &asked);
+    w->toolBar()->button("BtnExit")->click();
+    QTRY_COMPARE(asked, question);
+    QCOMPARE(main_->screenWindow("TFddlr"), static_cast<QWidget*>(w));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->bulkStyleBox()->text(), QStringLiteral("改过"));
+
+    asked.clear();
+    answer(QMessageBox::Cancel, &asked);
+    for (QAction* a : main_->menuBar()->actions().front()->menu()->actions())
+        if (a->text() == QStringLiteral("重注册")) a->trigger();
+    QTRY_COMPARE(asked, question);
+    QCOMPARE(main_->screenWindow("TFddlr"), static_cast<QWidget*>(w));
+
+    asked.clear();
+    answer(QMessageBox::No, &asked);
+    w->parentWidget()->close();  // the child window's close box
+    QTRY_COMPARE(asked, question);
+    QTRY_VERIFY(!main_->screenWindow("TFddlr"));
+    QCOMPARE(one("select dhkh from xsdd where djh='KZD202403002'"), std::string("DH-2"));
+
+    // A modal dialog: the route editor with a step added, closed with Esc.
+    framework::AppContext& ctx = gui_.app().context();
+    ctx.state.PickResult = "KZD202403001";
+    bool stayed = false;
+    whenShown<orders::RouteEditorWindow>([&](orders::RouteEditorWindow* r) {
+        choose(r->processBox(), QStringLiteral("裁剪"));
+        r->addButton()->click();
+        QString first, second;
+        answer(QMessageBox::Cancel, &first);
+        QTest::keyClick(r, Qt::Key_Escape);
+        QTRY_COMPARE(first, question);
+        stayed = r->isVisible();
+        answer(QMessageBox::No, &second);
+        QTest::keyClick(r, Qt::Key_Escape);
+        QTRY_COMPARE(second, question);
+    });
+    auto editor = framework::CreateScreen("TFlcsz", ctx);
+    QVERIFY(editor);
+    QVERIFY(!ctx.dialogs.runModal(*editor));
+    QVERIFY(stayed);
+    QCOMPARE(one("select count(*) from ddlc"), std::string("0"));
 }
 
 void OrdersGuiTest::cleanupTestCase() {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+
 #include "orders/orders_test_support.h"
 #include "state/text_helpers.h"
 
@@ -150,7 +153,7 @@ TEST_P(OrderEntryTest, ModesAndReviewStatesEnableExactlyTheirControls) {
     check(Mode::View);
     entry.BtnEditClick();
     check(Mode::Edit);
-    EXPECT_FALSE(entry.grid.columns[0].hidden);  // the row key shows while editing
+    EXPECT_TRUE(entry.grid.columns[0].hidden);  // the row key is never shown
     EXPECT_TRUE(entry.grid.columns[1].readOnly);
     EXPECT_FALSE(entry.grid.columns[2].readOnly);
     entry.BtnUndoClick();
@@ -303,7 +306,7 @@ TEST_P(OrderEntryTest, DeleteRemovesTheWholeOrderUnlessSomethingUsesIt) {
                 "', 'li', '李四')");
 
     // Used by a plan, a bill of materials or the purchase plan: refused without the question.
-    for (const char* table : {"mfljh", "bom", "jhb"}) {
+    for (const char* table : {"mfljh", "bom", "jhb", "mflrk", "mflly", "cylc", "wxlc"}) {
         SCOPED_TRACE(table);
         conn().exec(std::string("insert into ") + table + " (ddh) values ('" + n + "')");
         dialogs.clear();
@@ -523,6 +526,149 @@ TEST_P(OrderEntryTest, UndoReturnsToTheLastOrderAndTheCustomerBoxShowsCodeAndNam
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNotFound});
     EXPECT_EQ(entry.mode(), Mode::View);
     EXPECT_EQ(entry.Edit1, "");
+}
+
+// A changed order keeps what other screens wrote into it: the allowances the bill of
+// materials stores with the order, and the keys of the cells progress reports refer to.
+TEST_P(OrderEntryTest, SavingAChangedOrderKeepsWhatOtherScreensWrote) {
+    const std::string n = saveOrder(entry, axes({"S", "M"}, {"红"}));
+    const std::string q = "'" + n + "'";
+    conn().exec("update xsdd set fc=1.5, rs=2, zs=3 where djh=" + q);
+    const std::string sId = idOf("select id from xsdds where djh=" + q + " and hbt='S'");
+    const std::string mId = idOf("select id from xsdds where djh=" + q + " and hbt='M'");
+
+    entry.BtnEditClick();
+    entry.BulkStyle = "DH-1b";
+    typeCell(entry, 1, "红", 4);
+    entry.BtnSaveClick();
+    EXPECT_EQ(rows("select dhkh, fc, rs, zs from xsdd where djh=" + q),
+              std::vector<std::string>{"DH-1b|1.5|2|3"});
+    EXPECT_EQ(rows("select id, hbt, sl from xsdds where djh=" + q + " order by id"),
+              (std::vector<std::string>{sId + "|S|0", mId + "|M|4"}));
+
+    // A new layout in edit mode: a cell still in it keeps its key, one gone is removed.
+    entry.BtnEditClick();
+    entry.LayOutMatrix(axes({"L", "S"}, {"红"}));
+    typeCell(entry, 1, "红", 6);
+    entry.BtnSaveClick();
+    EXPECT_EQ(rows("select hbt, sl from xsdds where djh=" + q + " order by id"),
+              (std::vector<std::string>{"S|6", "L|0"}));
+    EXPECT_EQ(idOf("select id from xsdds where djh=" + q + " and hbt='S'"), sId);
+    EXPECT_EQ(rows("select fc, rs, zs from xsdd where djh=" + q),
+              std::vector<std::string>{"1.5|2|3"});
+    EXPECT_EQ(matrixRows(entry), (std::vector<std::string>{"L|0|0", "S|6|6"}));
+}
+
+// 修改 with no stored order on screen (an empty table on first use, or after its delete) does
+// nothing, so no order without a number can be saved.
+TEST_P(OrderEntryTest, ModifyWithoutAStoredOrderOnScreenDoesNothing) {
+    auto tryToSave = [&] {
+        entry.BtnEditClick();
+        EXPECT_EQ(entry.mode(), Mode::View);
+        entry.BulkStyle = "DH";
+        entry.ProductName = "T恤";
+        entry.Reviewer = "zhang/张三";
+        entry.LayOutMatrix(axes({"S"}, {"红"}));
+        dialogs.clear();
+        entry.BtnSaveClick();
+        EXPECT_EQ(dialogs.texts(), std::vector<std::string>{});
+    };
+    entry.FormShow();  // 未找到对应的单据！
+    tryToSave();
+    EXPECT_EQ(count("xsdd") + count("xsdds") + count("spxx"), 0);
+
+    saveOrder(entry, axes({"S"}, {"红"}));
+    dialogs.answer(Answer::Ok);
+    entry.BtnDeleteClick();
+    EXPECT_EQ(entry.Edit1, "");
+    tryToSave();
+    EXPECT_EQ(count("xsdd") + count("xsdds") + count("spxx"), 0);
+}
+
+// Codes are one code whatever their letter case: the number in the search box, the customer
+// on the order and the number handed to the order picker.
+TEST_P(OrderEntryTest, CodesMatchInAnyLetterCase) {
+    const std::string n = saveOrder(entry, axes({"S"}, {"红"}));
+    std::string lower = n;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    entry.BtnInsertRecordClick();
+    entry.SearchNumber = lower;
+    dialogs.clear();
+    entry.RzButtonEdit2ButtonClick();
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{});
+    EXPECT_EQ(entry.Edit1, n);
+    EXPECT_EQ(entry.mode(), Mode::View);
+
+    // Typed in another case, the customer shows its name and is stored as the archive spells it.
+    entry.BtnEditClick();
+    entry.RzButtonEdit1Enter();
+    entry.Customer.text = "c001";
+    entry.RzButtonEdit1Exit();
+    EXPECT_EQ(entry.Customer.text, "c001/远东服饰");
+    entry.BtnSaveClick();
+    EXPECT_EQ(rows("select kh from xsdd"), std::vector<std::string>{"C001"});
+    EXPECT_EQ(entry.Customer.text, "C001/远东服饰");
+    // An order stored with the code in another case still shows the name.
+    conn().exec("update xsdd set kh='c001'");
+    entry.RzButtonEdit2ButtonClick();
+    EXPECT_EQ(entry.Customer.text, "c001/远东服饰");
+
+    std::size_t found = 0;
+    dialogs.onModal("TFddSel", [&](ScreenModel& s) {
+        found = static_cast<std::size_t>(dynamic_cast<TFddSel&>(s).gridQuery().recordCount());
+    });
+    state.PickResult = lower;
+    dialogs.runModal(*framework::CreateScreen("TFddSel", ctx));
+    EXPECT_EQ(found, 1u);
+}
+
+// Closing the screen with unsaved edits asks first; 是 saves with the save's own checks.
+TEST_P(OrderEntryTest, ClosingWithUnsavedEditsAsksAndSavesOnYes) {
+    const std::string n = saveOrder(entry, axes({"S"}, {"红"}));
+    struct Case {
+        const char* what;
+        std::function<void()> change;  // after 修改 (or 新单)
+        bool asked;
+        Answer answer;
+        bool closes;
+        std::string storedBulk;  // xsdd.dhkh of the order afterwards
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}, false, Answer::Cancel, true, "DH-1"},
+        {"cell changed, 取消", [&] { typeCell(entry, 0, "红", 5); }, true, Answer::Cancel, false,
+         "DH-1"},
+        {"header changed, 否", [&] { entry.BulkStyle = "DH-2"; }, true, Answer::No, true, "DH-1"},
+        {"header changed, 是", [&] { entry.BulkStyle = "DH-3"; }, true, Answer::Yes, true, "DH-3"},
+        {"是 but the save refuses",
+         [&] {
+             entry.BulkStyle = "DH-4";
+             entry.ProductName.clear();
+         },
+         true, Answer::Yes, false, "DH-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        entry.SearchNumber = n;
+        entry.RzButtonEdit2ButtonClick();
+        EXPECT_TRUE(entry.ConfirmClose());  // view mode: nothing to ask
+        entry.BtnEditClick();
+        c.change();
+        EXPECT_EQ(entry.HasUnsavedEdits(), c.asked);
+        dialogs.clear();
+        if (c.asked) dialogs.answer(c.answer);
+        EXPECT_EQ(entry.ConfirmClose(), c.closes);
+        EXPECT_EQ(dialogs.shown.empty(), !c.asked);
+        if (c.asked) {
+            EXPECT_EQ(dialogs.shown.at(0).text, "数据已修改，是否保存？");
+        }
+        EXPECT_EQ(idOf("select dhkh from xsdd where djh='" + n + "'"), c.storedBulk);
+        entry.BtnUndoClick();
+    }
+    // A new order: asked once something is typed.
+    entry.BtnInsertRecordClick();
+    EXPECT_FALSE(entry.HasUnsavedEdits());
+    entry.BulkStyle = "X";
+    EXPECT_TRUE(entry.HasUnsavedEdits());
 }
 
 KORVELL_ON_EACH_BACKEND(OrderEntryTest);

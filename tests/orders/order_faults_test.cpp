@@ -91,6 +91,8 @@ TEST_P(OrderFaultsTest, DeleteAndRouteAreWholeOrNotAtAll) {
     const std::string keep = saveOrder(entry, axes({"S"}, {"红"}));
     const std::string n = saveOrder(entry, axes({"S"}, {"红"}));
     conn().exec("insert into bom (ddh, lc) values ('" + keep + "', '裁剪')");
+    // Only a reviewed order takes a route.
+    conn().exec("update spxx set shr='李四', shrbm='li' where djh='" + keep + "'");
     for (const std::string& d : {keep, n}) {
         conn().exec("insert into ddlc (ddh, px, lc) values ('" + d + "', 0, '裁剪')");
         conn().exec("insert into spxx (djlx, djh, dsrbm, dsr) values ('订单工艺', '" + d +
@@ -134,6 +136,35 @@ TEST_P(OrderFaultsTest, DeleteAndRouteAreWholeOrNotAtAll) {
             EXPECT_EQ(rows("select lc from bom"), std::vector<std::string>{"缝制,裁剪,缝制"});
         });
     EXPECT_GE(failed, 5);  // delete, three steps, bom, commit
+}
+
+TEST_P(OrderFaultsTest, ReviewAndWithdrawalAreWholeOrNotAtAll) {
+    FaultyConnection& f = useFaultyConnection();
+    TFddlr entry(ctx);
+    const std::string n = saveOrder(entry, axes({"S"}, {"红"}));
+    for (const bool review : {true, false}) {
+        SCOPED_TRACE(review ? "审核" : "弃审");
+        const int failed = failEachStatement(
+            f,
+            [&] {
+                entry.SearchNumber = n;
+                entry.RzButtonEdit2ButtonClick();
+                if (review)
+                    dialogs.onModal("TFrysel", [](framework::ScreenModel& s) {
+                        auto& p = dynamic_cast<TFrysel&>(s);
+                        p.Selected = "li/李四";
+                        p.BtnOkClick();
+                    });
+            },
+            [&] { review ? entry.BtnSecurityClick() : entry.BtnErrorClick(); },
+            [&] {
+                EXPECT_EQ(rows("select shr from spxx where djlx='订单审核'"),
+                          std::vector<std::string>{review ? "张三" : ""});
+                EXPECT_EQ(countWhere("spxx", "djlx='订单工艺'"), review ? 1 : 0);
+            });
+        // The checks under the key, the technician row, the stamp or withdrawal, the version.
+        EXPECT_GE(failed, review ? 7 : 5);
+    }
 }
 
 TEST_P(OrderFaultsTest, ANumberTakenByAnotherWorkstationIsSkipped) {

@@ -175,6 +175,22 @@ TEST_P(OrderReviewTest, AnOrderNotStoredCannotBeReviewed) {
     EXPECT_EQ(countWhere("spxx", "djlx='订单工艺'"), 0);
 }
 
+// bom.lc is only shown: the steps joined by "," as they are, a blank or a quote included.
+TEST_P(OrderReviewTest, TheBomShowsTheRouteAsItsStepsJoinedByCommas) {
+    conn().exec("insert into bom (ddh, lc) values ('" + number + "', '')");
+    pickPerson("zhang/张三");
+    entry.BtnSecurityClick();
+    dialogs.onModal("TFlcsz", [](ScreenModel& s) {
+        auto& r = dynamic_cast<TFlcsz&>(s);
+        r.Route = {"裁剪", "整 烫", "\"钉\"扣"};
+        r.BtnOkClick();
+    });
+    entry.BtnDateViewClick();
+    EXPECT_EQ(rows("select lc from bom"), std::vector<std::string>{"裁剪,整 烫,\"钉\"扣"});
+    EXPECT_EQ(rows("select lc from ddlc order by px"),
+              (std::vector<std::string>{"裁剪", "整 烫", "\"钉\"扣"}));
+}
+
 // The caller convention: PickResult in, picker run, PickResult out.
 TEST_P(OrderReviewTest, OrderPickerSearchesStyleAndProductWithWildcardsAndQuotes) {
     saveOrder(entry, axes({"S"}, {"红"}), "O'NEIL-7", "100%棉 T恤");
