@@ -60,6 +60,13 @@ void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(w, static_cast<Qt::Key>(k), mods);
 }
 
+// A click on a document screen's tool button.
+void pressOn(framework::DocumentWindow* w, const char* button) {
+    QToolButton* b = w->toolBar()->button(button);
+    QVERIFY2(b && b->isEnabled(), button);
+    b->click();
+}
+
 }  // namespace
 
 class KeyboardGuiTest : public QObject {
@@ -302,12 +309,12 @@ void KeyboardGuiTest::accessibleActionsAnswerAtOnce() {
     QVERIFY(gui_.exit(list));
     auto* entry = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
     QVERIFY(entry);
-    entry->toolBar()->press("BtnInsertRecord");
+    pressOn(entry, "BtnInsertRecord");
     QToolButton* dots = entry->customerBox()->findChild<QToolButton*>();
     QVERIFY(dots && dots->isEnabled());
     armDialog();
     press(accessible(dots), QStringLiteral("客户 ..."));
-    entry->toolBar()->press("BtnUndo");
+    pressOn(entry, "BtnUndo");
     gui_.main()->closeScreen("TFddlr");
     QTRY_VERIFY(!gui_.main()->screenWindow("TFddlr"));
 
@@ -363,11 +370,11 @@ void KeyboardGuiTest::dropDownsShowTheirValueAndItems() {
             q.execSql();
         }
     }
-    entry->toolBar()->press("BtnInsertRecord");
+    pressOn(entry, "BtnInsertRecord");
     entry->reviewerBox()->showPopup();
     entry->reviewerBox()->hidePopup();
     check(entry->reviewerBox(), QStringLiteral("待审人"));
-    entry->toolBar()->press("BtnUndo");
+    pressOn(entry, "BtnUndo");
     gui_.main()->closeScreen("TFddlr");
     QTRY_VERIFY(!gui_.main()->screenWindow("TFddlr"));
 
@@ -454,7 +461,7 @@ void KeyboardGuiTest::dotButtonsOpenOnF4() {
     // A code/name box (the order's customer) opens its picker on F4.
     auto* entry = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
     QVERIFY(entry);
-    entry->toolBar()->press("BtnInsertRecord");
+    pressOn(entry, "BtnInsertRecord");
     bool picked = false;
     whenShown<masterdata::PartyPickerWindow>([&](masterdata::PartyPickerWindow* p) {
         picked = true;
@@ -462,7 +469,7 @@ void KeyboardGuiTest::dotButtonsOpenOnF4() {
     });
     key(entry->customerBox()->lineEdit(), Qt::Key_F4);
     QVERIFY(picked);
-    entry->toolBar()->press("BtnUndo");
+    pressOn(entry, "BtnUndo");
     gui_.main()->closeScreen("TFddlr");
     QTRY_VERIFY(!gui_.main()->screenWindow("TFddlr"));
     QCOMPARE(messages.take(), QStringList());
@@ -472,7 +479,7 @@ void KeyboardGuiTest::pickersPickByEnterAndCloseByEsc() {
     Messages messages;
     auto* entry = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
     QVERIFY(entry);
-    entry->toolBar()->press("BtnInsertRecord");
+    pressOn(entry, "BtnInsertRecord");
     QLineEdit* customer = entry->customerBox()->lineEdit();
     // Esc closes without a pick; Enter on the second row picks it.
     for (int k : {Qt::Key_Escape, Qt::Key_Return}) {
@@ -486,7 +493,7 @@ void KeyboardGuiTest::pickersPickByEnterAndCloseByEsc() {
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(customer->text().startsWith(QStringLiteral("K02")), k == Qt::Key_Return);
     }
-    entry->toolBar()->press("BtnUndo");
+    pressOn(entry, "BtnUndo");
     gui_.main()->closeScreen("TFddlr");
     QTRY_VERIFY(!gui_.main()->screenWindow("TFddlr"));
 
@@ -567,16 +574,8 @@ void KeyboardGuiTest::planQuantitySetThroughAccessibilityCounts() {
         framework::DataGrid* grid = d->grid();
         QVERIFY(grid->model()->rowCount() >= 2);
         const int quantity = grid->columnOf("数量");
-        // The row reached by the keys fills the quantity box, as a click does.
-        clickRow(grid, 1);
-        const QString second = d->quantityBox()->text();
-        grid->view()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(grid->view(), Qt::Key_Up);
-        QCOMPARE(grid->currentRow(), 0);
-        QVERIFY(d->quantityBox()->text() != second);
-        QTest::keyClick(grid->view(), Qt::Key_Down);
-        QCOMPARE(d->quantityBox()->text(), second);
         // A value set through the accessibility interface is the box's value.
+        clickRow(grid, 1);
         QAccessibleEditableTextInterface* text =
             accessible(d->quantityBox())->editableTextInterface();
         QVERIFY(text);
@@ -585,6 +584,18 @@ void KeyboardGuiTest::planQuantitySetThroughAccessibilityCounts() {
         QCOMPARE(d->quantityBox()->text(), QStringLiteral("321.5"));
         d->confirmButton()->click();
         QCOMPARE(grid->model()->displayText(1, quantity), QStringLiteral("321.5"));
+        // The row reached by the keys fills the quantity box, as a click does.
+        clickRow(grid, 1);
+        const QString second = d->quantityBox()->text();
+        clickRow(grid, 0);
+        const QString first = d->quantityBox()->text();
+        QVERIFY(first != second);
+        grid->view()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(grid->view(), Qt::Key_Down);
+        QCOMPARE(grid->currentRow(), 1);
+        QCOMPARE(d->quantityBox()->text(), second);
+        QTest::keyClick(grid->view(), Qt::Key_Up);
+        QCOMPARE(d->quantityBox()->text(), first);
         done = true;
         d->reject();
     });
