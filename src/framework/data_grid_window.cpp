@@ -660,11 +660,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
                             (mods == Qt::NoModifier || mods == Qt::ControlModifier));
         const bool edits =
             key->key() == Qt::Key_Delete && mods == Qt::NoModifier && model_->anyEditable();
-        // Esc in an open cell editor undoes the typing there, not the whole document.
-        const bool cancelsCell = key->key() == Qt::Key_Escape && view_->currentIndex().isValid() &&
-                                 view_->indexWidget(view_->currentIndex()) != nullptr;
-        if ((moves && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) || edits ||
-            cancelsCell) {
+        if ((moves && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) || edits) {
             event->accept();
             return true;
         }
