@@ -29,6 +29,7 @@
 #include "masterdata/parties_window.h"
 #include "order_screens_gui_support.h"
 #include "orders/order_entry_window.h"
+#include "orders/order_review_window.h"
 #include "plans/plan_generation_window.h"
 #include "plans/plan_lists_window.h"
 #include "shell/login_window.h"
@@ -86,6 +87,7 @@ class KeyboardGuiTest : public QObject {
     void planQuantitySetThroughAccessibilityCounts();
     void gridCellsAreFocusedOnlyWithTheGrid();
     void listsModifyOnEnterAndDoubleClick();
+    void reviewPickersAnswerEnter();
     void cleanupTestCase() { gui_.finish(); }
 
   private:
@@ -106,6 +108,9 @@ void KeyboardGuiTest::initTestCase() {
         "insert into xsdd (djh, rq, dhkh, pm, fc, rs, zs) values "
         "('D001', '2026-03-01', 'DH-7', '圆领衫', 5, 3, 2)",
         "insert into xsdd (djh, rq, dhkh, pm) values ('D002', '2026-03-02', 'DH-8', '背心')",
+        "insert into spxx (djlx, djh, dsrbm, dsr) values ('订单审核', 'D002', 'admin', "
+        "'系统管理员')",
+        "insert into lcda (lcda) values ('裁剪')",
         "insert into xsdds (djh, hbt, lbt, sl) values ('D001', 'S', '红', 400)",
         "insert into xsdds (djh, hbt, lbt, sl) values ('D001', 'M', '红', 600)",
         "insert into boms (id, ddh, dylx, clbm, mc, mf, kz, bw, ys, cm, sl, mssl) values "
@@ -659,6 +664,46 @@ void KeyboardGuiTest::listsModifyOnEnterAndDoubleClick() {
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(gui_.exit(reports));
     QCOMPARE(messages.take(), QStringList());
+}
+
+void KeyboardGuiTest::reviewPickersAnswerEnter() {
+    Messages messages;
+    auto* entry = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
+    QVERIFY(entry);
+    QCOMPARE(entry->numberEdit()->text(), QStringLiteral("D002"));
+    QVERIFY(activateMain(gui_.main()));
+    QWidget* newButton = entry->toolBar()->button("BtnInsertRecord");
+    // 审核 by its key; in the person picker Enter picks the person shown.
+    bool picked = false;
+    whenShown<orders::PersonPickerWindow>([&](orders::PersonPickerWindow* p) {
+        p->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p));
+        p->personBox()->showPopup();
+        p->personBox()->hidePopup();
+        QVERIFY(p->personBox()->count() > 0);
+        p->personBox()->setCurrentIndex(0);
+        picked = true;
+        key(p->personBox(), Qt::Key_Return);
+    });
+    key(newButton, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(picked);
+    QTRY_VERIFY(!entry->technicianBox()->text().isEmpty());
+    // 流程 by its key; Enter in the route editor confirms it.
+    bool routed = false;
+    whenShown<orders::RouteEditorWindow>([&](orders::RouteEditorWindow* r) {
+        r->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r));
+        routed = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QVERIFY(activateMain(gui_.main()));
+    QVERIFY(entry->toolBar()->button(orders::TFddlr::kRoute)->isEnabled());
+    key(newButton, Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(routed);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(messages.take(), QStringList());
+    gui_.main()->closeScreen("TFddlr");
+    QTRY_VERIFY(!gui_.main()->screenWindow("TFddlr"));
 }
 
 QTEST_MAIN(KeyboardGuiTest)
