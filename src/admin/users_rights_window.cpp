@@ -107,8 +107,9 @@ QWidget* UsersRightsWindow::buildOperatorsPage() {
         refreshOperators_ = true;
         call([this] { screen_->BtnClearPasswordClick(); });
     });
-    // The grid moved the dataset to the clicked row before the click arrives.
-    connect(operators_->view(), &QAbstractItemView::clicked, this,
+    // The grid moved the dataset to the row before this arrives; a row reached by the keys or
+    // a screen reader counts as clicked.
+    connect(operators_, &framework::DataGrid::rowChosen, this,
             [this] { call([this] { screen_->OperatorGridCellClick(); }); });
     return page;
 }

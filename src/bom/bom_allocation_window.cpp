@@ -93,6 +93,8 @@ BomAllocationWindow::BomAllocationWindow(TFbommxedit& model, QWidget* parent)
     ok_->setAccessibleName(QStringLiteral("确定"));
     ok_->setGeometry(470, 356, 80, 27);
     ok_->setAutoDefault(false);
+    // Enter confirms, as in every picker; Esc closes without a choice.
+    ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName("BtnCancel");
     cancel_->setAccessibleName(QStringLiteral("取消"));

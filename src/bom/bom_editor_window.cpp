@@ -14,9 +14,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/accessibility_window.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/grid_spec.h"
+#include "framework/keys_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::bom {
@@ -59,7 +61,7 @@ QLabel* captionFor(const QString& text, QWidget* buddy, QWidget* parent) {
     return label;
 }
 
-// A label that shows a value of the order; its accessible name says which.
+// A label that shows a value of the order; it reads as "caption：value" (see showModel).
 QLabel* valueLabel(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAccessibleName(name);
@@ -124,6 +126,7 @@ BomEditorWindow::BomEditorWindow(TFbomlredit& model, QWidget* parent)
     orderButton_->setText(QStringLiteral("..."));
     orderButton_->setAccessibleName(QStringLiteral("订 单 号 ..."));
     orderButton_->setFocusPolicy(Qt::NoFocus);
+    framework::BindPickerKey(orderBox_, orderButton_);
     auto* orderRow = new QHBoxLayout;
     orderRow->addWidget(captionFor(QStringLiteral("订 单 号"), orderBox_, header));
     auto* box = new QHBoxLayout;
@@ -300,10 +303,11 @@ void BomEditorWindow::showModel() {
     setText(orderBox_, model_.OrderBox);
     orderBox_->setEnabled(model_.orderEnabled);
     orderButton_->setEnabled(model_.orderEnabled);
-    setText(style_, model_.BulkStyleLabel);
-    setText(product_, model_.ProductLabel);
-    setText(number_, model_.OrderLabel);
-    setText(route_, model_.RouteLabel);
+    // Each label reads as "caption：value", so that a screen reader hears the value too.
+    framework::SetPaneText(style_, QStringLiteral("大货款号"), qs(model_.BulkStyleLabel));
+    framework::SetPaneText(product_, QStringLiteral("品名"), qs(model_.ProductLabel));
+    framework::SetPaneText(number_, QStringLiteral("订单号"), qs(model_.OrderLabel));
+    framework::SetPaneText(route_, QStringLiteral("流程"), qs(model_.RouteLabel));
     const std::optional<double>* values[5] = {&model_.fc, &model_.rs, &model_.zs, &model_.zb,
                                               &model_.lsdx};
     for (int i = 0; i < 5; ++i) allowances_[i]->setValue(*values[i]);

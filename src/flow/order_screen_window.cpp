@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "framework/data_grid_window.h"
+#include "framework/keys_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::flow {
@@ -49,6 +50,7 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
     pick_ = new QToolButton(this);
     pick_->setText(QStringLiteral("..."));
     pick_->setAccessibleName(QStringLiteral("订单号 ..."));
+    framework::BindPickerKey(orderBox_, pick_);
     query_ = new QPushButton(QStringLiteral("查询"), this);
     query_->setAccessibleName(QStringLiteral("查询"));
     top->addWidget(orderLabel);
@@ -121,8 +123,9 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
             [this] { call([this] { model_->OrderBoxButtonClick(); }); });
     connect(query_, &QPushButton::clicked, this,
             [this] { call([this] { model_->QueryClick(); }); });
-    // The grid has moved the dataset's cursor to the clicked row before this runs.
-    connect(left_->view(), &QAbstractItemView::clicked, this,
+    // The grid has moved the dataset's cursor to the row before this runs; reaching a row by
+    // the keys or a screen reader does what a click on it does.
+    connect(left_, &framework::DataGrid::rowChosen, this,
             [this] { call([this] { model_->LeftGridClick(); }); });
 
     setTabOrder(orderBox_, pick_);

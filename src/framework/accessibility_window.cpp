@@ -1,5 +1,6 @@
 #include "framework/accessibility_window.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -7,9 +8,11 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -71,6 +74,8 @@ class GridCell : public PaintedPart,
     QStringList keyBindingsForAction(const QString& name) const override {
         return name == toggleAction() ? QStringList{QStringLiteral("Space")} : QStringList{};
     }
+    // What doAction does, once the event loop runs it.
+    void act(const QString& name);
 
   private:
     DataGrid* grid() const {
@@ -218,14 +223,18 @@ class GridTable : public QAccessibleObject, public QAccessibleTableInterface {
     bool isRowSelected(int row) const override {
         return view_ && view_->selectionModel()->isRowSelected(row, QModelIndex());
     }
-    // Selecting a row makes it the grid's focused row, as a click does.
+    // Selecting a row makes it the grid's focused row, as a click does; what the screen does on
+    // that runs from the event loop, so that the caller is answered at once.
     bool selectRow(int row) override {
         if (!view_ || row < 0 || row >= rowCount()) return false;
         const int column = modelColumn(0);
         if (column < 0) return false;
-        view_->selectionModel()->setCurrentIndex(
-            view_->model()->index(row, column),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTimer::singleShot(0, view_, [view = view_, row, column] {
+            if (!view || row >= view->model()->rowCount()) return;
+            view->selectionModel()->setCurrentIndex(
+                view->model()->index(row, column),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        });
         return true;
     }
     bool selectColumn(int) override { return false; }
@@ -319,7 +328,8 @@ QAccessible::State GridCell::state() const {
     s.selectable = true;
     s.focusable = true;
     s.selected = view_->selectionModel()->isSelected(i);
-    s.focused = view_->currentIndex() == i;
+    // The current cell is focused only while the grid itself has the focus.
+    s.focused = view_->hasFocus() && view_->currentIndex() == i;
     s.multiSelectable = view_->selectionMode() == QAbstractItemView::ExtendedSelection;
     if (checkColumn()) {
         s.checkable = true;
@@ -344,6 +354,18 @@ QStringList GridCell::actionNames() const {
 }
 
 void GridCell::doAction(const QString& name) {
+    if (!isValid() || row_ < 0 || !actionNames().contains(name)) return;
+    // The caller is answered at once; the click's work runs from the event loop (it may open
+    // a message or a dialog).
+    QTimer::singleShot(0, view_, [view = view_, row = row_, column = column_, name] {
+        QAccessibleInterface* table = view ? QAccessible::queryAccessibleInterface(view) : nullptr;
+        QAccessibleTableInterface* t = table ? table->tableInterface() : nullptr;
+        if (auto* cell = t ? dynamic_cast<GridCell*>(t->cellAt(row, column)) : nullptr)
+            cell->act(name);
+    });
+}
+
+void GridCell::act(const QString& name) {
     if (!isValid() || row_ < 0) return;
     const QModelIndex i = index();
     // As a click: the cell becomes the grid's current one first (leaving another row posts it).
@@ -362,14 +384,60 @@ void GridCell::doAction(const QString& name) {
 
 // ---------------------------------------------------------------------------------------------
 // Combo boxes. On Unix Qt names a combo box by its current item, so that after a choice it
-// cannot be found by its caption; here the caption (accessible name) is its name and the item
-// its value.
+// cannot be found by its caption; here the caption (accessible name) is its name, the current
+// item its value and its text (open, closed or disabled), and its list of items its one child.
 
-class NamedComboBox : public QAccessibleWidget {
+class NamedComboBox : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
     explicit NamedComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The list of items: it lives in a popup window, which Qt's widget walk leaves out.
+    int childCount() const override { return box()->view() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        QAbstractItemView* view = box()->view();
+        if (index != 0 || !view) return nullptr;
+        // The list is called by the box's caption.
+        if (view->accessibleName().isEmpty() && !widget()->accessibleName().isEmpty())
+            view->setAccessibleName(widget()->accessibleName());
+        return QAccessible::queryAccessibleInterface(view);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return box()->view() && child && child->object() == box()->view() ? 0 : -1;
+    }
+
+    // The current item as read-only text.
+    QString current() const {
+        return box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text()
+                                                        : box()->currentText();
+    }
+    void addSelection(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = *end = 0;
+        return {};
+    }
+    int cursorPosition() const override { return 0; }
+    QRect characterRect(int) const override { return {}; }
+    int selectionCount() const override { return 0; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    QString text(int start, int end) const override {
+        const QString t = current();
+        start = qBound(0, start, static_cast<int>(t.size()));
+        end = end < 0 ? static_cast<int>(t.size()) : qBound(start, end, static_cast<int>(t.size()));
+        return t.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(current().size()); }
+    void removeSelection(int) override {}
+    void setCursorPosition(int) override {}
+    void setSelection(int, int, int) override {}
+    void scrollToSubstring(int, int) override {}
 
     QString text(QAccessible::Text t) const override {
         switch (t) {
@@ -378,7 +446,7 @@ class NamedComboBox : public QAccessibleWidget {
                 return name.isEmpty() ? box()->currentText() : name;
             }
             case QAccessible::Value:
-                return box()->currentText();
+                return current();
             default:
                 return QAccessibleWidget::text(t);
         }
@@ -403,6 +471,61 @@ class NamedComboBox : public QAccessibleWidget {
     }
 };
 
+// ---------------------------------------------------------------------------------------------
+// Tool buttons. Qt's own interface clicks a tool button inside the accessible Press, so that a
+// command that opens a modal dialog (增加, a "..." picker) leaves the caller without an answer
+// until the dialog closes. Here Press and Toggle queue the click, as Qt does for push buttons.
+
+class QueuedToolButton : public QAccessibleWidget {
+  public:
+    explicit QueuedToolButton(QToolButton* button)
+        : QAccessibleWidget(button, QAccessible::PushButton) {}
+
+    QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        QString str;
+        if (t == QAccessible::Name) {
+            str = button()->accessibleName();
+            if (str.isEmpty()) str = button()->text();
+            if (str.isEmpty()) str = button()->toolTip();
+            str.remove(QLatin1Char('&'));
+            return str;
+        }
+        if (t == QAccessible::Accelerator) {
+            const QKeySequence key = button()->shortcut();
+            return key.isEmpty() ? QString() : key.toString(QKeySequence::NativeText);
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = button()->isDown();
+        if (button()->isCheckable()) {
+            s.checkable = true;
+            s.checked = button()->isChecked();
+        }
+        return s;
+    }
+    QStringList actionNames() const override {
+        if (!button()->isEnabled()) return {};
+        QStringList names{pressAction()};
+        if (button()->isCheckable()) names << toggleAction();
+        return names;
+    }
+    void doAction(const QString& name) override {
+        if (!button()->isEnabled() || !actionNames().contains(name)) return;
+        QTimer::singleShot(0, button(), [b = QPointer<QToolButton>(button())] {
+            if (b && b->isEnabled()) b->click();
+        });
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name != pressAction()) return {};
+        const QString keys = button()->property("keys").toString();
+        return keys.isEmpty() ? QStringList{} : keys.split(QStringLiteral(" / "));
+    }
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (auto* view = qobject_cast<QTableView*>(object)) {
@@ -410,6 +533,9 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return nullptr;
     }
     if (auto* box = qobject_cast<QComboBox*>(object)) return new NamedComboBox(box);
+    // A button with a menu keeps Qt's interface, which opens the menu.
+    if (auto* button = qobject_cast<QToolButton*>(object); button && !button->menu())
+        return new QueuedToolButton(button);
     return nullptr;
 }
 

@@ -26,7 +26,8 @@ void InstallAccessibility();
 // header row first); -1 for a cell of a hidden column.
 int GridAccessibleChild(const QTableView* view, const QModelIndex& index);
 
-// A status-bar pane: shows value, and is read as "caption：value".
+// A status-bar pane or a label that shows a value: shows value, and is read as "caption：value"
+// (as "caption" while it shows nothing).
 void SetPaneText(QLabel* pane, const QString& caption, const QString& value);
 
 // Names the tool bar's own overflow button, which Qt leaves without a name.

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -18,6 +19,7 @@
 #include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
+#include "framework/keys_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::framework {
@@ -118,7 +120,12 @@ ToolButtonBar::ToolButtonBar(PictureList pictures, int rows, QWidget* parent)
 
 void ToolButtonBar::build(const std::vector<ToolButton>& buttons) {
     for (QToolBar* bar : rows_) bar->clear();
+    for (Entry& e : buttons_)
+        for (QShortcut* s : e.shortcuts) delete s;
     buttons_.clear();
+    // The keys work wherever the focus is in the bar's screen, and only there: several screens
+    // in the main frame each have their own 保存.
+    QWidget* screen = parentWidget() ? parentWidget() : this;
     std::size_t row = 0;
     int separators = 0;
     for (const ToolButton& b : buttons) {
@@ -140,13 +147,25 @@ void ToolButtonBar::build(const std::vector<ToolButton>& buttons) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setFixedSize(60, 40);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, not taken by a click: the focus stays in the field being edited.
+        button->setFocusPolicy(Qt::TabFocus);
         const std::string name = b.name;
         connect(button, &QToolButton::clicked, this, [this, name] {
             if (clicked) clicked(name);
         });
         QAction* action = rows_[row]->addWidget(button);
-        buttons_.push_back({b.name, button, action});
+        const QList<QKeySequence> keys = ToolShortcutKeys(b.name);
+        ShowKeys(button, qs(b.caption), keys);
+        std::vector<QShortcut*> shortcuts;
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, screen);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, button, [button, action] {
+                if (button->isEnabled() && action->isVisible()) button->click();
+            });
+            shortcuts.push_back(shortcut);
+        }
+        buttons_.push_back({b.name, button, action, std::move(shortcuts)});
     }
     shape_ = buttons;
 }
@@ -160,6 +179,8 @@ void ToolButtonBar::setButtons(const std::vector<ToolButton>& buttons) {
             // A widget inside a tool bar is shown and hidden through its action.
             e.action->setVisible(b.visible);
             e.button->setEnabled(b.enabled);
+            // A key whose command is off is left to the focused control (Esc, Del, PgDn).
+            for (QShortcut* s : e.shortcuts) s->setEnabled(b.enabled && b.visible);
         }
     }
 }
@@ -168,6 +189,15 @@ QToolButton* ToolButtonBar::button(const std::string& name) const {
     for (const Entry& e : buttons_)
         if (e.name == name) return e.button;
     return nullptr;
+}
+
+bool ToolButtonBar::press(const std::string& name) {
+    for (const Entry& e : buttons_) {
+        if (e.name != name || !e.button->isEnabled() || !e.action->isVisible()) continue;
+        e.button->click();
+        return true;
+    }
+    return false;
 }
 
 void ToolButtonBar::addWidget(QWidget* widget) {
@@ -272,6 +302,10 @@ ListWindow::ListWindow(TFBaseEditlb& model, QWidget* parent)
     grid_->setDialogs(&model.dialogs());
     grid_->view()->setAccessibleName(qs(model.caption()));
     layout->addWidget(grid_, 1);
+    // Enter or a double click on a row runs 修改, where the list has it.
+    connect(grid_, &DataGrid::rowActivated, this,
+            [this] { toolBar_->press(TFBaseEditlb::kModify); });
+    setFocusProxy(grid_->view());
 
     toolBar_->setButtons(model.toolButtons);
     // The show step ran before the window was made: its columns are in model.grid.

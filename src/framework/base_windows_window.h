@@ -12,6 +12,7 @@
 
 class QAction;
 class QDateEdit;
+class QShortcut;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,7 +43,9 @@ class EnterAsTab : public QObject {
 
 // The tool bar of a child screen, built from the model's list of buttons: 60 × 40 buttons with
 // the picture above the caption, separators where the list has them. With two rows the second
-// starts at the second separator. A click calls back with the button's name.
+// starts at the second separator. A click calls back with the button's name. Each command has
+// its key (framework/keys_window.h) anywhere in the bar's screen while its button is enabled
+// and shown, and the buttons are in the Tab chain.
 class ToolButtonBar : public QWidget {
     Q_OBJECT
 
@@ -53,6 +56,8 @@ class ToolButtonBar : public QWidget {
     // and enabled either way.
     void setButtons(const std::vector<ToolButton>& buttons);
     QToolButton* button(const std::string& name) const;
+    // Clicks the button `name` when it is shown and enabled, as its key does; false otherwise.
+    bool press(const std::string& name);
     // Any widget a derived window wants after the buttons (in the last row).
     void addWidget(QWidget* widget);
 
@@ -68,6 +73,7 @@ class ToolButtonBar : public QWidget {
         std::string name;
         QToolButton* button;
         QAction* action;
+        std::vector<QShortcut*> shortcuts;
     };
     std::vector<Entry> buttons_;
 };

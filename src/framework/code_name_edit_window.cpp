@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "framework/keys_window.h"
+
 namespace korvell::framework {
 
 namespace {
@@ -32,6 +34,7 @@ CodeNameEditWindow::CodeNameEditWindow(const QString& caption, QWidget* parent) 
     layout->addWidget(button_);
     setFocusProxy(edit_);
     edit_->installEventFilter(this);
+    BindPickerKey(edit_, button_);
     connect(button_, &QToolButton::clicked, this, [this] {
         if (pick_) run(pick_);
     });

@@ -460,6 +460,11 @@ DataGrid::DataGrid(QWidget* parent)
             &DataGrid::onCurrentChanged);
     connect(view_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { emit rowActivated(i.row()); });
+    // A click on another row was told when the row changed; one on the current row is told here.
+    view_->viewport()->installEventFilter(this);
+    connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        if (i.isValid() && i.row() == currentAtPress_) emit rowChosen(i.row());
+    });
     QHeaderView* h = view_->horizontalHeader();
     connect(h, &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
     connect(h, &QHeaderView::sectionResized, this, [this](int column, int, int) {
@@ -616,6 +621,7 @@ void DataGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex& p
     if (current.isValid()) {
         q->moveTo(current.row());
         emit currentRowChanged(current.row());
+        if (!previous.isValid() || previous.row() != current.row()) emit rowChosen(current.row());
     }
 }
 
@@ -642,6 +648,33 @@ bool DataGrid::postPending() {
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress)
+        currentAtPress_ = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
+    if (watched == view_ && event->type() == QEvent::ShortcutOverride) {
+        // Keys that move within the grid are the grid's while it has the focus, not the
+        // screen's (PgDn browses documents elsewhere); Del too where a cell can be edited.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool moves = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown ||
+                           ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+                            (mods == Qt::NoModifier || mods == Qt::ControlModifier));
+        const bool edits =
+            key->key() == Qt::Key_Delete && mods == Qt::NoModifier && model_->anyEditable();
+        if ((moves && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) || edits) {
+            event->accept();
+            return true;
+        }
+    }
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        // Enter on a row of a grid that edits nothing does what a double click does.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && !model_->anyEditable() &&
+            view_->currentIndex().isValid()) {
+            emit rowActivated(view_->currentIndex().row());
+            return true;
+        }
+    }
     if (watched == view_ && event->type() == QEvent::FocusOut) {
         auto* fe = static_cast<QFocusEvent*>(event);
         QWidget* now = QApplication::focusWidget();

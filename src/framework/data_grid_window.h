@@ -118,7 +118,12 @@ class DataGrid : public QWidget {
 
   signals:
     void currentRowChanged(int row);
+    // A double click on a row, or Enter on it in a grid that edits nothing.
     void rowActivated(int row);
+    // The person came to a row: the current row changed (by the mouse, the keys or a screen
+    // reader), or the mouse clicked the row that was current already. What a screen does on a
+    // click on a row belongs here, so that it runs however the row was reached.
+    void rowChosen(int row);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -140,6 +145,7 @@ class DataGrid : public QWidget {
     // Columns whose width the person dragged: a refresh keeps those and refits the others.
     std::vector<bool> userSized_;
     bool sizing_ = false;  // the grid itself is setting widths
+    int currentAtPress_ = -1;  // the current row when the mouse button went down
 };
 
 }  // namespace korvell::framework

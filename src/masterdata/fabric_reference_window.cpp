@@ -41,12 +41,10 @@ FabricReferenceListWindow::FabricReferenceListWindow(TFwxdzbEditlb& model, QWidg
     // The show step ran before the window was made: the fabric rows are ready.
     fabrics_->setQuery(&model.QFabric());
     fabrics_->rebuild(model.fabricGrid);
-    // The grid moves the dataset's cursor to the clicked row before these run.
-    auto fabricClicked = [this] {
+    // The grid moves the dataset's cursor to the row before this runs, however it was reached.
+    connect(fabrics_, &framework::DataGrid::rowChosen, this, [this] {
         if (model_) call([this] { model_->FabricGridClick(); });
-    };
-    connect(fabrics_->view(), &QAbstractItemView::clicked, this, fabricClicked);
-    connect(fabrics_->view(), &QAbstractItemView::activated, this, fabricClicked);
+    });
 }
 
 void FabricReferenceListWindow::detach() {

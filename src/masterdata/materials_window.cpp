@@ -14,6 +14,7 @@
 #include "framework/category_tree_window.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
+#include "framework/keys_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
@@ -278,6 +279,8 @@ MaterialPickerWindow::MaterialPickerWindow(TFcldasel& model, QWidget* parent)
     grid_->setDialogs(&model.dialogs());
     grid_->view()->setAccessibleName(qs(model.caption()));
     grid_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Enter on a row picks it (the grid's own); typing in the grid goes to the keyword.
+    framework::TypeIntoSearchBox(grid_->view(), keyword_);
     splitter->addWidget(grid_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({180, 498});

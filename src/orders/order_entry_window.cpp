@@ -17,9 +17,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/accessibility_window.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
+#include "framework/keys_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::orders {
@@ -99,6 +101,7 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     searchButton_ = new QToolButton(searchArea);
     searchButton_->setText(QStringLiteral("..."));
     searchButton_->setAccessibleName(QStringLiteral("单据号查找 ..."));
+    framework::BindPickerKey(search_, searchButton_);
     searchLayout->addWidget(search_);
     searchLayout->addWidget(searchButton_);
     searchArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -121,7 +124,7 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
 
     status_ = new QLabel(fields);
     status_->setObjectName("LabelStatus");
-    status_->setAccessibleName(QStringLiteral("审核状态"));
+    framework::SetPaneText(status_, QStringLiteral("审核状态"), QString());
     QFont bold = status_->font();
     bold.setBold(true);
     bold.setPixelSize(16);
@@ -330,7 +333,7 @@ void OrderEntryWindow::showModel() {
     if (!entry_) return;
     DocumentWindow::showModel();
     TFddlr& m = *entry_;
-    status_->setText(qs(m.StatusLabel));
+    framework::SetPaneText(status_, QStringLiteral("审核状态"), qs(m.StatusLabel));
     setTextKeepingCursor(sampleStyle_, m.SampleStyle);
     customer_->showModel();
     setTextKeepingCursor(bulkStyle_, m.BulkStyle);

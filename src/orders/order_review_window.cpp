@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "framework/accessibility_window.h"
 #include "framework/qt_text_window.h"
 #include "orders/order_entry_window.h"
 
@@ -60,6 +61,8 @@ AxisPickerWindow::AxisPickerWindow(TFewbzk& model, QWidget* parent)
     buildGroup(rows_, model.rows, QStringLiteral("行标题"), 343);
     ok_ = button(QStringLiteral("确定"), this);
     ok_->setGeometry(440, 378, 100, 28);
+    // Enter picks, as in every picker; Esc closes without a pick.
+    ok_->setDefault(true);
     cancel_ = button(QStringLiteral("取消"), this);
     cancel_->setGeometry(560, 378, 100, 28);
     connect(ok_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnOkClick(); }); });
@@ -140,6 +143,8 @@ PersonPickerWindow::PersonPickerWindow(TFrysel& model, QWidget* parent)
     label->setBuddy(person_);
     ok_ = button(QStringLiteral("确认"), this);
     ok_->setGeometry(220, 300, 100, 28);
+    // Enter picks, as in every picker; Esc closes without a pick.
+    ok_->setDefault(true);
     auto* cancel = button(QStringLiteral("取消"), this);
     cancel->setGeometry(360, 300, 100, 28);
     person_->aboutToDropDown = [this] { call([this] { model_.ComboBox1DropDown(); }); };
@@ -180,10 +185,12 @@ RouteEditorWindow::RouteEditorWindow(TFlcsz& model, QWidget* parent)
     auto* numberCaption = new QLabel(QStringLiteral("订单号："), group);
     numberCaption->setGeometry(16, 100, 60, 24);
     number_ = new QLabel(group);
-    number_->setAccessibleName(QStringLiteral("订单号："));
+    framework::SetPaneText(number_, QStringLiteral("订单号"), QString());
     number_->setGeometry(76, 100, 200, 24);
     ok_ = button(QStringLiteral("确定"), this);
     ok_->setGeometry(440, 378, 100, 28);
+    // Enter picks, as in every picker; Esc closes without a pick.
+    ok_->setDefault(true);
     auto* cancel = button(QStringLiteral("取消"), this);
     cancel->setGeometry(560, 378, 100, 28);
 
@@ -207,7 +214,7 @@ void RouteEditorWindow::collectFields() {
 void RouteEditorWindow::showModel() {
     fillCombo(process_, model_.ProcessItems, model_.Process);
     fillList(route_, model_.Route, model_.RouteIndex);
-    number_->setText(qs(model_.OrderNumber));
+    framework::SetPaneText(number_, QStringLiteral("订单号"), qs(model_.OrderNumber));
 }
 
 }  // namespace korvell::orders

@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 #include <charconv>
 
+#include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/grid_spec.h"
+#include "framework/keys_window.h"
 #include "framework/qt_text_window.h"
 #include "plans/plan_lists_window.h"
 
@@ -64,6 +66,7 @@ PlanGenerationWindow::PlanGenerationWindow(TFjhsc& model, QWidget* parent)
     orderButton_->setText(QStringLiteral("..."));
     orderButton_->setAccessibleName(QStringLiteral("订 单 号 ..."));
     orderButton_->setFocusPolicy(Qt::NoFocus);
+    framework::BindPickerKey(order_, orderButton_);
     row->addWidget(orderButton_);
     row->addSpacing(12);
     auto addText = [&](const QString& caption, QLineEdit*& box, int width) {
@@ -120,8 +123,9 @@ PlanGenerationWindow::PlanGenerationWindow(TFjhsc& model, QWidget* parent)
 
     connect(orderButton_, &QToolButton::clicked, this,
             [this] { call([this] { model_.RzButtonEdit1ButtonClick(); }); });
-    // The grid has moved the dataset's cursor to the clicked row before this runs.
-    connect(grid_->view(), &QAbstractItemView::clicked, this,
+    // The grid has moved the dataset's cursor to the row before this runs; reaching a row by
+    // the keys or a screen reader does what a click on it does.
+    connect(grid_, &framework::DataGrid::rowChosen, this,
             [this] { call([this] { model_.cxGrid1DBTableView1CellClick(); }); });
     connect(confirm_, &QPushButton::clicked, this,
             [this] { call([this] { model_.BtnConfirmClick(); }); });
@@ -134,8 +138,10 @@ PlanGenerationWindow::PlanGenerationWindow(TFjhsc& model, QWidget* parent)
 
 void PlanGenerationWindow::collectFields() {
     model_.OrderBox = order_->text().toStdString();
-    // The box shows the quantity rounded: only what the person typed replaces the model's value.
-    if (quantity_->isModified()) model_.Quantity = quantity_->text().toStdString();
+    // The box shows the quantity rounded: a text other than the one shown (typed, pasted or set
+    // by a screen reader) replaces the model's value; the rounded text itself does not.
+    if (quantity_->isModified() || quantity_->text() != quantityText(model_.Quantity))
+        model_.Quantity = quantity_->text().toStdString();
 }
 
 void PlanGenerationWindow::showModel() {
@@ -150,7 +156,7 @@ void PlanGenerationWindow::showModel() {
         quantity_->setText(quantityText(model_.Quantity));
         quantity_->setModified(false);
     }
-    kind_->setText(qs(model_.statusKind));
+    framework::SetPaneText(kind_, QStringLiteral("计划类型"), qs(model_.statusKind));
 
     if (model_.gridVersion != gridVersion_) {
         gridVersion_ = model_.gridVersion;

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/qt_text_window.h"
 
@@ -22,7 +23,7 @@ QLabel* AddKindStatusBar(QWidget* window, QVBoxLayout* layout) {
     bar->setSizeGripEnabled(false);
     auto* panel = new QLabel(bar);
     panel->setObjectName("StatusPanel");
-    panel->setAccessibleName(QStringLiteral("计划类型"));
+    framework::SetPaneText(panel, QStringLiteral("计划类型"), QString());
     panel->setFixedWidth(50);
     bar->addWidget(panel);
     if (layout) layout->addWidget(bar);
@@ -34,7 +35,7 @@ QLabel* AddKindStatusBar(QWidget* window, QVBoxLayout* layout) {
 PlanListWindow::PlanListWindow(PlanKindList& model, QWidget* parent)
     : ListWindow(model, parent), model_(&model) {
     kind_ = AddKindStatusBar(this, qobject_cast<QVBoxLayout*>(layout()));
-    kind_->setText(qs(model.statusKind));
+    framework::SetPaneText(kind_, QStringLiteral("计划类型"), qs(model.statusKind));
 }
 
 void PlanListWindow::detach() {
@@ -44,7 +45,7 @@ void PlanListWindow::detach() {
 
 void PlanListWindow::showModel() {
     ListWindow::showModel();
-    if (model_) kind_->setText(qs(model_->statusKind));
+    if (model_) framework::SetPaneText(kind_, QStringLiteral("计划类型"), qs(model_->statusKind));
 }
 
 // ---- picker ----

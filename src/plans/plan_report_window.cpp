@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/accessibility_window.h"
+#include "framework/keys_window.h"
 #include "framework/qt_text_window.h"
 #include "plans/plan_lists_window.h"
 
@@ -64,6 +66,7 @@ PlanReportWindow::PlanReportWindow(TFjhhbedit& model, QWidget* parent)
     planButton_->setAccessibleName(QStringLiteral("计划选择 ..."));
     planButton_->setFocusPolicy(Qt::NoFocus);
     planButton_->setGeometry(kBoxLeft + kBoxWidth - 24, kTop, 24, kHeight);
+    framework::BindPickerKey(plan_, planButton_);
     order_ = readOnly(QStringLiteral("订 单 号"));
     style_ = readOnly(QStringLiteral("款    号"));
     product_ = readOnly(QStringLiteral("品    名"));
@@ -125,7 +128,7 @@ void PlanReportWindow::showModel() {
         date_->setDate(
             QDate(model_.ReportDate.year, model_.ReportDate.month, model_.ReportDate.day));
     setTextKeepingCursor(quantity_, model_.Quantity);
-    kind_->setText(qs(model_.statusKind));
+    framework::SetPaneText(kind_, QStringLiteral("计划类型"), qs(model_.statusKind));
     // A handler that names a control to focus is obeyed once.
     if (!model_.focusedControl.empty()) {
         if (QWidget* focus = findChild<QWidget*>(qs(model_.focusedControl)); focus)

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 #include "framework/qt_text_window.h"
 #include "shell/pictures_window.h"
@@ -25,9 +27,20 @@ PictureButton::PictureButton(const QString& caption, const QRect& area, QWidget*
     setGeometry(area);
     setAccessibleName(caption);
     setToolTip(QString());
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab (Space presses it), never taken by a click.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    // The picture draws the face; the focus shows as a frame inside it.
+    if (!hasFocus()) return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(3, 3, -3, -3);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -70,6 +83,9 @@ LoginWindow::LoginWindow(TFLogin& model, QWidget* parent)
     label3_->setObjectName("Label3");
     label4_ = new PictureButton(QStringLiteral("退出"), QRect(352, 152, 89, 33), this);
     label4_->setObjectName("Label4");
+    // Tab goes on from 改密码 to 登录 and 退出, and from there back to the user field.
+    setTabOrder(checkBox1_, label3_);
+    setTabOrder(label3_, label4_);
     connect(label3_, &QAbstractButton::clicked, this,
             [this] { call([this] { login_.Label3Click(); }); });
     connect(label4_, &QAbstractButton::clicked, this,
@@ -107,7 +123,8 @@ void LoginWindow::onEnter() {
     QWidget* focus = focusWidget();
     if (focus == edit1_)
         login_.focusedControl = "Edit1";
-    else if (focus == checkBox1_)
+    else if (focus == checkBox1_ || focus == label3_ || focus == label4_)
+        // From 登录 or 退出 Enter starts the round of the fields again, pressing nothing.
         login_.focusedControl = "CheckBox1";
     else
         login_.focusedControl = "Edit3";

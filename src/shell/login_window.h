@@ -11,8 +11,8 @@ class QLineEdit;
 
 namespace korvell::shell {
 
-// A transparent area over a button face of a picture: clickable, never focused, announced to
-// screen readers by its caption.
+// A transparent area over a button face of a picture: clickable, reached by Tab (a focus frame
+// shows it), announced to screen readers by its caption.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 
@@ -20,7 +20,7 @@ class PictureButton : public QAbstractButton {
     PictureButton(const QString& caption, const QRect& area, QWidget* parent);
 
   protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override;
 };
 
 // TFLogin's window: borderless, 515 × 227, centred, over its background picture.

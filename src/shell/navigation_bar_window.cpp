@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 #include <algorithm>
 
 #include "framework/accessibility_window.h"
@@ -379,9 +380,13 @@ class NavigationEntryAccessible : public framework::PaintedPart, public QAccessi
         if (list_->entry(index_).header) return {pressAction(), toggleAction()};
         return {pressAction()};
     }
+    // Answers at once: an item whose screen is a modal dialog opens it from the event loop,
+    // not inside the caller's request.
     void doAction(const QString& name) override {
         if (!isValid() || !actionNames().contains(name)) return;
-        list_->activate(index_);
+        QTimer::singleShot(0, list_, [list = list_, index = index_] {
+            if (list) list->activate(index);
+        });
     }
     QStringList keyBindingsForAction(const QString& name) const override {
         return name == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList{};

@@ -518,12 +518,12 @@ void LayoutGuiTest::rightsCheckCellsToggleThroughAccessibility() {
     // The same as a click: ticked, and written through the view for that right alone.
     const QString right = t->cellAt(1, 0)->text(QAccessible::Name);
     actions->doAction(QAccessibleActionInterface::toggleAction());
-    QVERIFY(cell->state().checked);
+    QTRY_VERIFY(cell->state().checked);  // the click's work runs from the event loop
     QCOMPARE(one("select count(*) from yhqx where yhid='u1' and sfqx=1"), std::string("1"));
     QCOMPARE(one("select sfqx from yhqx where yhid='u1' and qxid='" + right.toStdString() + "'"),
              std::string("1"));
     actions->doAction(QAccessibleActionInterface::toggleAction());
-    QVERIFY(!cell->state().checked);
+    QTRY_VERIFY(!cell->state().checked);
     QCOMPARE(one("select count(*) from yhqx where yhid='u1' and sfqx=1"), std::string("0"));
 
     // 全选 through its accessible Toggle grants every right, as its click does.

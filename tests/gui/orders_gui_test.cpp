@@ -191,6 +191,17 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     QVERIFY(w->footerSummary().contains(QStringLiteral("合计 12.00")));
     QVERIFY(grid->view()->accessibleDescription().contains(QStringLiteral("R01红 12.00")));
 
+    // Esc in a cell being typed into drops that typing; the new order (its 放弃 is Esc) stays.
+    const QString untyped = cell(grid, 2, red);
+    grid->view()->setFocus(Qt::TabFocusReason);
+    grid->view()->setCurrentIndex(grid->model()->index(2, red));
+    QTest::keyClicks(grid->view(), QStringLiteral("9"));
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != grid->view());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QVERIFY(w->toolBar()->button("BtnSave")->isEnabled());
+    QCOMPARE(cell(grid, 2, red), untyped);
+
     // Ctrl+V of a spreadsheet block from the focused cell.
     QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\n3\t4\n"));
     grid->view()->setFocus();

@@ -262,14 +262,16 @@ void ShellGuiTest::navigationByMouseKeysAndScreenReader() {
     QVERIFY(head->state().checkable && head->state().checked);
     const QRect at = first->rect();
     QCOMPARE(nav->childAt(at.center().x(), at.center().y()), first);
+    // The press is answered at once; the click follows from the event loop.
     first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(clicked, (QStringList{item, item}));
+    QCOMPARE(clicked, QStringList{item});
+    QTRY_COMPARE(clicked, (QStringList{item, item}));
     head->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QVERIFY(!bar->isExpanded(0));
+    QTRY_VERIFY(!bar->isExpanded(0));
     QVERIFY(!head->state().checked);
     QVERIFY(first->state().invisible);
     head->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QVERIFY(bar->isExpanded(0));
+    QTRY_VERIFY(bar->isExpanded(0));
 
     // Keys: Tab enters at the first header, Down goes to the first item, Space presses it,
     // Enter on a header closes its group, and Tab then skips the hidden items.

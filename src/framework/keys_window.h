@@ -1,0 +1,43 @@
+#pragma once
+
+// The keys of the program in one place: the shortcut of every tool-bar command (by the button's
+// name, the same on every screen), the key that presses a box's "..." button, and how a key is
+// shown to the person (tool tip) and to a screen reader (accessible description).
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QWidget;
+
+namespace korvell::framework {
+
+// One tool-bar command and its keys, the first being the one shown.
+struct ToolShortcut {
+    const char* name;  // the button's name, e.g. "BtnSave"
+    QList<QKeySequence> keys;
+};
+
+// Every tool-bar command the program knows, in the order the bars show them.
+const std::vector<ToolShortcut>& ToolShortcuts();
+// The keys of the tool-bar command `name`; empty for a command the table does not know.
+QList<QKeySequence> ToolShortcutKeys(const std::string& name);
+
+// How a key reads to the person: "Ctrl+S", "F2 / Ctrl+E".
+QString KeyText(const QList<QKeySequence>& keys);
+// Shows the keys of a button in its tool tip ("保存 (Ctrl+S)") and its accessible description
+// ("快捷键：Ctrl+S").
+void ShowKeys(QAbstractButton* button, const QString& caption, const QList<QKeySequence>& keys);
+
+// Text typed while `list` has the focus goes to `box`, a picker's search box, which takes the
+// focus: the person types a keyword without reaching for it first.
+void TypeIntoSearchBox(QWidget* list, QWidget* box);
+
+// F4 and Alt+Down in `box` press `button`, the box's "..." button, while it is enabled; the
+// button's tool tip and description say so.
+void BindPickerKey(QWidget* box, QAbstractButton* button);
+
+}  // namespace korvell::framework
