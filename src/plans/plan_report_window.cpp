@@ -1,7 +1,6 @@
 #include "plans/plan_report_window.h"
 
 #include <QDateEdit>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +8,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
+#include "framework/number_box_window.h"
 #include "framework/qt_text_window.h"
 #include "plans/plan_lists_window.h"
 
@@ -74,10 +76,9 @@ PlanReportWindow::PlanReportWindow(TFjhhbedit& model, QWidget* parent)
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date_->setCalendarPopup(true);
     addRow(QStringLiteral("汇报日期"), date_, 120);
-    quantity_ = new QLineEdit(page);
+    // Whole numbers, shown with two decimals like the other quantity boxes.
+    quantity_ = new framework::NumberBox("0.00;(0.00)", 0, page);
     quantity_->setObjectName(TFjhhbedit::kQuantityBox);
-    quantity_->setAlignment(Qt::AlignRight);
-    quantity_->setValidator(new QIntValidator(quantity_));
     addRow(QStringLiteral("数    量"), quantity_, 120);
 
     save_ = new QPushButton(QStringLiteral("保存"), this);
@@ -111,7 +112,7 @@ void PlanReportWindow::collectFields() {
     model_.PlanChoice = plan_->text().toStdString();
     const QDate d = date_->date();
     model_.ReportDate = db::DateTime{d.year(), d.month(), d.day()};
-    model_.Quantity = quantity_->text().toStdString();
+    model_.Quantity = std::to_string(std::llround(quantity_->value()));
 }
 
 void PlanReportWindow::showModel() {
@@ -124,7 +125,8 @@ void PlanReportWindow::showModel() {
     if (model_.ReportDate.valid())
         date_->setDate(
             QDate(model_.ReportDate.year, model_.ReportDate.month, model_.ReportDate.day));
-    setTextKeepingCursor(quantity_, model_.Quantity);
+    const double quantity = qs(model_.Quantity).toDouble();
+    if (quantity != quantity_->value()) quantity_->setValue(quantity);
     kind_->setText(qs(model_.statusKind));
     // A handler that names a control to focus is obeyed once.
     if (!model_.focusedControl.empty()) {

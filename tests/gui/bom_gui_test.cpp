@@ -111,8 +111,8 @@ void BomGuiTest::addAllocateSaveReopenDelete() {
         framework::DataGrid* grid = d->grid();
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(cell(grid, 0, "棉纱名称"), QStringLiteral("精梳棉纱"));
-        QCOMPARE(cell(grid, 0, "棉纱数量"), QStringLiteral("1.4400"));
-        QCOMPARE(cell(grid, 1, "棉纱数量"), QStringLiteral("0.8800"));
+        QCOMPARE(cell(grid, 0, "棉纱数量"), QStringLiteral("1.44"));
+        QCOMPARE(cell(grid, 1, "棉纱数量"), QStringLiteral("0.88"));
         QCOMPARE(material->text(), QString());
         QCOMPARE(d->quantityBox()->text(), QStringLiteral("0.000"));
 
