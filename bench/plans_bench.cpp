@@ -192,6 +192,29 @@ void BM_PlanGenerateSqlite(benchmark::State& state) {
         f.conn().exec("select count(*) from " + f.screen->planTable()).at(0, 0).asInt());
 }
 
+// Saving the plan again with every quantity changed (as after the allowances moved): each line
+// keeps its key and so is rewritten in place, one update per line.
+void planSaveAgain(benchmark::State& state, PlanFixture& f) {
+    if (!f.screen->Generate()) return state.SkipWithError("cancelled");
+    const std::string table = f.screen->planTable();
+    db::Query q(f.conn());
+    plans::SavePlan(f.conn(), kOrder, "面料", table, plans::PlanStamp(q, kOrder, "面料"));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.conn().exec("update " + table + " set sl = dh * ddsl + " + std::to_string(++round));
+        const std::string stamp = plans::PlanStamp(q, kOrder, "面料");
+        state.ResumeTiming();
+        const std::string refused = plans::SavePlan(f.conn(), kOrder, "面料", table, stamp);
+        if (!refused.empty()) return state.SkipWithError(refused.c_str());
+    }
+    state.counters["lines"] = static_cast<double>(kPlanLines);
+}
+
+void BM_PlanSaveAgainSqlite(benchmark::State& state) {
+    planSaveAgain(state, sqlitePlan());
+}
+
 void BM_PlanRawInsertSqlite(benchmark::State& state) {
     const std::string path = benchFile("plans_raw");
     sqlite3* db = nullptr;
@@ -270,6 +293,11 @@ void BM_PlanGeneratePostgres(benchmark::State& state) {
     }
 }
 
+void BM_PlanSaveAgainPostgres(benchmark::State& state) {
+    if (!pgInfo()) return state.SkipWithError("KORVELL_BENCH_PG not set");
+    planSaveAgain(state, pgPlan());
+}
+
 void BM_PlanRawInsertPostgres(benchmark::State& state) {
     if (!pgInfo()) return state.SkipWithError("KORVELL_BENCH_PG not set");
     const std::string schema = "plans_raw_" + std::to_string(::getpid());
@@ -314,6 +342,8 @@ void BM_PlanCommittedPerLinePostgres(benchmark::State& state) {
 BENCHMARK(BM_PlanGenerateSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanRawInsertSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanCommittedPerLineSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlanSaveAgainSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanGeneratePostgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanSaveAgainPostgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanRawInsertPostgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanCommittedPerLinePostgres)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bom/order_guard.h"
 #include "db/connection.h"
 #include "db/quoting.h"
 #include "framework/base_screens.h"
@@ -65,11 +66,6 @@ bool isHundred(double sum) {
 }
 
 }  // namespace
-
-void LockPlanLines(db::Connection& conn) {
-    if (conn.backend() == db::Backend::PostgreSQL)
-        conn.execNative("LOCK TABLE jhbs IN SHARE ROW EXCLUSIVE MODE");
-}
 
 std::string LineDescription(std::string_view feature, std::string_view yarnName,
                             std::string_view width, std::string_view weight) {
@@ -149,8 +145,7 @@ void TFbomlredit::openLines() {
         framework::GridColumn c;
         c.field = c.caption = q.fieldName(i);
         c.width = 0;
-        if (c.field == "数量") c.displayFormat = "0.000";
-        if (c.field == "棉纱数量") c.displayFormat = "0.0000";
+        if (c.field == "数量" || c.field == "棉纱数量") c.displayFormat = kLineQuantityFormat;
         columns.columns.push_back(std::move(c));
     }
     grid = std::move(columns);
@@ -165,6 +160,9 @@ void TFbomlredit::FormShow() {
         BulkStyleLabel.clear();
         ProductLabel.clear();
         OrderLabel.clear();
+        loadedStamp_.clear();
+        // A new bill starts with its allowances at zero, shown as such.
+        for (Allowances a : kAllowances) this->*a = 0.0;
         focusedControl = kOrderBox;
     } else if (state().EditMode == kModifyMode) {
         OrderBox.clear();
@@ -187,6 +185,9 @@ void TFbomlredit::FormShow() {
         zs = number("织损");
         zb = number("织比");
         lsdx = number("落水定型");
+        // Taken before the lines are copied: a save of another workstation in between makes
+        // this editing's save refuse rather than go over it.
+        loadedStamp_ = billStamp(order);
         // Name, gauge and yarn code come from the material archive. Every stored line
         // comes over, in line-number order, even one whose material is no longer in the archive
         // (it would otherwise vanish from the bill at the next save).
@@ -201,6 +202,43 @@ void TFbomlredit::FormShow() {
                         quoteLiteral(order) + " order by dbo.boms.id");
     }
     openLines();
+    markSaved();
+}
+
+std::string TFbomlredit::billStamp(const std::string& order) {
+    // The route is the route editor's: a change of it is no change of the bill.
+    db::Query& q = ADOQuery1();
+    const std::string key = quoteLiteral(order);
+    return RowsStamp(q, "select fc, rs, zs, zb, lsdx from bom where ddh=" + key) + "\x1c" +
+           RowsStamp(q,
+                     "select id, dylx, clbm, mf, kz, sl, mltz, sfyt, bw, ys, cm, mc, dyms, msmc, "
+                     "mssl from boms where ddh=" +
+                         key + " order by id, bid");
+}
+
+std::string TFbomlredit::orderRoute(const std::string& order) {
+    db::Query& q = DM().QRead();
+    OpenWith(q, "select * from ddlc where ddh=" + quoteLiteral(order) + " order by px");
+    std::vector<std::string> steps;
+    for (q.first(); !q.eof(); q.next()) steps.push_back(q.field("lc").asString());
+    return state::writeCommaList(steps);
+}
+
+void TFbomlredit::markSaved() {
+    for (int i = 0; i < 5; ++i) shownAllowances_[i] = this->*kAllowances[i];
+    linesEdited_ = false;
+}
+
+bool TFbomlredit::HasUnsavedEdits() const {
+    if (linesEdited_) return true;
+    for (int i = 0; i < 5; ++i)
+        if (shownAllowances_[i] != this->*kAllowances[i]) return true;
+    return false;
+}
+
+bool TFbomlredit::SaveUnsavedEdits() {
+    BitBtn1Click();
+    return closed() && modalOk();
 }
 
 void TFbomlredit::RzButtonEdit1ButtonClick() {
@@ -209,19 +247,26 @@ void TFbomlredit::RzButtonEdit1ButtonClick() {
     std::unique_ptr<framework::ScreenModel> picker = framework::CreateScreen("TFddSel", ctx());
     if (!picker) return;
     const bool ok = dialogs().runModal(*picker);
-    const std::string picked = state().PickResult;
-    // Closed without a pick (or it never opened): the order chosen so far stays.
-    if (picked.empty() || (!ok && picked == typed)) return;
+    // Closed without a pick (or it never showed): no order is chosen, and the box and the
+    // labels say so.
+    std::string picked = state().PickResult;
+    if (!ok && picked == typed) picked.clear();
     OrderBox = picked;
     OrderLabel = picked;
+    if (picked.empty()) {
+        BulkStyleLabel.clear();
+        ProductLabel.clear();
+        RouteLabel.clear();
+        loadedStamp_.clear();
+        return;
+    }
     BulkStyleLabel = LookupField("xsdd", picked, "djh", "dhkh");
     ProductLabel = LookupField("xsdd", picked, "djh", "pm");
     // The route the order already has, so that a new bill is not saved without it.
-    db::Query& q = DM().QRead();
-    OpenWith(q, "select * from ddlc where ddh=" + quoteLiteral(picked) + " order by px");
-    std::vector<std::string> steps;
-    for (q.first(); !q.eof(); q.next()) steps.push_back(q.field("lc").asString());
-    RouteLabel = state::writeCommaList(steps);
+    RouteLabel = orderRoute(picked);
+    // A bill the order already has is replaced by the save, unless another workstation changes
+    // it first.
+    loadedStamp_ = billStamp(picked);
 }
 
 void TFbomlredit::RzButtonEdit2Enter() {
@@ -317,6 +362,7 @@ void TFbomlredit::BitBtn2Click() {
     } else {
         appendLine(type, code, name, gauge, nullptr, nullptr, 0);
     }
+    linesEdited_ = true;
     clearLineInputs();
 }
 
@@ -336,6 +382,7 @@ void TFbomlredit::BitBtn3Click() {
         }
     }
     q.deleteCurrent();
+    linesEdited_ = true;
 }
 
 void TFbomlredit::BitBtn4Click() {
@@ -364,6 +411,7 @@ void TFbomlredit::BitBtn4Click() {
     if (sizes != kUnchanged) q.setField("尺寸", sizes);
     if (part != kUnchanged) q.setField("部位", part);
     q.post();
+    linesEdited_ = true;
 }
 
 void TFbomlredit::BitBtn1Click() {
@@ -390,9 +438,36 @@ void TFbomlredit::save() {
     const std::string scratch = scratchTable();
     db::Connection& conn = DM().conn();
     db::Query& q = ADOQuery1();
+    db::Query& l = lines();
     {
         db::Transaction tx(conn);
-        LockPlanLines(conn);
+        // The order's key first, then the keys of the materials the lines name: the order and
+        // the materials cannot be deleted, nor the bill or its plans written, until this ends.
+        LockOrder(conn, order);
+        std::vector<std::string> materials, added;
+        for (l.first(); !l.eof(); l.next()) {
+            materials.push_back(l.field("材料编码").asString());
+            if (l.field("id").isNull()) added.push_back(materials.back());
+        }
+        LockMaterials(conn, materials);
+
+        if (!OrderExists(q, order)) {
+            dialogs().message(kOrderGone);
+            return;
+        }
+        if (billStamp(order) != loadedStamp_) {
+            dialogs().message(kChangedElsewhere);
+            return;
+        }
+        // A stored line keeps its material even when that is gone from the archive; a line
+        // added now must name one that is still there.
+        for (const std::string& code : added) {
+            OpenWith(q, "select clbm from clda where clbm=" + quoteLiteral(code));
+            if (q.isEmpty()) {
+                dialogs().message("料号" + code + "已经不存在，无法保存！");
+                return;
+            }
+        }
         // Stored lines under plans that this save would drop or renumber. A new bill numbers its
         // lines from 1 again, so in add mode any planned line of a stored bill counts.
         OpenWith(q,
@@ -406,23 +481,32 @@ void TFbomlredit::save() {
             return;
         }
 
-        ExecWith(q, "delete from bom where ddh=" + key);
-        ExecWith(q, "delete from boms where ddh=" + key);
-
+        // The header: the allowances are this screen's; the route is the route editor's, and a
+        // new bill takes the order's route as it stands now.
+        if (addMode()) RouteLabel = orderRoute(order);
         OpenWith(q, "select * from bom where ddh=" + key);
-        q.append();
-        q.setField("ddh", order);
-        q.setField("lc", RouteLabel);
-        q.setField("fc", optionalNumber(fc));
-        q.setField("rs", optionalNumber(rs));
-        q.setField("zs", optionalNumber(zs));
-        q.setField("zb", optionalNumber(zb));
-        q.setField("lsdx", optionalNumber(lsdx));
-        q.post();
+        const char* columns[5] = {"fc", "rs", "zs", "zb", "lsdx"};
+        if (q.isEmpty()) {
+            q.append();
+            q.setField("ddh", order);
+            q.setField("lc", RouteLabel);
+            for (int i = 0; i < 5; ++i)
+                q.setField(columns[i], optionalNumber(this->*kAllowances[i]));
+            q.post();
+        } else {
+            // Only what differs from the stored row is written.
+            q.edit();
+            if (addMode()) q.setField("lc", RouteLabel);
+            for (int i = 0; i < 5; ++i)
+                q.setField(columns[i], optionalNumber(this->*kAllowances[i]));
+            q.post();
+        }
 
         // Plan generation reads the allowances from the order.
         ExecWith(q, "update xsdd set fc=" + sqlNumber(fc) + ", rs=" + sqlNumber(rs) +
                         ", zs=" + sqlNumber(zs) + " where djh=" + key);
+
+        ExecWith(q, "delete from boms where ddh=" + key);
 
         OpenWith(q, "select max(id) as id from " + scratch);
         std::int64_t next = q.field("id").asInt();
@@ -430,7 +514,6 @@ void TFbomlredit::save() {
         // Descriptions, the order number (lines added before the order was picked have none)
         // and ids for the new lines in the order they were added; a line is written only where
         // something changed.
-        db::Query& l = lines();
         for (l.first(); !l.eof(); l.next()) {
             const std::string mc =
                 LineDescription(l.field("面料特征").asString(), l.field("棉纱名称").asString(),
@@ -453,6 +536,7 @@ void TFbomlredit::save() {
                      scratch);
         tx.commit();
     }
+    markSaved();
     state().PickResult = ProductLabel;
     dialogs().message("保存完成");
     Close(true);

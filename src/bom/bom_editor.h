@@ -21,12 +21,6 @@ inline constexpr const char* kUnchanged = "sunder";
 // The background of a line tied to colours, sizes or a part.
 inline constexpr unsigned kAllocatedColour = 0x008000;
 
-// Takes the lock that makes a check of the plan lines and the writes after it one step: plan
-// lines cannot be added between them. SQLite's write transaction already holds the database;
-// on PostgreSQL the plan-line table is locked against writers until the transaction ends.
-// Call inside a db::Transaction.
-void LockPlanLines(db::Connection& conn);
-
 // The composed description of a line: feature, a blank, yarn name, a blank, "有效门幅" + width
 // (nothing when the width is empty), a blank, "克重" + weight + "G/M2" (nothing when the weight
 // is empty).
@@ -98,8 +92,17 @@ class TFbomlredit : public framework::ScreenModel {
     // Closing without saving.
     void BtnCancelClick() { Close(false); }
 
+    // Edits not saved yet: a line added, removed or allocated, or an allowance changed since the
+    // bill was shown or saved. Typing in the detail boxes is no edit until 增行 takes it.
+    bool HasUnsavedEdits() const override;
+    // 保存 with its checks; true when the bill was saved.
+    bool SaveUnsavedEdits() override;
+
     static constexpr const char* kQuantityFormat = "0.000;(0.000)";
     static constexpr const char* kAllowanceFormat = "0.00;(0.00)";
+    // The grid's quantities per garment and yarn quantities: up to four decimals, no trailing
+    // zeros.
+    static constexpr const char* kLineQuantityFormat = "#,##0.####";
 
   private:
     db::Query& ADOQuery1();
@@ -109,6 +112,19 @@ class TFbomlredit : public framework::ScreenModel {
                     const std::string& gauge, const std::string* yarn, const std::string* yarnName,
                     double yarnQuantity);
     void save();
+    // The stored bill of the order as this editing found it, to tell whether another workstation
+    // saved or deleted it since.
+    std::string billStamp(const std::string& order);
+    // The route the order has (ddlc, in step order).
+    std::string orderRoute(const std::string& order);
+    using Allowances = std::optional<double> TFbomlredit::*;
+    static constexpr Allowances kAllowances[5] = {
+        &TFbomlredit::fc, &TFbomlredit::rs, &TFbomlredit::zs, &TFbomlredit::zb, &TFbomlredit::lsdx};
+    void markSaved();
+
+    std::string loadedStamp_;
+    std::optional<double> shownAllowances_[5];
+    bool linesEdited_ = false;
 
     std::unique_ptr<db::Query> lines_;
     std::unique_ptr<db::Query> adoQuery1_;

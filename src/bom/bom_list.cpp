@@ -1,6 +1,7 @@
 #include "bom/bom_list.h"
 
 #include "bom/bom_editor.h"
+#include "bom/order_guard.h"
 #include "db/connection.h"
 #include "db/quoting.h"
 #include "framework/base_screens.h"
@@ -70,7 +71,8 @@ void TFbomlr::RzToolButton3Click() {
         Answer::Ok) {
         db::Connection& conn = DM().conn();
         db::Transaction tx(conn);
-        LockPlanLines(conn);
+        // The order's key: no plan of the order is written while this checks and deletes.
+        LockOrder(conn, order);
         // A plan may have been made while the question was open.
         if (hasPlannedLines(order)) {
             tx.commit();

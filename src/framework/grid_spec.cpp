@@ -26,16 +26,23 @@ std::string groupThousands(const std::string& digits) {
 std::string formatSection(double value, const std::string& section) {
     std::size_t dot = section.find('.');
     int decimals = 0;
+    // A '#' decimal place shows a digit only where it is not a trailing zero ("#,##0.####":
+    // 0.2993, 1.5, 12); the '0' places always show.
+    int required = 0;
     if (dot != std::string::npos)
         for (std::size_t i = dot + 1;
-             i < section.size() && (section[i] == '0' || section[i] == '#'); ++i)
+             i < section.size() && (section[i] == '0' || section[i] == '#'); ++i) {
             ++decimals;
+            if (section[i] == '0') required = decimals;
+        }
     bool grouping = section.find(',') != std::string::npos;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
     std::string text(buf);
     std::string intPart = text.substr(0, text.find('.'));
     std::string frac = text.find('.') == std::string::npos ? "" : text.substr(text.find('.'));
+    while (static_cast<int>(frac.size()) > required + 1 && frac.back() == '0') frac.pop_back();
+    if (frac == ".") frac.clear();
     if (grouping) intPart = groupThousands(intPart);
     // Literal characters around the number, such as the parentheses of "(0.00)".
     std::size_t first = section.find_first_of("#0");

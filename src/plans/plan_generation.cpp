@@ -5,9 +5,11 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <utility>
 
+#include "bom/order_guard.h"
 #include "db/quoting.h"
 #include "framework/base_screens.h"
 #include "framework/lookup_field.h"
@@ -94,30 +96,163 @@ std::string NativeTableName(db::Connection& conn, const std::string& name) {
     return out + "\"";
 }
 
-void SavePlan(db::Connection& conn, const std::string& order, const std::string& kind,
-              const std::string& planTable) {
-    db::Transaction tx(conn);
-    // Two workstations saving the same plan at once would each delete the old lines and then
-    // both insert theirs. SQLite's write transaction already runs one at a time; PostgreSQL
-    // waits here for the other save of this order and kind to end.
-    if (conn.backend() == db::Backend::PostgreSQL) {
-        const db::Value key("jhb|" + order + "|" + kind);
-        conn.execNative("SELECT pg_advisory_xact_lock(hashtext(" + conn.placeholder(1) + "))",
-                        std::span<const db::Value>(&key, 1));
+void ApplyPlanFormats(framework::GridSpec& grid) {
+    for (framework::GridColumn& c : grid.columns) {
+        if (c.field == "单耗") c.displayFormat = TFjhsc::kConsumptionFormat;
+        if (c.field == "订单数量" || c.field == "数量" || c.field == "已汇报")
+            c.displayFormat = TFjhsc::kQuantityFormat;
     }
+}
+
+std::string PlanStamp(db::Query& q, const std::string& order, const std::string& kind) {
+    const std::string where =
+        " where ddh=" + quoteLiteral(order) + " and jhlx=" + quoteLiteral(kind);
+    return bom::RowsStamp(q, "select id from jhb" + where + " order by id") + "\x1c" +
+           bom::RowsStamp(q, "select id, bomsid, mc, bw, ys, cm, dh, ddsl, sl from jhbs" + where +
+                                 " order by id");
+}
+
+namespace {
+
+// Ids as lists for "in (...)", a chunk at a time; quoted, as keys held in text columns are.
+template <class F>
+void inChunks(const std::vector<std::int64_t>& ids, bool quoted, F&& run) {
+    constexpr std::size_t kChunk = 500;
+    for (std::size_t from = 0; from < ids.size(); from += kChunk) {
+        std::string list;
+        for (std::size_t i = from; i < std::min(ids.size(), from + kChunk); ++i) {
+            if (!list.empty()) list += ",";
+            list += quoted ? quoteLiteral(std::to_string(ids[i])) : std::to_string(ids[i]);
+        }
+        run(list);
+    }
+}
+
+// A plan line is the same line again when it comes from the same bill-of-materials line with
+// the same colour and size.
+std::string lineKey(const db::Value& bomsid, const db::Value& ys, const db::Value& cm) {
+    std::string k = bomsid.isNull() ? std::string("\x1d") : bomsid.asString();
+    k += '\x1f';
+    k += ys.isNull() ? std::string("\x1d") : ys.asString();
+    k += '\x1f';
+    k += cm.isNull() ? std::string("\x1d") : cm.asString();
+    return k;
+}
+
+}  // namespace
+
+std::string SavePlan(db::Connection& conn, const std::string& order, const std::string& kind,
+                     const std::string& planTable, const std::string& loadedStamp) {
+    db::Transaction tx(conn);
+    // The order's key: its delete, a bill-of-materials save and another save of its plans wait
+    // until this one has ended, and what it checks below stays true until then.
+    bom::LockOrder(conn, order);
     db::Query q(conn);
+    if (!bom::OrderExists(q, order)) return bom::kOrderGone;
+    if (PlanStamp(q, order, kind) != loadedStamp) return bom::kChangedElsewhere;
+
     const std::string where = "ddh=" + quoteLiteral(order) + " and jhlx=" + quoteLiteral(kind);
-    runExec(q, {"delete from jhb where " + where});
-    runExec(q, {"delete from jhbs where " + where});
-    OpenWith(q, "select * from jhb where ddh=" + quoteLiteral(order));
-    q.append();
-    q.setField("ddh", order);
-    q.setField("jhlx", kind);
-    q.post();
-    runExec(q, {"insert into jhbs([ddh],[jhlx],[bomsid],[mc],[bw],[cm],[ys],[dh],[sl],[ddsl])  "
-                "select [ddh],[jhlx],[bomsid],[mc],[bw],[cm],[ys],[dh],[sl],[ddsl] from " +
-                planTable + " order by id"});
+
+    // The stored lines, by the line they stand for; several with the same key pair off in order.
+    db::Query stored(conn);
+    OpenWith(stored, "select * from jhbs where " + where + " order by id");
+    std::map<std::string, std::vector<int>> storedByKey;
+    for (int r = stored.recordCount() - 1; r >= 0; --r) {
+        stored.moveTo(r);
+        storedByKey[lineKey(stored.field("bomsid").value(), stored.field("ys").value(),
+                            stored.field("cm").value())]
+            .push_back(r);
+    }
+    std::vector<int> scratchOf(static_cast<std::size_t>(stored.recordCount()), -1);
+
+    // The lines to save: each takes the stored line it stands for, or is new.
+    OpenWith(q,
+             "select id, bomsid, mc, bw, ys, cm, dh, ddsl, sl from " + planTable + " order by id");
+    std::vector<std::int64_t> added;
+    std::set<std::int64_t> addedFrom;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        q.moveTo(r);
+        auto at = storedByKey.find(
+            lineKey(q.field("bomsid").value(), q.field("ys").value(), q.field("cm").value()));
+        if (at != storedByKey.end() && !at->second.empty()) {
+            scratchOf[static_cast<std::size_t>(at->second.back())] = r;
+            at->second.pop_back();
+        } else {
+            added.push_back(q.field("id").asInt());
+            if (!q.field("bomsid").isNull()) addedFrom.insert(q.field("bomsid").asInt());
+        }
+    }
+
+    // A line to add must come from a line the bill of materials still has.
+    if (!addedFrom.empty()) {
+        db::Query b(conn);
+        OpenWith(b, "select id from boms where ddh=" + quoteLiteral(order));
+        for (b.first(); !b.eof(); b.next()) addedFrom.erase(b.field("id").asInt());
+        if (!addedFrom.empty()) return bom::kChangedElsewhere;
+    }
+
+    // A stored line that goes away must have no report against it.
+    std::vector<std::int64_t> gone;
+    std::map<std::string, std::string> goneNames;  // its key as reports hold it → its name
+    for (int r = 0; r < stored.recordCount(); ++r) {
+        if (scratchOf[static_cast<std::size_t>(r)] >= 0) continue;
+        stored.moveTo(r);
+        gone.push_back(stored.field("id").asInt());
+        goneNames[stored.field("id").asString()] = stored.field("mc").asString() + " " +
+                                                   stored.field("ys").asString() + " " +
+                                                   stored.field("cm").asString();
+    }
+    {
+        db::Query reports(conn);
+        std::string reported;
+        inChunks(gone, true, [&](const std::string& keys) {
+            if (!reported.empty()) return;
+            OpenWith(reports, "select jhid from jhbhb where jhid in (" + keys + ") order by id");
+            if (!reports.isEmpty()) reported = goneNames[reports.field("jhid").asString()];
+        });
+        if (!reported.empty()) return "计划行“" + reported + "”已经汇报，无法删除！";
+    }
+
+    // The header, once.
+    db::Query header(conn);
+    OpenWith(header, "select * from jhb where " + where);
+    if (header.isEmpty()) {
+        header.append();
+        header.setField("ddh", order);
+        header.setField("jhlx", kind);
+        header.post();
+    }
+
+    // Lines kept: only what changed is written.
+    for (int r = 0; r < stored.recordCount(); ++r) {
+        const int from = scratchOf[static_cast<std::size_t>(r)];
+        if (from < 0) continue;
+        q.moveTo(from);
+        stored.moveTo(r);
+        stored.edit();
+        for (const char* column : {"mc", "bw", "dh", "ddsl", "sl"})
+            stored.setField(column, q.field(column).value());
+        stored.post();
+    }
+    const std::size_t lines = static_cast<std::size_t>(q.recordCount());
+    q.close();
+    stored.close();
+    inChunks(gone, false, [&](const std::string& list) {
+        runExec(q, {"delete from jhbs where id in (" + list + ")"});
+    });
+    // Lines added, in the order they were made.
+    const std::string insert =
+        "insert into jhbs([ddh],[jhlx],[bomsid],[mc],[bw],[cm],[ys],[dh],[sl],[ddsl])  "
+        "select [ddh],[jhlx],[bomsid],[mc],[bw],[cm],[ys],[dh],[sl],[ddsl] from " +
+        planTable;
+    if (added.size() == lines)
+        runExec(q, {insert + " order by id"});
+    else
+        inChunks(added, false, [&](const std::string& list) {
+            runExec(q, {insert + " where id in (" + list + ") order by id"});
+        });
     tx.commit();
+    return {};
 }
 
 const std::vector<std::string>& PlanScratchColumns() {
@@ -186,7 +321,7 @@ std::string TFjhsc::sourceTable() {
 }
 
 TFjhsc::Header TFjhsc::header() const {
-    return {OrderBox, ProductName, StyleNo, OrderNumber, allowances};
+    return {OrderBox, ProductName, StyleNo, OrderNumber, allowances, planStamp_, edited_};
 }
 
 void TFjhsc::restore(const Header& h) {
@@ -195,6 +330,8 @@ void TFjhsc::restore(const Header& h) {
     StyleNo = h.StyleNo;
     OrderNumber = h.OrderNumber;
     allowances = h.allowances;
+    planStamp_ = h.planStamp;
+    edited_ = h.edited;
 }
 
 void TFjhsc::reopenGrid() {
@@ -205,6 +342,7 @@ void TFjhsc::reopenGrid() {
                  planTable());
     grid = framework::ListGridColumns(g);
     for (framework::GridColumn& c : grid.columns) c.hidden = false;
+    ApplyPlanFormats(grid);
     grid.multiSelect = false;
     grid.fitToContents = true;
     ++gridVersion;
@@ -234,6 +372,9 @@ void TFjhsc::FormShow() {
             OrderBox = q.field("订单号").asString();
             ProductName = q.field("品名").asString();
             OrderNumber = state().PickResult;
+            // Taken before the lines are copied: a save of another workstation in between makes
+            // this screen's save refuse rather than go over it.
+            planStamp_ = PlanStamp(q, state().PickResult, state().MatrixCategory);
             runExec(q, {" insert into " + planTable() +
                             "(ddh,jhlx,mc,bw,ys,cm,dh,sl,bomsid,ddsl)  SELECT "
                             "ddh,jhlx,mc,bw,ys,cm,dh,sl,bomsid,ddsl ",
@@ -244,6 +385,7 @@ void TFjhsc::FormShow() {
         }
         tx.commit();
     }
+    edited_ = false;
     reopenGrid();
 }
 
@@ -291,6 +433,8 @@ bool TFjhsc::Generate() {
     // Each generation starts from an empty plan: lines of an order picked earlier must never be
     // saved under the order picked now.
     runExec(q, {"delete from " + plan});
+    // What the save will replace, as it is now.
+    planStamp_ = PlanStamp(q, OrderNumber, statusKind);
 
     state::RecreateScratchTable(q, state().WorkstationName, "bomsdr", SourceScratchColumns(),
                                 kKeyLine);
@@ -412,6 +556,8 @@ bool TFjhsc::Generate() {
         runExec(q, {QuantityStatement(*planKind, plan, allowances)});
     }
     tx.commit();
+    // A plan made for an order is an edit until it is saved; no order, no plan.
+    edited_ = !OrderNumber.empty();
     return true;
 }
 
@@ -426,9 +572,12 @@ void TFjhsc::BtnConfirmClick() {
     if (!g.active() || g.isEmpty()) return;
     std::optional<db::Value> v = quantityValue(Quantity);
     if (!v) return;
+    const db::Value before = g.field("数量").value();
     g.edit();
     g.setField("数量", *v);
     g.post();
+    if (before.isNull() != v->isNull() || (!v->isNull() && before.asDouble() != v->asDouble()))
+        edited_ = true;
 }
 
 void TFjhsc::BtnSaveClick() {
@@ -437,9 +586,20 @@ void TFjhsc::BtnSaveClick() {
         focusedControl = kOrderBox;
         return;
     }
-    SavePlan(DM().conn(), OrderNumber, statusKind, planTable());
+    const std::string refused =
+        SavePlan(DM().conn(), OrderNumber, statusKind, planTable(), planStamp_);
+    if (!refused.empty()) {
+        dialogs().message(refused);
+        return;
+    }
+    edited_ = false;
     dialogs().message(kSaveDone);
     Close(true);
+}
+
+bool TFjhsc::SaveUnsavedEdits() {
+    BtnSaveClick();
+    return closed() && modalOk();
 }
 
 }  // namespace korvell::plans

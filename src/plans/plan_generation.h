@@ -26,10 +26,22 @@ const std::vector<std::string>& SourceScratchColumns();  // "bomsdr"
 // quotes (both backends take that form). DbError for a table that does not exist.
 std::string NativeTableName(db::Connection& conn, const std::string& name);
 
-// The save of a plan: the earlier header and lines of that order and kind make way for a new
-// header and every line of the scratch table, all or nothing.
-void SavePlan(db::Connection& conn, const std::string& order, const std::string& kind,
-              const std::string& planTable);
+// The stored plan of an order and kind in one text (its header and every line), to tell
+// whether another workstation saved over it.
+std::string PlanStamp(db::Query& q, const std::string& order, const std::string& kind);
+
+// The save of a plan, all or nothing, under the order's key: the stored plan of that order and
+// kind becomes the lines of the scratch table. A stored line that the scratch table has again
+// (the same bill-of-materials line, colour and size) keeps its key, and so the reports on it; a
+// stored line that goes away must have none. Refused (nothing written) when the order is gone,
+// when the stored plan no longer reads as loadedStamp, or when a line to add comes from a
+// bill-of-materials line the order no longer has. Returns the refusal, empty when saved.
+std::string SavePlan(db::Connection& conn, const std::string& order, const std::string& kind,
+                     const std::string& planTable, const std::string& loadedStamp);
+
+// The plan grids' number formats (the plan screen, the plan lists, the plan-line picker, the
+// report list): quantities with two decimals, consumption with up to four.
+void ApplyPlanFormats(framework::GridSpec& grid);
 
 // TFjhsc, plan generation: makes the plan of one order for the screen's plan kind, one line per
 // bill-of-materials line of the kind's class × colour × size, lets single quantities be
@@ -82,6 +94,16 @@ class TFjhsc : public framework::ScreenModel {
     // "保存".
     void BtnSaveClick();
 
+    // Edits not saved yet: a generation for an order, or a quantity changed with 确认, since the
+    // screen was shown or saved.
+    bool HasUnsavedEdits() const override { return edited_; }
+    // 保存 with its checks; true when the plan was saved.
+    bool SaveUnsavedEdits() override;
+
+    // The grid's formats: quantities with two decimals, consumption with up to four.
+    static constexpr const char* kQuantityFormat = "#,##0.00";
+    static constexpr const char* kConsumptionFormat = "#,##0.####";
+
     // The scratch tables of this workstation, as statements name them.
     std::string planTable();
     std::string sourceTable();
@@ -95,11 +117,17 @@ class TFjhsc : public framework::ScreenModel {
     struct Header {
         std::string OrderBox, ProductName, StyleNo, OrderNumber;
         AllowancePercentages allowances;
+        std::string planStamp;
+        bool edited;
     };
     Header header() const;
     void restore(const Header& h);
     void reopenGrid();
     db::Query& work();
+
+    // The stored plan as the lines in the grid were made from it or loaded.
+    std::string planStamp_;
+    bool edited_ = false;
 
     std::unique_ptr<db::Query> grid_;
     std::unique_ptr<db::Query> work_;

@@ -53,6 +53,7 @@ void PlanKindList::FormShow() {
     OpenWith(QEdit(),
              "select * from " + config_.view + " where 类型=" + db::quoteLiteral(statusKind));
     FormShowBase();
+    ApplyPlanFormats(grid);
 }
 
 void PlanKindList::runDialog() {
@@ -103,6 +104,7 @@ void TFjhsel::FormShow() {
                     " and (订单号 like " + pattern + " or 名称 like " + pattern + ")");
     grid = framework::ListGridColumns(q);
     for (framework::GridColumn& c : grid.columns) c.hidden = false;  // the picker shows id
+    ApplyPlanFormats(grid);
     grid.multiSelect = false;
     grid.fitToContents = true;
     state().PickResult.clear();

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <ctime>
 
+#include "bom/order_guard.h"
 #include "db/query.h"
+#include "db/quoting.h"
 #include "framework/lookup_field.h"
 #include "plans/plan_lists.h"
 
@@ -79,8 +81,27 @@ void TFjhhbedit::BtnSaveClick() {
     const std::optional<long long> quantity = wholeNumber(Quantity);
     if (!quantity || *quantity == 0) return refuse(kEnterQuantity, kQuantityBox);
 
+    db::Connection& conn = DM().conn();
+    db::Transaction tx(conn);
+    // The line's order key: a save of the plan that would drop the line waits for this report,
+    // and sees it; and the line is checked again under it.
+    db::Query q(conn);
+    const std::string line = "select ddh from jhbs where id=" + db::quoteLiteral(planLineKey);
+    framework::OpenWith(q, line);
+    const std::string order = q.field("ddh").asString();
+    bom::LockOrder(conn, order);
+    framework::OpenWith(q, line);
+    if (q.isEmpty() || q.field("ddh").asString() != order) {
+        tx.commit();
+        return refuse(kPlanLineGone, kPlanBox);
+    }
+    if (!bom::OrderExists(q, order)) {
+        tx.commit();
+        return refuse(bom::kOrderGone, kPlanBox);
+    }
+
     // The selection only gives the table's columns: the row with key 1, if any, is not touched.
-    db::Query q(DM().conn());
+    q.close();
     q.setSql("select * from jhbhb where id=1");
     q.open();
     q.append();
@@ -90,6 +111,7 @@ void TFjhhbedit::BtnSaveClick() {
     q.setField("lrr", state().CurrentUserName);
     q.setField("lrsj", currentTime());
     q.post();
+    tx.commit();
     dialogs().message("保存完成");
     Close(true);
 }

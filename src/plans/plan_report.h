@@ -10,6 +10,7 @@ namespace korvell::plans {
 
 inline constexpr const char* kSelectPlan = "请选择计划！";
 inline constexpr const char* kEnterQuantity = "请输入数量！";
+inline constexpr const char* kPlanLineGone = "该计划行已经不存在，请重新选择！";
 
 // TFjhhbedit, the plan report dialog: a quantity reported against one plan line of the dialog's
 // plan kind, picked with the plan-line picker, on a report date. Saves one report and closes.

@@ -1,7 +1,6 @@
 #include "plans/plan_report_window.h"
 
 #include <QDateEdit>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,8 +8,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "framework/accessibility_window.h"
 #include "framework/keys_window.h"
+#include "framework/number_box_window.h"
 #include "framework/qt_text_window.h"
 #include "plans/plan_lists_window.h"
 
@@ -77,10 +79,9 @@ PlanReportWindow::PlanReportWindow(TFjhhbedit& model, QWidget* parent)
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date_->setCalendarPopup(true);
     addRow(QStringLiteral("汇报日期"), date_, 120);
-    quantity_ = new QLineEdit(page);
+    // Whole numbers, shown with two decimals like the other quantity boxes.
+    quantity_ = new framework::NumberBox("0.00;(0.00)", 0, page);
     quantity_->setObjectName(TFjhhbedit::kQuantityBox);
-    quantity_->setAlignment(Qt::AlignRight);
-    quantity_->setValidator(new QIntValidator(quantity_));
     addRow(QStringLiteral("数    量"), quantity_, 120);
 
     save_ = new QPushButton(QStringLiteral("保存"), this);
@@ -114,7 +115,7 @@ void PlanReportWindow::collectFields() {
     model_.PlanChoice = plan_->text().toStdString();
     const QDate d = date_->date();
     model_.ReportDate = db::DateTime{d.year(), d.month(), d.day()};
-    model_.Quantity = quantity_->text().toStdString();
+    model_.Quantity = std::to_string(std::llround(quantity_->value()));
 }
 
 void PlanReportWindow::showModel() {
@@ -127,7 +128,8 @@ void PlanReportWindow::showModel() {
     if (model_.ReportDate.valid())
         date_->setDate(
             QDate(model_.ReportDate.year, model_.ReportDate.month, model_.ReportDate.day));
-    setTextKeepingCursor(quantity_, model_.Quantity);
+    const double quantity = qs(model_.Quantity).toDouble();
+    if (quantity != quantity_->value()) quantity_->setValue(quantity);
     framework::SetPaneText(kind_, QStringLiteral("计划类型"), qs(model_.statusKind));
     // A handler that names a control to focus is obeyed once.
     if (!model_.focusedControl.empty()) {

@@ -4,6 +4,7 @@
 // the report date and the quantity, "保存" and "取消", and the plan kind in the status bar.
 
 #include "framework/base_windows_window.h"
+#include "framework/number_box_window.h"
 #include "plans/plan_report.h"
 
 class QDateEdit;
@@ -28,7 +29,7 @@ class PlanReportWindow : public framework::PickerDialog {
     QLineEdit* rowTitleBox() const { return rowTitle_; }
     QLineEdit* columnTitleBox() const { return columnTitle_; }
     QDateEdit* dateBox() const { return date_; }
-    QLineEdit* quantityBox() const { return quantity_; }
+    framework::NumberBox* quantityBox() const { return quantity_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
     QLabel* kindPanel() const { return kind_; }
@@ -50,7 +51,7 @@ class PlanReportWindow : public framework::PickerDialog {
     QLineEdit* rowTitle_;
     QLineEdit* columnTitle_;
     QDateEdit* date_;
-    QLineEdit* quantity_;
+    framework::NumberBox* quantity_;
     QPushButton* save_;
     QPushButton* cancel_;
     QLabel* kind_;

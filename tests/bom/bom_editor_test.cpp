@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "bom/bom_test_support.h"
 #include "framework/grid_spec.h"
@@ -108,6 +105,20 @@ TEST_P(BomEditorTest, YarnQuantitiesShowInTheGridFormatAndAreStoredUnrounded) {
                                "棉纱数量", "名称", "部位", "颜色", "尺寸", "ddh", "id"}));
     const double yarn = 0.35 * 1.17 * 100 / 100;
     EXPECT_EQ(framework::FormatNumber(yarn, column("棉纱数量").displayFormat), "0.4095");
+    // Quantities read as a person writes them: up to four decimals, no trailing zeros.
+    const struct {
+        const char* field;
+        double value;
+        const char* shown;
+    } shown[] = {{"数量", 0.35, "0.35"},
+                 {"数量", 2, "2"},
+                 {"数量", 1234.5, "1,234.5"},
+                 {"棉纱数量", 0.29930000000000001, "0.2993"},
+                 {"棉纱数量", 10.0004412375, "10.0004"},
+                 {"棉纱数量", 0.00004, "0"}};
+    for (const auto& c : shown)
+        EXPECT_EQ(framework::FormatNumber(c.value, column(c.field).displayFormat), c.shown)
+            << c.field << " " << c.value;
     ASSERT_TRUE(save(*e));
     EXPECT_EQ(conn().exec("select mssl from boms").at(0, 0).asDouble(), yarn);
 }
@@ -182,6 +193,8 @@ TEST_P(BomEditorTest, AddModeSavesHeaderRouteAllowancesAndNumberedLines) {
     e.FormShow();
     EXPECT_TRUE(e.orderEnabled);
     EXPECT_EQ(e.focusedControl, TFbomlredit::kOrderBox);
+    // The allowance editors show 0.00, not blank.
+    for (const auto* v : {&e.fc, &e.rs, &e.zs, &e.zb, &e.lsdx}) EXPECT_EQ(*v, 0.0);
     // A line typed before the order was chosen still goes to that order.
     addLine(e, "M001", 1.2);
     e.OrderBox = "T恤";
@@ -216,14 +229,17 @@ TEST_P(BomEditorTest, AddModeSavesHeaderRouteAllowancesAndNumberedLines) {
 }
 
 TEST_P(BomEditorTest, SaveWithoutAnOrderWritesNothing) {
-    auto e = editor("新增", "");
+    addRouteStep("D2401-001", 0, "裁剪");
+    auto e = editor("新增", "D2401-001");
     addLine(*e, "M001", 1);
-    // The picker closed without a pick: the box keeps its text, nothing is chosen.
+    // The picker closed without a pick: no order is chosen any more, and the box and the labels
+    // say so.
     e->OrderBox = "DH";
     dialogs.onModal("TFddSel", [](framework::ScreenModel& s) { s.Close(); });
     e->RzButtonEdit1ButtonClick();
-    EXPECT_EQ(e->OrderBox, "DH");
+    EXPECT_EQ(e->OrderBox, "");
     EXPECT_EQ(e->OrderLabel, "");
+    EXPECT_EQ(e->BulkStyleLabel + e->ProductLabel + e->RouteLabel, "");
     e->focusedControl.clear();
     ASSERT_TRUE(save(*e));
     EXPECT_EQ(dialogs.messages(), Lines{"请选择订单号"});
@@ -282,7 +298,8 @@ TEST_P(BomEditorTest, AddModeReplacesABillWithoutPlansAndRefusesOneWithPlans) {
     addLine(*e, "A001", 2, "", "");
     ASSERT_TRUE(save(*e));
     EXPECT_EQ(storedLines("D2401-001"), Lines{"1|A001|2||||||   "});
-    EXPECT_EQ(storedHeader("D2401-001"), Lines{"|||||"});
+    // A new bill's allowances start at zero; its route is the order's (none here).
+    EXPECT_EQ(storedHeader("D2401-001"), Lines{"|0|0|0|0|0"});
 
     dialogs.clear();
     auto refused = editor("新增", "D2401-002");
@@ -336,32 +353,6 @@ TEST_P(BomEditorTest, SaveRefusesToDropALineThatGotAPlanMeanwhile) {
     EXPECT_EQ(dialogs.messages(), Lines{"已经下达计划，无法删除！"});
     EXPECT_EQ(storedLines("D2401-001").size(), 2u);
     EXPECT_FALSE(e->closed());
-}
-
-// Another workstation is writing a plan for the line this save drops: the save waits for that
-// transaction and then refuses, instead of dropping the line under the new plan.
-TEST_P(BomEditorTest, APlanBeingWrittenHoldsTheSaveUntilItIsDecided) {
-    if (backend() != db::Backend::PostgreSQL)
-        GTEST_SKIP() << "SQLite admits one writer at a time anyway";
-    storeBill("D2401-001", {1, 2});
-    auto e = editor("修改", "D2401-001");
-    focusLine(*e, "id", "2");
-    e->BitBtn3Click();  // no plan yet
-    conn().begin();
-    addPlanLine("D2401-001", 2);
-    std::atomic<bool> done{false};
-    bool ok = false;
-    std::thread saver([&] {
-        ok = save(*e);
-        done = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(done.load());
-    conn().commit();
-    saver.join();
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(dialogs.messages(), Lines{"已经下达计划，无法删除！"});
-    EXPECT_EQ(storedLines("D2401-001").size(), 2u);
 }
 
 // ---- 颜色、尺寸、部位 ----
@@ -515,6 +506,99 @@ TEST_P(BomEditorTest, AllocationListsMoveAndSwitchingSourceKeepsChosenTitles) {
     });
     e->BitBtn4Click();
     EXPECT_EQ(gridLines(*e, {"颜色", "尺寸", "部位"}), Lines{"S||"});
+}
+
+// ---- closing with unsaved edits ----
+
+TEST_P(BomEditorTest, OnlyChangesToTheBillCountAsUnsavedEdits) {
+    struct Case {
+        const char* what;
+        std::function<void(TFbomlredit&)> act;
+        bool edited;
+    };
+    auto allocate = [this](bool ok) {
+        return [this, ok](TFbomlredit& e) {
+            onAllocation([ok](TFbommxedit& d) {
+                d.PartText = "袖";
+                ok ? d.BtnOkClick() : d.BtnCancelClick();
+            });
+            e.BitBtn4Click();
+        };
+    };
+    const Case cases[] = {
+        {"nothing", [](TFbomlredit&) {}, false},
+        {"detail boxes typed",
+         [](TFbomlredit& e) {
+             e.material.text = "M001";
+             e.Width = "150";
+             e.Quantity = 2;
+         },
+         false},
+        {"a line refused", [](TFbomlredit& e) { e.BitBtn2Click(); }, false},
+        {"a line added", [this](TFbomlredit& e) { addLine(e, "A001", 1); }, true},
+        {"a line removed", [](TFbomlredit& e) { e.BitBtn3Click(); }, true},
+        {"a line allocated", allocate(true), true},
+        {"an allocation cancelled", allocate(false), false},
+        {"an allowance changed", [](TFbomlredit& e) { e.zb = 9; }, true},
+        {"an allowance emptied", [](TFbomlredit& e) { e.fc.reset(); }, true},
+        {"an allowance changed and back",
+         [](TFbomlredit& e) {
+             e.fc = 9;
+             e.fc = 5;
+         },
+         false},
+    };
+    storeBill("D2401-001", {1, 2});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        auto e = editor("修改", "D2401-001");
+        EXPECT_FALSE(e->HasUnsavedEdits());
+        c.act(*e);
+        EXPECT_EQ(e->HasUnsavedEdits(), c.edited);
+        // Without edits the editor closes without a question.
+        if (!c.edited) {
+            dialogs.clear();
+            EXPECT_TRUE(e->ConfirmClose());
+            EXPECT_TRUE(dialogs.shown.empty());
+        }
+    }
+}
+
+TEST_P(BomEditorTest, ClosingWithUnsavedEditsAsksAndSavesThroughTheChecks) {
+    using framework::Answer;
+    struct Case {
+        const char* what;
+        const char* mode;
+        Answer answer;
+        bool closes;
+        Lines shown;   // after the question
+        Lines stored;  // "id|clbm"
+    };
+    const Case cases[] = {
+        {"否 closes without saving", "修改", Answer::No, true, {}, {"1|M001"}},
+        {"取消 keeps the editor open", "修改", Answer::Cancel, false, {}, {"1|M001"}},
+        {"是 saves", "修改", Answer::Yes, true, {"保存完成"}, {"1|M001", "2|A001"}},
+        {"是 with no order stays open", "新增", Answer::Yes, false, {"请选择订单号"}, {"1|M001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn().exec("delete from bom");
+        conn().exec("delete from boms");
+        storeBill("D2401-001", {1});
+        dialogs.clear();
+        auto e = editor(c.mode, c.mode == std::string("修改") ? "D2401-001" : "");
+        addLine(*e, "A001", 1, "", "");
+        dialogs.answer(c.answer);
+        EXPECT_EQ(e->ConfirmClose(), c.closes);
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown[0].kind, Shown::Kind::Question);
+        EXPECT_EQ(dialogs.shown[0].text, "数据已修改，是否保存？");
+        EXPECT_EQ(dialogs.shown[0].buttons, framework::Buttons::YesNoCancel);
+        EXPECT_EQ(dialogs.messages(), c.shown);
+        EXPECT_EQ(rows("select id, clbm from boms order by id"), c.stored);
+        EXPECT_EQ(e->HasUnsavedEdits(), c.answer != Answer::Yes || !c.closes);
+    }
 }
 
 // ---- all or nothing ----

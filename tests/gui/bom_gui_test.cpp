@@ -91,6 +91,9 @@ void BomGuiTest::addAllocateSaveReopenDelete() {
         d->orderButton()->click();
         QCOMPARE(d->orderBox()->text(), QStringLiteral("D2401-001"));
         QCOMPARE(d->routeLabel()->text(), QStringLiteral("裁剪,缝制"));
+        // A new bill's allowances show 0.00; the typed figure replaces it.
+        QCOMPARE(d->allowance(0)->text(), QStringLiteral("0.00"));
+        d->allowance(0)->selectAll();
         QTest::keyClicks(d->allowance(0), QStringLiteral("5"));
 
         QLineEdit* material = d->materialBox()->lineEdit();
@@ -111,8 +114,8 @@ void BomGuiTest::addAllocateSaveReopenDelete() {
         framework::DataGrid* grid = d->grid();
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(cell(grid, 0, "棉纱名称"), QStringLiteral("精梳棉纱"));
-        QCOMPARE(cell(grid, 0, "棉纱数量"), QStringLiteral("1.4400"));
-        QCOMPARE(cell(grid, 1, "棉纱数量"), QStringLiteral("0.8800"));
+        QCOMPARE(cell(grid, 0, "棉纱数量"), QStringLiteral("1.44"));
+        QCOMPARE(cell(grid, 1, "棉纱数量"), QStringLiteral("0.88"));
         QCOMPARE(material->text(), QString());
         QCOMPARE(d->quantityBox()->text(), QStringLiteral("0.000"));
 
@@ -166,7 +169,7 @@ void BomGuiTest::addAllocateSaveReopenDelete() {
         QVERIFY(!d->orderBox()->isEnabled());
         QCOMPARE(d->grid()->model()->rowCount(), 2);
         QCOMPARE(d->allowance(0)->text(), QStringLiteral("5.00"));
-        QCOMPARE(d->allowance(1)->text(), QString());
+        QCOMPARE(d->allowance(1)->text(), QStringLiteral("0.00"));
         d->reject();
     });
     press(list, framework::TFBaseEditlb::kModify);

@@ -114,7 +114,7 @@ void PlansGuiTest::generateChangeAndSave() {
         d->quantityBox()->selectAll();
         QTest::keyClicks(d->quantityBox(), QStringLiteral("300.5"));
         d->confirmButton()->click();
-        QCOMPARE(grid->model()->displayText(1, quantity), QStringLiteral("300.5"));
+        QCOMPARE(grid->model()->displayText(1, quantity), QStringLiteral("300.50"));
         QCOMPARE(messages.take(), QStringList());
 
         d->saveButton()->click();
@@ -197,6 +197,7 @@ void PlansGuiTest::reportAgainstAPlanLine() {
 
         d->saveButton()->click();
         QCOMPARE(messages.take(), QStringList{notice("请输入数量！")});
+        d->quantityBox()->selectAll();
         QTest::keyClicks(d->quantityBox(), QStringLiteral("12"));
         d->saveButton()->click();
         QCOMPARE(messages.take(), QStringList{notice("保存完成")});

@@ -301,24 +301,35 @@ TEST_P(PlanGenerationTest, ModifyModeLoadsTheSavedLinesAndKeepsTheirValues) {
 // the lines stay in the scratch table for another try.
 TEST_P(PlanGenerationTest, AFailedSaveLeavesTheEarlierPlanInPlace) {
     addQuantityFixture();
-    conn().exec("insert into jhb (ddh, jhlx) values ('K1', '织造')");
-    conn().exec(
-        "insert into jhbs (ddh, jhlx, bomsid, mc, ys, cm, dh, ddsl, sl) values "
-        "('K1', '织造', 2, '旧一', '红', 'M', 1, 1, 1), ('K1', '织造', 3, '旧二', '红', 'M', 1, 1, "
-        "1)");
+    // The earlier plan: a line the new one has again (bill line 2, kept and rewritten) and one it
+    // no longer has (bill line 9, deleted); the new one adds bill line 3. Without a header the
+    // save adds one.
+    auto earlierPlan = [&](bool header) {
+        conn().exec("delete from jhb where jhlx = '织造'");
+        conn().exec("delete from jhbs where jhlx = '织造'");
+        if (header) conn().exec("insert into jhb (ddh, jhlx) values ('K1', '织造')");
+        conn().exec(
+            "insert into jhbs (ddh, jhlx, bomsid, mc, ys, cm, dh, ddsl, sl) values "
+            "('K1', '织造', 2, '旧一', '红', 'M', 1, 1, 1), ('K1', '织造', 9, '旧二', '红', 'M', "
+            "1, "
+            "1, 1)");
+    };
+    earlierPlan(true);
     const std::vector<std::string> before = storedLines("K1", "织造");
 
     struct Fault {
         std::string table, event;
+        bool header;  // the earlier plan has its header
     };
     const bool pg = backend() == db::Backend::PostgreSQL;
     if (pg)
         conn().execNative(
             "CREATE FUNCTION plan_fault() RETURNS trigger LANGUAGE plpgsql AS "
             "$$ BEGIN RAISE EXCEPTION 'injected fault'; END $$");
-    for (const Fault& f : {Fault{"jhb", "DELETE"}, Fault{"jhbs", "DELETE"}, Fault{"jhb", "INSERT"},
-                           Fault{"jhbs", "INSERT"}}) {
+    for (const Fault& f : {Fault{"jhb", "INSERT", false}, Fault{"jhbs", "UPDATE", true},
+                           Fault{"jhbs", "DELETE", true}, Fault{"jhbs", "INSERT", true}}) {
         SCOPED_TRACE(f.event + " " + f.table);
+        earlierPlan(f.header);
         const std::string trigger = "fault_" + f.table + "_" + f.event;
         conn().execNative(pg ? "CREATE TRIGGER " + trigger + " BEFORE " + f.event + " ON " +
                                    f.table + " FOR EACH ROW EXECUTE FUNCTION plan_fault()"
@@ -334,7 +345,7 @@ TEST_P(PlanGenerationTest, AFailedSaveLeavesTheEarlierPlanInPlace) {
         EXPECT_NE(dialogs.errors()[0].find("injected fault"), std::string::npos);
         EXPECT_TRUE(dialogs.messages().empty());  // no "保存完成"
         EXPECT_FALSE(s->closed());
-        EXPECT_EQ(headers("K1", "织造"), 1);
+        EXPECT_EQ(headers("K1", "织造"), f.header ? 1 : 0);
         EXPECT_EQ(storedLines("K1", "织造"), before);
         EXPECT_EQ(gridLines(*s).size(), 2u);
 
@@ -343,14 +354,10 @@ TEST_P(PlanGenerationTest, AFailedSaveLeavesTheEarlierPlanInPlace) {
         // Once the fault is gone, the same lines save.
         dialogs.clear();
         ASSERT_TRUE(dialogs.call([&] { s->BtnSaveClick(); }));
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"保存完成"});
+        EXPECT_EQ(headers("K1", "织造"), 1);
         EXPECT_EQ(storedLines("K1", "织造").size(), 2u);
         EXPECT_EQ(storedLines("K1", "织造")[0], "罗纹布|红|M|1.2|100|132.3756|2");
-        // Back to the earlier plan for the next fault.
-        conn().exec("delete from jhbs where jhlx = '织造'");
-        conn().exec(
-            "insert into jhbs (ddh, jhlx, bomsid, mc, ys, cm, dh, ddsl, sl) values "
-            "('K1', '织造', 2, '旧一', '红', 'M', 1, 1, 1), "
-            "('K1', '织造', 3, '旧二', '红', 'M', 1, 1, 1)");
     }
 }
 

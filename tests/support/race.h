@@ -83,4 +83,22 @@ inline void runWhileHolding(db::Connection& holder, db::Transaction& held, db::C
     b.join();
 }
 
+// Another workstation's writer meets the step at its most fragile moment. The writer (on
+// holder) takes its key and writes; on PostgreSQL it holds its transaction open until the step,
+// run on stepConn, waits for it, then commits. On SQLite a write transaction holds the whole
+// file, so the step can only come before or after the writer: the writer commits first.
+inline void meetWriter(db::Connection& holder, std::string_view scope, std::string_view key,
+                       const std::function<void(db::Connection&)>& write, db::Connection& stepConn,
+                       std::function<void()> step) {
+    db::Transaction tx(holder);
+    db::lockKey(holder, scope, key);
+    write(holder);
+    if (holder.backend() == db::Backend::PostgreSQL) {
+        runWhileHolding(holder, tx, stepConn, std::move(step));
+    } else {
+        tx.commit();
+        step();
+    }
+}
+
 }  // namespace korvell::test
