@@ -234,9 +234,9 @@ void TFcldaEdit::BtnSaveClick() {
 
     const std::string& mode = state().EditMode;
     if (mode == kAddMode) {
-        // Ready for the next material: the unit and the list's category are offered again.
+        // Ready for the next material: the unit is offered again, the category is not. The
+        // person chooses it for each material, so none is filed under the last one unseen.
         clearForNext();
-        startInHandedCategory();
     } else if (mode == kModifyMode) {
         Close(true);
     }

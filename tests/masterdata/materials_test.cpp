@@ -187,12 +187,21 @@ TEST_P(MaterialsTest, AddHandsTheSelectedCategoryToTheEditorAndRefreshes) {
         dlg.clmc = "罗纹布";
         dlg.dw = "米";
         dlg.BtnSaveClick();
+        // The next material has no category until one is chosen: saving it is refused.
+        EXPECT_TRUE(dlg.categoryItems.empty());
+        EXPECT_EQ(dlg.categoryIndex, -1);
+        EXPECT_EQ(dlg.dylx, "");
+        dlg.clbm = "F10";
+        dlg.clmc = "棉毛布";
+        dlg.BtnSaveClick();
         dlg.BtnCancelClick();
     });
     list.AddClick();
     EXPECT_EQ(handed, "0101/针织布");
     EXPECT_EQ(mode, "新增");
     EXPECT_EQ(stored("F9"), "F9|罗纹布|米||0101|经销面料|0||0.00");
+    EXPECT_EQ(stored("F10"), "<none>");
+    EXPECT_EQ(dialogs.messages(), Strings{"大类名称不能为空！！"});
     EXPECT_EQ(codes(list.QEdit()), (Strings{"F2", "F9"}));
 
     // No node selected: the editor starts without a category.
