@@ -243,6 +243,30 @@ TEST_P(MaterialsTest, ModifyOpensTheFocusedMaterialOrAsksForOne) {
     EXPECT_EQ(dialogs.messages(), (Strings{"请选择记录再修改！"}));
 }
 
+// A purchase plan entry naming the material, or the yarn of its stage, keeps it as a bill of
+// materials does, whatever the letter case it names the code in.
+TEST_P(MaterialsTest, DeleteIsRefusedWhileAnyRowNamesTheMaterialInAnyCase) {
+    const Strings uses = {
+        "insert into boms (id, ddh, clbm) values (1, 'D1', 'f1')",
+        "insert into mfljh (ddh, clbm, gysbm) values ('D1', 'F1', 'G1')",
+        "insert into mfljh (ddh, clbm, msbm) values ('D1', 'W1', 'f1')",
+    };
+    for (const std::string& use : uses) {
+        SCOPED_TRACE(use);
+        dialogs.clear();
+        conn().exec(use);
+        TFcldaEditlb list(ctx);
+        list.FormShow();
+        focusRow(list.QEdit(), "F1");
+        // Refused before the question (which would find no answer queued).
+        list.DeleteClick();
+        EXPECT_EQ(dialogs.texts(), Strings{"该存货已经使用，不可删除!!"});
+        EXPECT_EQ(stored("F1").substr(0, 3), "F1|");
+        conn().exec("delete from boms");
+        conn().exec("delete from mfljh");
+    }
+}
+
 TEST_P(MaterialsTest, DeleteIsRefusedForMaterialsOfABillOfMaterials) {
     conn().exec("insert into boms (id, ddh, clbm) values (1, 'D1', 'F1')");
     TFcldaEditlb list(ctx);
