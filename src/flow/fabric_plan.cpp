@@ -10,6 +10,15 @@ using framework::OpenWith;
 
 namespace {
 
+// The boxes a plan dialog fills from its line, and the line's columns they show.
+const std::vector<std::pair<std::string, std::string>>& lineBoxes() {
+    static const std::vector<std::pair<std::string, std::string>> boxes = {
+        {"订 单 号", "订单号"},  {"材料编码", "材料编码"}, {"材料名称", "材料名称"},
+        {"门    幅", "门幅"},    {"克    重", "克重"},     {"颜    色", "颜色"},
+        {"对应类型", "对应类型"}};
+    return boxes;
+}
+
 std::vector<FormRow> planRows(bool stagePlan) {
     std::vector<FormRow> rows = {
         {FieldKind::Text, "订 单 号", {}}, {FieldKind::Text, "材料编码", {}},
@@ -84,15 +93,9 @@ PlanEntryDialog::PlanEntryDialog(framework::AppContext& ctx, bool stagePlan)
     : RecordDialog(ctx, planRows(stagePlan)), stagePlan_(stagePlan) {}
 
 void PlanEntryDialog::FormShow() {
+    Key = state().PickResult;
     Date = Today();
-    fillFromView("V_ddbommx", state().PickResult,
-                 {{"订 单 号", "订单号"},
-                  {"材料编码", "材料编码"},
-                  {"材料名称", "材料名称"},
-                  {"门    幅", "门幅"},
-                  {"克    重", "克重"},
-                  {"颜    色", "颜色"},
-                  {"对应类型", "对应类型"}});
+    fillFromView("V_ddbommx", Key, lineBoxes());
     if (!stagePlan_) return;
 
     // The yarns of the fabric; names come through DM.QRead, so the rows are walked on a
@@ -122,6 +125,26 @@ bool PlanEntryDialog::checkLast() {
         return false;
     }
     return true;
+}
+
+bool PlanEntryDialog::stillAllowed(db::Query& query) {
+    OpenWith(query, "select * from V_ddbommx where id=" + db::quoteLiteral(Key));
+    const std::string kind = query.field("对应类型").asString();
+    const bool planned = stagePlan_ ? kind == "外协面料" : kind == "经销面料" || kind == "辅料";
+    // The name may follow a change in the archive; the rest is what the entry copies.
+    std::vector<std::pair<std::string, std::string>> copied = lineBoxes();
+    std::erase_if(copied, [](const auto& pair) { return pair.first == "材料名称"; });
+    return planned && showsBoxes(query, copied);
+}
+
+std::vector<RecordDialog::NamedRecord> PlanEntryDialog::namedRecords() const {
+    std::vector<NamedRecord> named = {{"gysda", "gysbm",
+                                       state::SplitAtSlash(Supplier.text, "/", true),
+                                       ShowsName(Supplier.text), kSupplierGone}};
+    if (stagePlan_)
+        named.push_back({"clda", "clbm", state::SplitAtSlash(YarnText(), "/", true),
+                         ShowsName(YarnText()), kYarnGone});
+    return named;
 }
 
 void PlanEntryDialog::fillRow(db::Query& row) {

@@ -41,6 +41,9 @@ class PlanEntryDialog : public RecordDialog {
   public:
     PlanEntryDialog(framework::AppContext& ctx, bool stagePlan);
 
+    // The line's key (V_ddbommx id), kept hidden.
+    std::string Key;
+
     void FormShow() override;
 
   protected:
@@ -50,6 +53,11 @@ class PlanEntryDialog : public RecordDialog {
     bool checkFirst() override;
     // Stage plan: "请输入对应棉纱！" without a yarn.
     bool checkLast() override;
+    // The line is still the order's, of a class this dialog plans, with the material, width,
+    // weight and colour shown.
+    bool stillAllowed(db::Query& query) override;
+    // The supplier, and the yarn of a stage plan.
+    std::vector<NamedRecord> namedRecords() const override;
 
   private:
     bool stagePlan_;

@@ -1,7 +1,9 @@
 #include "flow/record_dialog.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "db/key_lock.h"
 #include "db/quoting.h"
 #include "flow/order_screen.h"
 #include "framework/grid_spec.h"
@@ -75,18 +77,73 @@ void RecordDialog::BtnSaveClick() {
     }
     if (!checkLast()) return;
 
-    // The selection only gives the table's columns; the row is one insert when posted.
+    // What refuses the save under the keys; the message waits until they are free again.
+    const char* refusal = nullptr;
+    db::Connection& conn = DM().conn();
     db::Query& q = ADOQuery1();
-    OpenWith(q, "select * from " + table() + " where id=1");
-    q.append();
-    fillRow(q);
-    try {
-        q.post();
-    } catch (...) {
-        q.cancel();
-        throw;
+    {
+        db::Transaction tx(conn);
+        refusal = lockAndRecheck(q);
+        if (!refusal) {
+            // The selection only gives the table's columns; the row is one insert when posted.
+            OpenWith(q, "select * from " + table() + " where id=1");
+            q.append();
+            fillRow(q);
+            try {
+                q.post();
+            } catch (...) {
+                q.cancel();
+                throw;
+            }
+            tx.commit();
+        }
+    }
+    if (refusal) {
+        dialogs().message(refusal);
+        return;
     }
     Close(true);
+}
+
+const char* RecordDialog::lockAndRecheck(db::Query& q) {
+    db::Connection& conn = DM().conn();
+    // The order's key first, then the archive keys in one fixed order (scope, then code), as
+    // every writer takes them.
+    const std::string order = box("订 单 号");
+    db::lockKey(conn, "xsdd", order);
+    std::vector<NamedRecord> named = namedRecords();
+    std::erase_if(named, [](const NamedRecord& r) { return r.code.empty(); });
+    std::sort(named.begin(), named.end(), [](const NamedRecord& a, const NamedRecord& b) {
+        return std::string_view(a.scope) != b.scope ? std::string_view(a.scope) < b.scope
+                                                    : a.code < b.code;
+    });
+    for (const NamedRecord& r : named) db::lockKey(conn, r.scope, r.code);
+
+    OpenWith(q, "select djh from xsdd where djh=" + db::quoteLiteral(order));
+    if (q.isEmpty()) return kOrderGone;
+    if (!stillAllowed(q)) return kLineGone;
+    for (const NamedRecord& r : named) {
+        if (!r.shownWithName) continue;
+        // Codes are one code whatever their letter case, as the archive's unique index says.
+        OpenWith(q, std::string("select ") + r.codeColumn + " from " + r.scope + " where lower(" +
+                        r.codeColumn + ")=lower(" + db::quoteLiteral(r.code) + ")");
+        if (q.isEmpty()) return r.goneMessage;
+    }
+    return nullptr;
+}
+
+bool RecordDialog::showsBoxes(
+    const db::Query& query,
+    const std::vector<std::pair<std::string, std::string>>& boxColumns) const {
+    if (query.isEmpty()) return false;
+    for (const auto& [caption, column] : boxColumns)
+        if (query.field(column).asString() != box(caption)) return false;
+    return true;
+}
+
+bool RecordDialog::ShowsName(std::string_view codeName) {
+    const std::size_t slash = codeName.find('/');
+    return slash != std::string_view::npos && slash + 1 < codeName.size();
 }
 
 }  // namespace korvell::flow

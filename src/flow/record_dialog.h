@@ -68,9 +68,36 @@ class RecordDialog : public framework::TFBaseEdit {
     // Checks in order (the supplier, "请输入数量！", "请输入日期！", the yarn), then one row
     // appended to table() and posted in one statement, and the dialog closes. A refusal leaves
     // the dialog open with what was typed; so does a failing statement, which writes nothing.
+    // The row is written in one transaction under the order's key ("xsdd", the 订 单 号 box)
+    // and then the keys of the archive records it names; under them the save finds again the
+    // order, the line it books against (stillAllowed) and each named record, so that a delete
+    // on another workstation never leaves the row pointing at nothing.
     void BtnSaveClick() override;
 
+    // The refusals of a save whose order, line or named record went away meanwhile.
+    static constexpr const char* kOrderGone = "该订单已不存在，不能保存！";
+    static constexpr const char* kLineGone = "所选记录已不存在或已修改，请重新查询！";
+    static constexpr const char* kSupplierGone = "该供应商已不存在，请重新选择！";
+    static constexpr const char* kYarnGone = "该棉纱已不存在，请重新选择！";
+
   protected:
+    // An archive record the row will name: its key lock and where it is found again.
+    struct NamedRecord {
+        const char* scope;       // the key scope and table: "gysda", "clda"
+        const char* codeColumn;  // "gysbm", "clbm"
+        std::string code;        // empty: the row names none
+        // The box showed the record with its name, so it was in the archive when chosen. A
+        // code the person typed that names no record is taken as it stands.
+        bool shownWithName;
+        const char* goneMessage;
+    };
+    // "code/name" of a box: whether a name follows the code.
+    static bool ShowsName(std::string_view codeName);
+    // Whether the current row of `query` shows what the boxes show: each pair names a box by
+    // its caption and the column it was filled from.
+    bool showsBoxes(const db::Query& query,
+                    const std::vector<std::pair<std::string, std::string>>& boxColumns) const;
+
     // The table the row goes to ("mfljh", "mflrk", ...).
     virtual std::string table() const = 0;
     // Sets the columns of the appended row.
@@ -79,6 +106,11 @@ class RecordDialog : public framework::TFBaseEdit {
     // message was shown).
     virtual bool checkFirst() { return true; }
     virtual bool checkLast() { return true; }
+    // Under the keys, inside the save's transaction: whether the line the dialog was filled
+    // from is still there as it was shown (read on `query`). The order is checked before.
+    virtual bool stillAllowed(db::Query& query) = 0;
+    // The archive records the row names (none by default).
+    virtual std::vector<NamedRecord> namedRecords() const { return {}; }
 
     // Loads the stage list from StageList (comma list) and selects the first item.
     void loadStages();
@@ -86,6 +118,10 @@ class RecordDialog : public framework::TFBaseEdit {
     // text boxes: each pair names a box by its caption and the view column it shows.
     void fillFromView(std::string_view view, std::string_view key,
                       const std::vector<std::pair<std::string, std::string>>& boxColumns);
+
+  private:
+    // Takes the keys and finds again what the row refers to; the refusal, or null.
+    const char* lockAndRecheck(db::Query& query);
 };
 
 }  // namespace korvell::flow

@@ -72,6 +72,29 @@ QValidator::State WholeNumberBox::validate(QString& input, int&) const {
     return ok ? QValidator::Acceptable : QValidator::Invalid;
 }
 
+// ---- dates ----
+
+DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setCalendarPopup(true);
+    setMinimumDate(kNoDate);
+    setSpecialValueText(QStringLiteral(" "));
+}
+
+QDate DateBox::shownDate() const {
+    // What the box shows is the date: while keys have emptied it, the editor still holds its
+    // last date underneath.
+    const QDate d = QDate::fromString(text().trimmed(), displayFormat());
+    return d == kNoDate ? QDate() : d;
+}
+
+void DateBox::focusOutEvent(QFocusEvent* event) {
+    // The editor would take a text it cannot read as its previous date; an empty one is the
+    // date that shows as nothing.
+    if (text().trimmed().isEmpty()) setDate(minimumDate());
+    QDateEdit::focusOutEvent(event);
+}
+
 // ---- dialog ----
 
 RecordDialogWindow::RecordDialogWindow(RecordDialog& model, QWidget* parent)
@@ -120,12 +143,8 @@ RecordDialogWindow::RecordDialogWindow(RecordDialog& model, QWidget* parent)
                 addRow(caption, yarn_, yarn_);
                 break;
             case FieldKind::Date:
-                date_ = new QDateEdit(p);
+                date_ = new DateBox(p);
                 date_->setAccessibleName(caption);
-                date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-                date_->setCalendarPopup(true);
-                date_->setMinimumDate(kNoDate);
-                date_->setSpecialValueText(QStringLiteral(" "));
                 addRow(caption, date_, date_);
                 break;
             case FieldKind::Quantity:
@@ -158,8 +177,8 @@ void RecordDialogWindow::collectFields() {
     if (stage_) model_.StageIndex = stage_->currentIndex();
     if (yarn_) model_.YarnIndex = yarn_->currentIndex();
     if (date_) {
-        const QDate d = date_->date();
-        model_.Date = d == kNoDate ? db::DateTime{} : db::DateTime{d.year(), d.month(), d.day()};
+        const QDate d = date_->shownDate();
+        model_.Date = d.isValid() ? db::DateTime{d.year(), d.month(), d.day()} : db::DateTime{};
     }
     if (quantity_) {
         // A number still being typed counts as the person sees it.

@@ -3,6 +3,7 @@
 // The window of every recording dialog (arrival and stage plans, receipts, issues, process
 // reports): the rows its model lists, on the page "记录".
 
+#include <QDateEdit>
 #include <QSpinBox>
 #include <vector>
 
@@ -10,7 +11,6 @@
 #include "framework/base_windows_window.h"
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 
 namespace korvell::framework {
@@ -33,6 +33,21 @@ class WholeNumberBox : public QSpinBox {
     QValidator::State validate(QString& input, int& pos) const override;
 };
 
+// A date box that can hold no date: it then shows nothing (a blank typed, or the date deleted
+// with the keys) and stands on its minimum date, which the dialog reads as an empty date.
+class DateBox : public QDateEdit {
+    Q_OBJECT
+
+  public:
+    explicit DateBox(QWidget* parent = nullptr);
+    // The date shown, or an invalid date when the box shows none.
+    QDate shownDate() const;
+
+  protected:
+    // An emptied box stays empty when the focus leaves, instead of taking its last date back.
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
 class RecordDialogWindow : public framework::EditorDialog {
     Q_OBJECT
 
@@ -44,7 +59,7 @@ class RecordDialogWindow : public framework::EditorDialog {
     framework::CodeNameEditWindow* supplierBox() const { return supplier_; }
     QComboBox* stageBox() const { return stage_; }
     QComboBox* yarnBox() const { return yarn_; }
-    QDateEdit* dateBox() const { return date_; }
+    DateBox* dateBox() const { return date_; }
     WholeNumberBox* quantityBox() const { return quantity_; }
 
   protected:
@@ -57,7 +72,7 @@ class RecordDialogWindow : public framework::EditorDialog {
     framework::CodeNameEditWindow* supplier_ = nullptr;
     QComboBox* stage_ = nullptr;
     QComboBox* yarn_ = nullptr;
-    QDateEdit* date_ = nullptr;
+    DateBox* date_ = nullptr;
     WholeNumberBox* quantity_ = nullptr;
 };
 

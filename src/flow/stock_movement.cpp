@@ -7,6 +7,8 @@
 
 namespace korvell::flow {
 
+using framework::OpenWith;
+
 const StockMovementKind kStockIn = {"TFmflrk", "Fmflrk", "入库",  "V_mflrk",
                                     "TFrkjm",  "Frkjm",  "mflrk", "入库日期"};
 const StockMovementKind kIssue = {"TFmflly", "Fmflly", "领用",  "V_mflly",
@@ -54,6 +56,11 @@ void StockMovementDialog::FormShow() {
     Date = Today();
     fillFromView("V_mfljh_yt", Key,
                  {{"订 单 号", "订单号"}, {"材料名称", "材料名称"}, {"对应类型", "对应类型"}});
+}
+
+bool StockMovementDialog::stillAllowed(db::Query& query) {
+    OpenWith(query, "select ddh, dylx from mfljh where id=" + db::quoteLiteral(Key));
+    return showsBoxes(query, {{"订 单 号", "ddh"}, {"对应类型", "dylx"}});
 }
 
 void StockMovementDialog::fillRow(db::Query& row) {

@@ -75,6 +75,8 @@ class StockMovementDialog : public RecordDialog {
   protected:
     std::string table() const override { return kind_.table; }
     void fillRow(db::Query& row) override;
+    // The entry is still the order's, of the class shown.
+    bool stillAllowed(db::Query& query) override;
 
   private:
     const StockMovementKind& kind_;

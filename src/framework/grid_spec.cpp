@@ -52,6 +52,17 @@ std::string formatSection(double value, const std::string& section) {
     return prefix + intPart + frac + suffix;
 }
 
+// A key column: "id", or a column that holds another row's key (jhbsid, xsddsid, ...). Only
+// these: the views give every column a person reads a Chinese caption, and the order matrix's
+// columns are titles people typed ("solid" is a colour).
+bool isKeyColumn(std::string_view name) {
+    static constexpr std::string_view kKeys[] = {"id",      "bid",    "jhbsid",
+                                                 "xsddsid", "bomsid", "jhid"};
+    for (std::string_view key : kKeys)
+        if (name == key) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string FormatNumber(double value, const std::string& format) {
@@ -75,7 +86,11 @@ GridSpec DetailGridColumns(const db::Query& query) {
         c.field = c.caption = query.fieldName(i);
         c.headerAlign = Align::Center;
         db::Value::Kind kind = query.fieldKind(i);
-        if (isNumeric(kind)) {
+        if (isKeyColumn(c.field)) {
+            // A key is no quantity: hidden, as the lists hide "id", and never summed.
+            c.hidden = true;
+            c.width = 80;
+        } else if (isNumeric(kind)) {
             c.displayFormat = "#,##0.00";
             c.width = 80;
             c.footerSum = true;

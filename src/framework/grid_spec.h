@@ -37,7 +37,8 @@ struct GridSpec {
 
 // The detail grid rule: one column per field of the reopened dataset, in field order; a
 // numeric field gets "#,##0.00", width 80 and a footer sum, a text field width 100, any other
-// width 80; every header centred.
+// width 80; every header centred. Key columns ("id", jhbsid and the like, which hold a row's
+// key) are hidden and never summed.
 GridSpec DetailGridColumns(const db::Query& query);
 
 // The list rule: one column per field titled with its name, fitted to contents, the column

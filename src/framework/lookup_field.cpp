@@ -5,11 +5,30 @@
 
 namespace korvell::framework {
 
+namespace {
+
+// The codes people type into the archives (customers, suppliers, categories, materials) and
+// the view columns that show them. A code is one code whatever its letter case (the archives'
+// unique indexes say the same), so a lookup by one finds the record however it was typed.
+bool isArchiveCode(std::string_view field) {
+    static constexpr std::string_view kCodes[] = {"khbm", "客户编码", "gysbm",   "供应商编码",
+                                                  "flbm", "clbm",     "材料编码"};
+    for (std::string_view code : kCodes)
+        if (field == code) return true;
+    return false;
+}
+
+}  // namespace
+
 std::string LookupField(state::DataModule& dm, std::string_view table, std::string_view keyValue,
                         std::string_view keyField, std::string_view resultField) {
     db::Query& q = dm.QRead();
-    OpenWith(q, "select " + std::string(resultField) + " from " + std::string(table) + " where " +
-                    std::string(keyField) + " = " + db::quoteLiteral(keyValue));
+    const std::string key(keyField);
+    const std::string test = isArchiveCode(keyField)
+                                 ? "lower(" + key + ") = lower(" + db::quoteLiteral(keyValue) + ")"
+                                 : key + " = " + db::quoteLiteral(keyValue);
+    OpenWith(
+        q, "select " + std::string(resultField) + " from " + std::string(table) + " where " + test);
     if (q.isEmpty()) return {};
     q.first();
     return q.field(resultField).asString();

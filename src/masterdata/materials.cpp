@@ -3,6 +3,7 @@
 #include "db/key_lock.h"
 #include "db/quoting.h"
 #include "masterdata/categories.h"
+#include "masterdata/references.h"
 #include "state/text_helpers.h"
 
 namespace korvell::masterdata {
@@ -60,14 +61,16 @@ void TFcldaEditlb::DeleteClick() {
     const std::string id = FocusedOrSay("请选择产品！");
     if (id.empty()) return;
     const std::string code = FocusedValue("材料编码");
-    // The key is the material's code, which a bill of materials naming it takes too.
-    DeleteUnlessUsed({.question = "您是否确认删除这个产品？",
-                      .table = "clda",
-                      .column = "id",
-                      .value = id,
-                      .inUse = "SELECT * FROM boms where clbm=" + db::quoteLiteral(code),
-                      .usedText = "该存货已经使用，不可删除!!",
-                      .lockKey = code});
+    // The key is the material's code, which a bill of materials naming it takes too. Purchase
+    // plan entries name the material and the yarn of a stage.
+    DeleteUnlessUsed(
+        {.question = "您是否确认删除这个产品？",
+         .table = "clda",
+         .column = "id",
+         .value = id,
+         .inUse = ReferencesTo(code, {{"boms", "clbm"}, {"mfljh", "clbm"}, {"mfljh", "msbm"}}),
+         .usedText = "该存货已经使用，不可删除!!",
+         .lockKey = code});
 }
 
 // ---- edit dialog ----
@@ -234,9 +237,9 @@ void TFcldaEdit::BtnSaveClick() {
 
     const std::string& mode = state().EditMode;
     if (mode == kAddMode) {
-        // Ready for the next material: the unit and the list's category are offered again.
+        // Ready for the next material: the unit is offered again, the category is not. The
+        // person chooses it for each material, so none is filed under the last one unseen.
         clearForNext();
-        startInHandedCategory();
     } else if (mode == kModifyMode) {
         Close(true);
     }

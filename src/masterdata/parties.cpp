@@ -24,8 +24,7 @@ const PartyConfig& CustomerParty() {
         .stoppedCaption = "是否停用",
         .viewCode = "客户编码",
         .viewName = "客户名称",
-        .guardTable = "xsdd",
-        .guardColumn = "kh",
+        .references = {{"xsdd", "kh"}},
         .listClass = "TFkhEditlb",
         .listTitle = "FkhEditlb",
         .editClass = "TFkhEdit",
@@ -56,10 +55,8 @@ const PartyConfig& SupplierParty() {
         .stoppedCaption = "是否停用",
         .viewCode = "供应商编码",
         .viewName = "供应商名称",
-        // Outsourced process reports (wxlc) name suppliers too, but only the purchase plan
-        // keeps a supplier from being deleted.
-        .guardTable = "mfljh",
-        .guardColumn = "gysbm",
+        // The purchase plan's entries and the outsourced process reports both name suppliers.
+        .references = {{"mfljh", "gysbm"}, {"wxlc", "gysbm"}},
         .listClass = "TFgysEditlb",
         .listTitle = "FgysEditlb",
         .editClass = "TFgysEdit",
@@ -108,8 +105,7 @@ void PartyList::DeleteClick() {
                       .table = config_.table,
                       .column = config_.code().column,
                       .value = code,
-                      .inUse = "SELECT * FROM " + config_.guardTable + " where " +
-                               config_.guardColumn + "=" + db::quoteLiteral(code),
+                      .inUse = ReferencesTo(code, config_.references),
                       .usedText = config_.inUse,
                       .lockKey = code});
 }

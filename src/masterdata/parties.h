@@ -13,6 +13,7 @@
 #include "db/query.h"
 #include "framework/base_screens.h"
 #include "framework/grid_spec.h"
+#include "masterdata/references.h"
 
 namespace korvell::masterdata {
 
@@ -34,9 +35,8 @@ struct PartyConfig {
     // The view's columns for the code and the name.
     std::string viewCode;  // "客户编码"
     std::string viewName;  // "客户名称"
-    // The one reference a delete checks: rows of guardTable whose guardColumn holds the code.
-    std::string guardTable;   // "xsdd"
-    std::string guardColumn;  // "kh"
+    // What keeps a partner from being deleted: rows of these tables naming its code.
+    std::vector<Reference> references;  // {"xsdd", "kh"}
 
     // Screen classes and window titles.
     std::string listClass, listTitle;

@@ -107,6 +107,11 @@ void TFcylchbjm::FormShow() {
     loadStages();
 }
 
+bool TFcylchbjm::stillAllowed(db::Query& query) {
+    OpenWith(query, "select djh, hbt, lbt from xsdds where id=" + db::quoteLiteral(Key));
+    return showsBoxes(query, {{"订 单 号", "djh"}, {"行 标 题", "hbt"}, {"列 标 题", "lbt"}});
+}
+
 void TFcylchbjm::fillRow(db::Query& row) {
     row.setField("ddh", box("订 单 号"));
     row.setField("kh", box("款    号"));
@@ -142,8 +147,9 @@ TFwxlchbjm::TFwxlchbjm(framework::AppContext& ctx)
 }
 
 void TFwxlchbjm::FormShow() {
+    Key = state().PickResult;
     Date = flow::Today();
-    fillFromView("V_mfljh_yt", state().PickResult,
+    fillFromView("V_mfljh_yt", Key,
                  {{"订 单 号", "订单号"},
                   {"材料编码", "材料编码"},
                   {"材料名称", "材料名称"},
@@ -158,6 +164,26 @@ void TFwxlchbjm::FormShow() {
     StageIndex = 0;
     box("对应棉纱") = entry.field("棉纱编码").asString() + "/" + entry.field("棉纱名称").asString();
     Supplier.text = entry.field("供应商编码").asString() + "/" + entry.field("供应商").asString();
+}
+
+bool TFwxlchbjm::stillAllowed(db::Query& query) {
+    OpenWith(query, "select ddh, dylx, clbm, mf, kz, ys, dyjd from mfljh where id=" +
+                        db::quoteLiteral(Key));
+    const std::string stage = query.field("dyjd").asString();
+    return stage != "订货" && stage == StageText() &&
+           showsBoxes(query, {{"订 单 号", "ddh"},
+                              {"材料编码", "clbm"},
+                              {"门    幅", "mf"},
+                              {"克    重", "kz"},
+                              {"颜    色", "ys"},
+                              {"对应类型", "dylx"}});
+}
+
+std::vector<flow::RecordDialog::NamedRecord> TFwxlchbjm::namedRecords() const {
+    return {{"gysda", "gysbm", state::SplitAtSlash(Supplier.text, "/", true),
+             ShowsName(Supplier.text), kSupplierGone},
+            {"clda", "clbm", state::SplitAtSlash(box("对应棉纱"), "/", true),
+             ShowsName(box("对应棉纱")), kYarnGone}};
 }
 
 void TFwxlchbjm::fillRow(db::Query& row) {

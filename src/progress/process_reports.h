@@ -66,6 +66,8 @@ class TFcylchbjm : public flow::RecordDialog {
   protected:
     std::string table() const override { return "cylc"; }
     void fillRow(db::Query& row) override;
+    // The cell is still the order's, with the row and column titles shown.
+    bool stillAllowed(db::Query& query) override;
 };
 
 // TFwxlchbjm, a report against one stage entry (V_mfljh_yt id in PickResult): the entry's
@@ -77,11 +79,18 @@ class TFwxlchbjm : public flow::RecordDialog {
     std::string screenClass() const override { return "TFwxlchbjm"; }
     std::string caption() const override { return "Fwxlchbjm"; }
 
+    // The entry's key, kept hidden.
+    std::string Key;
+
     void FormShow() override;
 
   protected:
     std::string table() const override { return "wxlc"; }
     void fillRow(db::Query& row) override;
+    // The entry is still the order's stage entry with the values the report copies.
+    bool stillAllowed(db::Query& query) override;
+    // The entry's supplier and yarn.
+    std::vector<NamedRecord> namedRecords() const override;
 };
 
 }  // namespace korvell::progress

@@ -130,6 +130,11 @@ TEST_P(FabricPlanTest, EntriesAreThoseOfTheLinesMaterialWidthWeightAndColour) {
     bool sawQuantity = false;
     for (const framework::GridColumn& c : screen.rightGrid.columns) {
         EXPECT_EQ(c.headerAlign, framework::Align::Center);
+        // The entry's key is no quantity: hidden, not summed.
+        EXPECT_EQ(c.hidden, c.caption == "id") << c.caption;
+        if (c.caption == "id") {
+            EXPECT_FALSE(c.footerSum);
+        }
         if (c.caption == "数量" || c.caption == "已入库" || c.caption == "已领用") {
             EXPECT_EQ(c.displayFormat, "#,##0.00") << c.caption;
             EXPECT_TRUE(c.footerSum) << c.caption;

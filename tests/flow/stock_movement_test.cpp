@@ -80,10 +80,12 @@ TEST_P(StockMovementTest, BookingsAddUpInTheFooterAndBesideThePlan) {
         EXPECT_TRUE(screen->RightQuery().isEmpty());
         screen->LeftGridClick();
         EXPECT_EQ(framework::ColumnSum(screen->RightQuery(), "数量"), 500);
-        for (const framework::GridColumn& c : screen->rightGrid.columns)
-            if (c.caption == "数量") {
-                EXPECT_TRUE(c.footerSum);
-            }
+        // Keys (id, jhbsid) are hidden and never summed; the quantity is summed.
+        for (const framework::GridColumn& c : screen->rightGrid.columns) {
+            const bool key = c.caption == "id" || c.caption == "jhbsid";
+            EXPECT_EQ(c.hidden, key) << c.caption;
+            EXPECT_EQ(c.footerSum, c.caption == "数量") << c.caption;
+        }
 
         // A stage entry of outsourced fabric takes bookings too.
         focusRow(screen->LeftQuery(), "id", weaving);

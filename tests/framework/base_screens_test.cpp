@@ -253,8 +253,8 @@ TEST_P(BaseScreensTest, LookupFieldTakesTheFirstRow) {
     EXPECT_EQ(LookupField(dm, "tlist", "O'Neil", "名称", "数量"), "3");
     EXPECT_EQ(LookupField(dm, "tlist", "无", "名称", "数量"), "");
     EXPECT_EQ(LookupField(dm, "V_khda", "x", "客户编码", "客户名称"), "");
-    // On the general query: whatever it held is gone.
-    EXPECT_EQ(dm.QRead().sql(), "select 客户名称 from V_khda where 客户编码 = 'x'");
+    // On the general query: whatever it held is gone. A customer code matches in any case.
+    EXPECT_EQ(dm.QRead().sql(), "select 客户名称 from V_khda where lower(客户编码) = lower('x')");
 
     TestList list(ctx, "select * from tlist");
     EXPECT_EQ(list.LookupField("tlist", "丙", "名称", "id"), "3");

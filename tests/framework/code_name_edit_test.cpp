@@ -50,7 +50,7 @@ TEST_P(CodeNameEditTest, EnteringCutsToTheCodeAndLeavingShowsCodeAndName) {
         {"O'Neil/x/y", "O'Neil", "O'Neil/带引号的纱"},  // cut at the first "/"
         {"NOPE", "NOPE", "NOPE/"},                      // no such material: the code and "/"
         {"", "", "/"},                                  // an empty box becomes "/"
-        {"m1", "m1", "m1/"},                            // codes are compared exactly
+        {"m1", "m1", "m1/精梳棉纱"},                    // one code whatever its letter case
     };
     for (const Case& c : cases) {
         CodeNameEdit box = yarnBox();
@@ -62,6 +62,29 @@ TEST_P(CodeNameEditTest, EnteringCutsToTheCodeAndLeavingShowsCodeAndName) {
         EXPECT_FALSE(box.focused());
         EXPECT_EQ(box.text, c.onLeave) << c.typed;
         EXPECT_EQ(box.code(), c.onEnter) << c.typed;
+    }
+}
+
+// Every archive's box finds its record by a code typed in another letter case, and keeps the
+// code as typed.
+TEST_P(CodeNameEditTest, ACodeInAnotherLetterCaseFindsItsRecordInEveryArchive) {
+    conn().exec("insert into khda (khbm, khmc) values ('C001', '客户甲')");
+    conn().exec("insert into gysda (gysbm, gysmc) values ('g01', '华纺')");
+    struct Case {
+        CodeNameLookup lookup;
+        std::string typed, shown;
+    };
+    const std::vector<Case> cases = {
+        {{"V_khda", "客户编码", "客户名称"}, "c001", "c001/客户甲"},
+        {{"V_gysda", "供应商编码", "供应商名称"}, "G01", "G01/华纺"},
+        {{"V_clda", "材料编码", "材料名称"}, "o'NEIL", "o'NEIL/带引号的纱"},
+        {{"clda", "clbm", "clmc"}, "m2", "m2/涤纶纱"},
+    };
+    for (const Case& c : cases) {
+        CodeNameEdit box(c.lookup, "");
+        box.text = c.typed;
+        box.Exit(dm);
+        EXPECT_EQ(box.text, c.shown) << c.lookup.table;
     }
 }
 

@@ -18,6 +18,7 @@ class FlowGuiTest : public QObject {
     void initTestCase();
     void purchasePlan();
     void stockInAndIssue();
+    void emptiedDateIsNoDate();
     void cleanupTestCase();
 
   private:
@@ -199,6 +200,38 @@ void FlowGuiTest::stockInAndIssue() {
     // Received and issued beside the entry.
     QCOMPARE(gui_.one("select 已入库 from V_mfljh_yt where 材料编码='A001'"), std::string("1200"));
     QCOMPARE(gui_.one("select 已领用 from V_mfljh_yt where 材料编码='A001'"), std::string("800"));
+}
+
+// A date deleted with the keys (select all, BackSpace) leaves the box showing nothing: saving
+// is refused as for any empty date, not done with the date the box held before.
+void FlowGuiTest::emptiedDateIsNoDate() {
+    Messages messages;
+    flow::OrderScreenWindow* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料入库"));
+    QVERIFY(w);
+    chooseAndQuery(w);
+    clickRow(w->leftGrid(), rowOf(w->leftGrid(), "材料编码", QStringLiteral("A001")));
+    const std::string before = gui_.one("select count(*) from mflrk");
+    bool shown = false;
+    whenShown<flow::RecordDialogWindow>([&](flow::RecordDialogWindow* d) {
+        shown = true;
+        QVERIFY(activate(d));
+        typeQuantity(d, QStringLiteral("5"));
+        QDateEdit* date = d->dateBox();
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(date, Qt::Key_Backspace);
+        QCOMPARE(date->text().trimmed(), QString());
+        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        QCOMPARE(messages.take(), QStringList{notice("请输入日期！")});
+        // Still empty once the focus has left it.
+        QCOMPARE(date->text().trimmed(), QString());
+        QVERIFY(d->isVisible());
+        d->reject();
+    });
+    w->action(QStringLiteral("入库"))->click();
+    QVERIFY(shown);
+    QCOMPARE(gui_.one("select count(*) from mflrk"), before);
+    gui_.main()->closeScreen("TFmflrk");
 }
 
 void FlowGuiTest::cleanupTestCase() {

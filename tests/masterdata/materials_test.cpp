@@ -187,12 +187,21 @@ TEST_P(MaterialsTest, AddHandsTheSelectedCategoryToTheEditorAndRefreshes) {
         dlg.clmc = "罗纹布";
         dlg.dw = "米";
         dlg.BtnSaveClick();
+        // The next material has no category until one is chosen: saving it is refused.
+        EXPECT_TRUE(dlg.categoryItems.empty());
+        EXPECT_EQ(dlg.categoryIndex, -1);
+        EXPECT_EQ(dlg.dylx, "");
+        dlg.clbm = "F10";
+        dlg.clmc = "棉毛布";
+        dlg.BtnSaveClick();
         dlg.BtnCancelClick();
     });
     list.AddClick();
     EXPECT_EQ(handed, "0101/针织布");
     EXPECT_EQ(mode, "新增");
     EXPECT_EQ(stored("F9"), "F9|罗纹布|米||0101|经销面料|0||0.00");
+    EXPECT_EQ(stored("F10"), "<none>");
+    EXPECT_EQ(dialogs.messages(), Strings{"大类名称不能为空！！"});
     EXPECT_EQ(codes(list.QEdit()), (Strings{"F2", "F9"}));
 
     // No node selected: the editor starts without a category.
@@ -232,6 +241,30 @@ TEST_P(MaterialsTest, ModifyOpensTheFocusedMaterialOrAsksForOne) {
     list.ModifyClick();
     EXPECT_EQ(state.EditMode, "修改");
     EXPECT_EQ(dialogs.messages(), (Strings{"请选择记录再修改！"}));
+}
+
+// A purchase plan entry naming the material, or the yarn of its stage, keeps it as a bill of
+// materials does, whatever the letter case it names the code in.
+TEST_P(MaterialsTest, DeleteIsRefusedWhileAnyRowNamesTheMaterialInAnyCase) {
+    const Strings uses = {
+        "insert into boms (id, ddh, clbm) values (1, 'D1', 'f1')",
+        "insert into mfljh (ddh, clbm, gysbm) values ('D1', 'F1', 'G1')",
+        "insert into mfljh (ddh, clbm, msbm) values ('D1', 'W1', 'f1')",
+    };
+    for (const std::string& use : uses) {
+        SCOPED_TRACE(use);
+        dialogs.clear();
+        conn().exec(use);
+        TFcldaEditlb list(ctx);
+        list.FormShow();
+        focusRow(list.QEdit(), "F1");
+        // Refused before the question (which would find no answer queued).
+        list.DeleteClick();
+        EXPECT_EQ(dialogs.texts(), Strings{"该存货已经使用，不可删除!!"});
+        EXPECT_EQ(stored("F1").substr(0, 3), "F1|");
+        conn().exec("delete from boms");
+        conn().exec("delete from mfljh");
+    }
 }
 
 TEST_P(MaterialsTest, DeleteIsRefusedForMaterialsOfABillOfMaterials) {

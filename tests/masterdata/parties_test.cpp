@@ -94,10 +94,7 @@ const std::vector<Archive>& archives() {
                  return "insert into mfljh (ddh, clbm, gysbm) values ('XS0001', 'M1', " +
                         lit(code) + ")";
              },
-         .mentionIt =
-             [](const std::string& code) {
-                 return "insert into wxlc (ddh, gysbm) values ('XS0001', " + lit(code) + ")";
-             }},
+         .mentionIt = {}},
     };
     return list;
 }
@@ -434,6 +431,36 @@ TEST_P(PartiesTest, DeleteRefusesAUsedPartnerAndOtherwiseAsksFirst) {
         EXPECT_EQ(codes, (Strings{"K'1", "K 2 ", "LATER"}));
         EXPECT_EQ(list->QEdit().recordCount(), 3);
         EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+    }
+}
+
+// Every row that names a partner keeps it, in whatever letter case it names the code: the
+// orders a customer, the purchase plan entries and the outsourced process reports a supplier.
+TEST_P(PartiesTest, DeleteIsRefusedWhileAnyRowNamesThePartnerInAnyCase) {
+    struct Case {
+        std::size_t archive;  // index into archives()
+        std::string use;
+        std::string referring;  // the table of `use`
+    };
+    const Case cases[] = {
+        {0, "insert into xsdd (djh, kh) values ('XS0001', 'k1')", "xsdd"},
+        {1, "insert into mfljh (ddh, clbm, gysbm) values ('XS0001', 'M1', 'k1')", "mfljh"},
+        {1, "insert into wxlc (ddh, clbm, gysbm) values ('XS0001', 'M1', 'K1')", "wxlc"},
+    };
+    for (const Case& c : cases) {
+        const Archive& a = archives()[c.archive];
+        SCOPED_TRACE(c.use);
+        dialogs.clear();
+        insert(a, "K1", "甲");
+        conn().exec(c.use);
+        auto list = shownList(a);
+        focus(list->QEdit(), a.viewCode, "K1");
+        // Refused before the question (which would find no answer queued).
+        ASSERT_TRUE(dialogs.call([&] { list->DeleteClick(); }));
+        EXPECT_EQ(dialogs.texts(), Strings{a.inUse});
+        EXPECT_EQ(stored(a).size(), 1u);
+        conn().exec("delete from " + a.table);
+        conn().exec("delete from " + c.referring);
     }
 }
 
