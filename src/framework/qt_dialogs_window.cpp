@@ -10,6 +10,7 @@
 #include <map>
 
 #include "framework/handler_window.h"
+#include "framework/print_renderer_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::framework {
@@ -208,6 +209,21 @@ Progress* QtDialogs::beginProgress(const std::string& text, std::size_t total) {
 
 void QtDialogs::endProgress() {
     progress_.reset();
+}
+
+bool QtDialogs::print(const PrintDocument& doc, PrintTarget target, const std::string& pdfPath) {
+    switch (target) {
+        case PrintTarget::Preview:
+            ShowPreview(doc, DialogParent());
+            return true;
+        case PrintTarget::Printer:
+            return PrintWithDialog(doc, DialogParent());
+        case PrintTarget::Pdf:
+            if (WritePdf(doc, qs(pdfPath))) return true;
+            error("无法写入文件：" + pdfPath);
+            return false;
+    }
+    return false;
 }
 
 }  // namespace korvell::framework
