@@ -7,6 +7,7 @@
 
 #include "db/quoting.h"
 #include "framework/base_screens.h"
+#include "orders/order_sheet.h"
 #include "state/comma_list.h"
 #include "state/text_helpers.h"
 
@@ -109,10 +110,9 @@ db::DateTime Now() {
 TFddlr::TFddlr(framework::AppContext& ctx)
     : TFBaseOperation(ctx),
       Customer(framework::CodeNameLookup{"V_khda", "客户编码", "客户名称"}, "TFkhdasel") {
-    // The order screen prints nothing and has no row delete; review, withdrawal and the route
-    // follow 删行's place in the bar.
-    for (const char* hidden : {"BtnPrint", "BtnPrintPreview", "BtnDeleteRecord"})
-        findButton(hidden)->visible = false;
+    // The order screen has no row delete; review, withdrawal and the route follow 删行's place
+    // in the bar.
+    findButton("BtnDeleteRecord")->visible = false;
     auto at =
         std::find_if(toolButtons.begin(), toolButtons.end(),
                      [](const framework::ToolButton& b) { return b.name == "BtnDeleteRecord"; });
@@ -714,6 +714,11 @@ bool TFddlr::ToolButtonClick(const std::string& name) {
         return true;
     }
     return TFBaseOperation::ToolButtonClick(name);
+}
+
+framework::PrintDocument TFddlr::DocumentToPrint() {
+    // The order as stored: a new order not saved yet has nothing to print.
+    return OrderSheet(DM().conn(), Edit1);
 }
 
 }  // namespace korvell::orders

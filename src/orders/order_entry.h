@@ -126,6 +126,8 @@ class TFddlr : public framework::TFBaseOperation {
     void BtnErrorClick();     // 弃审
     void BtnDateViewClick();  // 流程
     bool ToolButtonClick(const std::string& name) override;
+    // 打印, 预览, 输出PDF: the order sheet of the order on screen (orders/order_sheet.h).
+    framework::PrintDocument DocumentToPrint() override;
 
     // Lays out a new, empty matrix for the axes (what 二维表展开 does after the picker).
     void LayOutMatrix(const MatrixAxes& axes);

@@ -11,6 +11,7 @@
 #include "db/quoting.h"
 #include "framework/base_screens.h"
 #include "framework/lookup_field.h"
+#include "plans/plan_sheet.h"
 #include "state/comma_list.h"
 #include "state/scratch_table.h"
 
@@ -440,6 +441,11 @@ void TFjhsc::BtnSaveClick() {
     SavePlan(DM().conn(), OrderNumber, statusKind, planTable());
     dialogs().message(kSaveDone);
     Close(true);
+}
+
+void TFjhsc::BtnPrintPreviewClick() {
+    framework::PrintOrSay(dialogs(), PlanSheet(DM().conn(), OrderNumber, statusKind),
+                          framework::PrintTarget::Preview);
 }
 
 }  // namespace korvell::plans

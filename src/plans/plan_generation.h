@@ -81,6 +81,9 @@ class TFjhsc : public framework::ScreenModel {
     void BtnConfirmClick();
     // "保存".
     void BtnSaveClick();
+    // "预览": the saved plan of the order and kind (plans/plan_sheet.h), in the preview from
+    // which it prints; a plan not saved yet has nothing to print.
+    void BtnPrintPreviewClick();
 
     // The scratch tables of this workstation, as statements name them.
     std::string planTable();
