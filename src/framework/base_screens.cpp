@@ -325,7 +325,6 @@ TFBaseOperation::TFBaseOperation(AppContext& ctx) : TFBase(ctx) {
     toolButtons = {
         {"BtnPrint", "打印", 34},
         {"BtnPrintPreview", "预览", 36},
-        {"BtnPrintPdf", "输出PDF", 66},
         {},
         {"BtnInsertRecord", "新单", 38},
         {"BtnDelete", "删除", 48},

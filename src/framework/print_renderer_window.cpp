@@ -1,5 +1,6 @@
 #include "framework/print_renderer_window.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -8,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QToolBar>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -377,7 +379,7 @@ bool PrintWithDialog(const PrintDocument& doc, QWidget* parent) {
     return renderer.paint(printer) > 0;
 }
 
-void ShowPreview(const PrintDocument& doc, QWidget* parent) {
+void ShowPreview(const PrintDocument& doc, QWidget* parent, const std::function<void()>& writePdf) {
     QPrinter printer(QPrinter::HighResolution);
     DocumentRenderer renderer(doc);
     renderer.preparePrinter(printer);
@@ -385,6 +387,15 @@ void ShowPreview(const PrintDocument& doc, QWidget* parent) {
     preview.setWindowTitle(QStringLiteral("预览 - ") + qs(doc.title));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&renderer](QPrinter* p) { renderer.paint(*p); });
+    if (QToolBar* bar = preview.findChild<QToolBar*>(); bar && writePdf) {
+        bar->addSeparator();
+        QAction* pdf = bar->addAction(QStringLiteral("输出PDF"));
+        pdf->setObjectName(QStringLiteral("BtnPrintPdf"));
+        pdf->setToolTip(QStringLiteral("输出PDF"));
+        QObject::connect(pdf, &QAction::triggered, &preview, writePdf);
+        if (QWidget* button = bar->widgetForAction(pdf))
+            button->setAccessibleName(QStringLiteral("输出PDF"));
+    }
     preview.resize(1000, 720);
     preview.exec();
 }

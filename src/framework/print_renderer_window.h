@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "framework/print_document.h"
@@ -38,8 +39,10 @@ bool WritePdf(const PrintDocument& doc, const QString& path, int* pages = nullpt
               QDateTime printTime = {});
 // The printer dialog, then the document on the printer picked. False when cancelled.
 bool PrintWithDialog(const PrintDocument& doc, QWidget* parent);
-// The preview window (page set-up, zoom, print from it).
-void ShowPreview(const PrintDocument& doc, QWidget* parent);
+// The preview window (page set-up, zoom, print from it). With writePdf, its tool bar has
+// "输出PDF" too, which calls it.
+void ShowPreview(const PrintDocument& doc, QWidget* parent,
+                 const std::function<void()>& writePdf = {});
 
 // The typefaces documents print in: the program's CJK faces, embedded in a PDF.
 QStringList PrintFontFamilies();

@@ -1,7 +1,8 @@
 // Printing from the order screen through its window: 预览 shows the order sheet in the preview,
-// 打印 and Ctrl+P go to the printer dialog (here its PDF printer), 输出PDF writes the sheet through
-// the shared save dialog; a list with no rows says there is nothing to print.
+// whose 输出PDF writes it through the shared save dialog; 打印 and Ctrl+P go to the printer
+// dialog (here its PDF printer); a list with no rows says there is nothing to print.
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -70,7 +71,7 @@ void PrintGuiTest::orderScreenPreviewsPrintsAndWritesPdf() {
     auto* w = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
     QVERIFY(w);
     QCOMPARE(w->numberEdit()->text(), QStringLiteral("KZD202601001"));
-    for (const char* name : {"BtnPrint", "BtnPrintPreview", "BtnPrintPdf"}) {
+    for (const char* name : {"BtnPrint", "BtnPrintPreview"}) {
         QToolButton* b = w->toolBar()->button(name);
         QVERIFY2(b && b->isVisible() && b->isEnabled(), name);
         QCOMPARE(b->accessibleName(), b->text());
@@ -117,10 +118,16 @@ void PrintGuiTest::orderScreenPreviewsPrintsAndWritesPdf() {
     QTest::keySequence(w->searchBox(), QKeySequence::Print);
     QTRY_VERIFY(asked);
 
-    // 输出PDF: the shared save dialog names the file; ".pdf" is added.
+    // 输出PDF in the preview: the shared save dialog names the file; ".pdf" is added.
     const QString saved = gui_.folder() + QStringLiteral("/订单");
-    whenShown<QFileDialog>([&](QFileDialog* d) { test::saveAs(d, saved); });
-    w->toolBar()->button("BtnPrintPdf")->click();
+    whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* d) {
+        auto* pdf = d->findChild<QAction*>(QStringLiteral("BtnPrintPdf"));
+        QVERIFY(pdf);
+        whenShown<QFileDialog>([&](QFileDialog* f) { test::saveAs(f, saved); });
+        pdf->trigger();
+        d->reject();
+    });
+    w->toolBar()->button("BtnPrintPreview")->click();
     QTRY_VERIFY(QFileInfo(saved + QStringLiteral(".pdf")).size() > 0);
     text = pdfText(saved + QStringLiteral(".pdf"));
     QVERIFY2(text.contains(QStringLiteral("针织T恤")), qPrintable(text));
