@@ -74,9 +74,9 @@ void BM_PlanSheet2000LinesToPdf(benchmark::State& state) {
     int pages = 0;
     for (auto _ : state) pages = fixture().run();
     state.counters["pages"] = pages;
-    state.counters["ms_per_page"] = benchmark::Counter(
-        static_cast<double>(pages) * static_cast<double>(state.iterations()) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_page"] =
+        benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlanSheet2000LinesToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
