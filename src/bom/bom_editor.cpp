@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bom/bom_sheet.h"
 #include "bom/order_guard.h"
 #include "db/connection.h"
 #include "db/quoting.h"
@@ -540,6 +541,11 @@ void TFbomlredit::save() {
     state().PickResult = ProductLabel;
     dialogs().message("保存完成");
     Close(true);
+}
+
+void TFbomlredit::BtnPrintPreviewClick() {
+    framework::PrintOrSay(dialogs(), BomSheet(DM().conn(), OrderBox),
+                          framework::PrintTarget::Preview);
 }
 
 }  // namespace korvell::bom

@@ -89,6 +89,9 @@ class TFbomlredit : public framework::ScreenModel {
     void BitBtn4Click();
     // 保存: the whole bill, in one transaction.
     void BitBtn1Click();
+    // 预览: the stored bill of materials of the order in the box (bom/bom_sheet.h), in the
+    // preview from which it prints; lines not saved yet are not on it.
+    void BtnPrintPreviewClick();
     // Closing without saving.
     void BtnCancelClick() { Close(false); }
 

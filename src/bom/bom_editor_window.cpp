@@ -169,6 +169,10 @@ BomEditorWindow::BomEditorWindow(TFbomlredit& model, QWidget* parent)
     auto* legendRow = new QHBoxLayout;
     legendRow->addWidget(legend_, 1);
     legendRow->addWidget(save_);
+    auto* preview = button(QStringLiteral("预览"), "BtnPrintPreview", header);
+    legendRow->addWidget(preview);
+    connect(preview, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnPrintPreviewClick(); }); });
     h->addLayout(legendRow);
     layout->addWidget(header);
 

@@ -1,6 +1,7 @@
 #include "bom/bom_list.h"
 
 #include "bom/bom_editor.h"
+#include "bom/bom_sheet.h"
 #include "bom/order_guard.h"
 #include "db/connection.h"
 #include "db/quoting.h"
@@ -20,6 +21,21 @@ using framework::ExecWith;
 using framework::OpenWith;
 
 }  // namespace
+
+TFbomlr::TFbomlr(framework::AppContext& ctx) : TFBaseEditlb(ctx) {
+    AddButtonAfterPrint({kBomSheet, "打印记要", 7});
+}
+
+void TFbomlr::BomSheetClick() {
+    framework::PrintOrSay(dialogs(), BomSheet(DM().conn(), FocusedValue("订单号")),
+                          framework::PrintTarget::Preview);
+}
+
+bool TFbomlr::ToolButtonClick(const std::string& name) {
+    if (name != kBomSheet) return TFBaseEditlb::ToolButtonClick(name);
+    BomSheetClick();
+    return true;
+}
 
 void TFbomlr::FormShow() {
     OpenWith(QEdit(), "select * from V_bom");

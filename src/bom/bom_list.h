@@ -10,7 +10,7 @@ namespace korvell::bom {
 // the BOM editor.
 class TFbomlr : public framework::TFBaseEditlb {
   public:
-    using TFBaseEditlb::TFBaseEditlb;
+    explicit TFbomlr(framework::AppContext& ctx);
 
     std::string screenClass() const override { return "TFbomlr"; }
     std::string caption() const override { return "Fbomlr"; }
@@ -30,6 +30,12 @@ class TFbomlr : public framework::TFBaseEditlb {
     void RzToolButton2Click();
     void RzToolButton3Click();
     void RzToolButton4Click();
+
+    static constexpr const char* kBomSheet = "BtnBomSheet";
+    // 打印记要: the preview of the focused order's bill of materials (bom/bom_sheet.h), from
+    // which it prints; without a focused order it says there is nothing to print.
+    void BomSheetClick();
+    bool ToolButtonClick(const std::string& name) override;
 
   private:
     bool hasPlannedLines(const std::string& order);

@@ -1,6 +1,7 @@
 #include "flow/fabric_plan.h"
 
 #include "db/quoting.h"
+#include "flow/flow_documents.h"
 #include "framework/base_screens.h"
 #include "state/text_helpers.h"
 
@@ -41,7 +42,9 @@ std::vector<FormRow> planRows(bool stagePlan) {
 // ---- TFmfljh ----
 
 TFmfljh::TFmfljh(framework::AppContext& ctx)
-    : OrderScreen(ctx, {{kArrival, "经销面料及辅料"}, {kStage, "外协面料"}}) {}
+    : OrderScreen(
+          ctx,
+          {{kArrival, "经销面料及辅料"}, {kStage, "外协面料"}, {kPurchaseOrder, "打印采购单"}}) {}
 
 std::string TFmfljh::leftStatement(const std::string& quotedOrder) const {
     // The total goes in as a number: an order without cells counts 0.
@@ -61,6 +64,14 @@ void TFmfljh::leftRowClicked(const db::Query& left) {
     const std::string kind = left.field("对应类型").asString();
     findAction(kArrival)->enabled = kind == "经销面料" || kind == "辅料";
     findAction(kStage)->enabled = kind == "外协面料";
+    findAction(kPurchaseOrder)->enabled = true;
+}
+
+void TFmfljh::PurchaseOrderClick() {
+    db::Query& entries = RightQuery();
+    const std::string supplier = entries.active() ? entries.field("供应商编码").asString() : "";
+    framework::PrintOrSay(dialogs(), PurchaseOrder(DM().conn(), OrderNumber, supplier),
+                          framework::PrintTarget::Preview);
 }
 
 void TFmfljh::ArrivalPlanClick() {
@@ -85,6 +96,8 @@ void TFmfljh::ActionClick(const std::string& name) {
         ArrivalPlanClick();
     else if (name == kStage)
         StagePlanClick();
+    else if (name == kPurchaseOrder)
+        PurchaseOrderClick();
 }
 
 // ---- TFdhjh / TFjdhb ----

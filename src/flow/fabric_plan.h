@@ -16,8 +16,9 @@ class TFmfljh : public OrderScreen {
     std::string screenClass() const override { return "TFmfljh"; }
     std::string caption() const override { return "Fmfljh"; }
 
-    static constexpr const char* kArrival = "BtnArrivalPlan";  // 经销面料及辅料
-    static constexpr const char* kStage = "BtnStagePlan";      // 外协面料
+    static constexpr const char* kArrival = "BtnArrivalPlan";          // 经销面料及辅料
+    static constexpr const char* kStage = "BtnStagePlan";              // 外协面料
+    static constexpr const char* kPurchaseOrder = "BtnPurchaseOrder";  // 打印采购单
     // The stages a stage plan offers.
     static constexpr const char* kStages = "采购棉纱计划,织造计划,染色计划";
 
@@ -25,6 +26,9 @@ class TFmfljh : public OrderScreen {
     void ArrivalPlanClick();
     // 外协面料: the stage-plan dialog for the current line, offering kStages.
     void StagePlanClick();
+    // 打印采购单: the preview of the order's purchase order to the supplier of the entry
+    // focused in the right grid (flow/flow_documents.h), from which it prints.
+    void PurchaseOrderClick();
     void ActionClick(const std::string& name) override;
 
   protected:

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "db/quoting.h"
+#include "flow/flow_documents.h"
 #include "framework/screen.h"
 
 namespace korvell::flow {
@@ -15,7 +16,7 @@ const StockMovementKind kIssue = {"TFmflly", "Fmflly", "领用",  "V_mflly",
                                   "TFlrjm",  "Flrjm",  "mflly", "出库日期"};
 
 StockMovementScreen::StockMovementScreen(framework::AppContext& ctx, const StockMovementKind& kind)
-    : OrderScreen(ctx, {{kBook, kind.button}}), kind_(kind) {}
+    : OrderScreen(ctx, {{kBook, kind.button}, {kSlip, "打印单据"}}), kind_(kind) {}
 
 std::string StockMovementScreen::leftStatement(const std::string& quotedOrder) const {
     return "select * from V_mfljh_yt where 订单号=" + quotedOrder;
@@ -41,6 +42,14 @@ void StockMovementScreen::BookClick() {
 
 void StockMovementScreen::ActionClick(const std::string& name) {
     if (name == kBook) BookClick();
+    if (name == kSlip) SlipClick();
+}
+
+void StockMovementScreen::SlipClick() {
+    db::Query& bookings = RightQuery();
+    const std::string id = bookings.active() ? bookings.field("id").asString() : "";
+    framework::PrintOrSay(dialogs(), StockSlip(DM().conn(), kind_, id),
+                          framework::PrintTarget::Preview);
 }
 
 StockMovementDialog::StockMovementDialog(framework::AppContext& ctx, const StockMovementKind& kind)

@@ -34,8 +34,12 @@ class StockMovementScreen : public OrderScreen {
     const StockMovementKind& kind() const { return kind_; }
 
     static constexpr const char* kBook = "BtnBook";
+    static constexpr const char* kSlip = "BtnSlip";
     // "入库" / "领用": the dialog for the current entry.
     void BookClick();
+    // 打印单据: the preview of the slip of the booking focused in the right grid
+    // (flow/flow_documents.h), from which it prints.
+    void SlipClick();
     void ActionClick(const std::string& name) override;
 
   protected:

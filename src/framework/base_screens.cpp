@@ -1,5 +1,7 @@
 #include "framework/base_screens.h"
 
+#include <algorithm>
+
 #include "db/fold.h"
 #include "db/key_lock.h"
 #include "db/quoting.h"
@@ -100,13 +102,8 @@ bool TFBase::ToolButtonClick(const std::string&) {
 
 TFBaseEditlb::TFBaseEditlb(AppContext& ctx) : TFBase(ctx) {
     toolButtons = {
-        {kAdd, "增加", 0},
-        {kModify, "修改", 1},
-        {kDelete, "删除", 2},
-        {},
-        {kRefresh, "刷新", 4},
-        {kExport, "输出", 6},
-        {},
+        {kAdd, "增加", 0},     {kModify, "修改", 1}, {kDelete, "删除", 2}, {},
+        {kRefresh, "刷新", 4}, {kExport, "输出", 6}, {kPrint, "打印", 7},  {},
         {kExit, "退出", 5},
     };
 }
@@ -164,10 +161,26 @@ bool TFBaseEditlb::ToolButtonClick(const std::string& name) {
         ExportClick();
     } else if (name == kExit) {
         ExitClick();
+    } else if (name == kPrint) {
+        PrintClick();
     } else {
         return TFBase::ToolButtonClick(name);
     }
     return true;
+}
+
+void TFBaseEditlb::PrintClick() {
+    PrintOrSay(dialogs(), GridPrintDocument(), PrintTarget::Printer);
+}
+
+PrintDocument TFBaseEditlb::GridPrintDocument() {
+    return GridDocument(DM().conn(), PrintTitle(), grid, QEdit());
+}
+
+void TFBaseEditlb::AddButtonAfterPrint(ToolButton button) {
+    auto at = std::find_if(toolButtons.begin(), toolButtons.end(),
+                           [](const ToolButton& b) { return b.name == kPrint; });
+    toolButtons.insert(at == toolButtons.end() ? at : at + 1, std::move(button));
 }
 
 void TFBaseEditlb::ExportListToWorkbook() {
@@ -345,6 +358,24 @@ void TFBaseOperation::BtnDeleteRecordClick() {
     }
 }
 
+void TFBaseOperation::BtnPrintClick() {
+    PrintOrSay(dialogs(), DocumentToPrint(), PrintTarget::Printer);
+}
+
+void TFBaseOperation::BtnPrintPreviewClick() {
+    PrintOrSay(dialogs(), DocumentToPrint(), PrintTarget::Preview);
+}
+
+void TFBaseOperation::BtnPrintPdfClick() {
+    PrintOrSay(dialogs(), DocumentToPrint(), PrintTarget::Pdf);
+}
+
+PrintDocument TFBaseOperation::DocumentToPrint() {
+    PrintDocument doc;
+    doc.noData = true;
+    return doc;
+}
+
 void TFBaseOperation::BtnExitClick() {
     Close();
 }
@@ -353,6 +384,7 @@ bool TFBaseOperation::ToolButtonClick(const std::string& name) {
     static const std::vector<std::pair<const char*, void (TFBaseOperation::*)()>> handlers = {
         {"BtnPrint", &TFBaseOperation::BtnPrintClick},
         {"BtnPrintPreview", &TFBaseOperation::BtnPrintPreviewClick},
+        {"BtnPrintPdf", &TFBaseOperation::BtnPrintPdfClick},
         {"BtnInsertRecord", &TFBaseOperation::BtnInsertRecordClick},
         {"BtnDelete", &TFBaseOperation::BtnDeleteClick},
         {"BtnEdit", &TFBaseOperation::BtnEditClick},

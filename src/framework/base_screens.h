@@ -9,6 +9,7 @@
 
 #include "db/query.h"
 #include "framework/grid_spec.h"
+#include "framework/print_document.h"
 #include "framework/screen.h"
 
 namespace korvell::framework {
@@ -87,6 +88,15 @@ class TFBaseEditlb : public TFBase {
     virtual void ExportClick();
     // 退出: closes the screen.
     virtual void ExitClick();
+    // 打印: the grid as it shows (visible columns, formats, footer sums) under the list's
+    // title, on the printer the person picks; an empty list says so instead.
+    virtual void PrintClick();
+    // The grid's document (what 打印 prints).
+    PrintDocument GridPrintDocument();
+    // The title 打印 prints the grid under.
+    virtual std::string PrintTitle() const { return ScreenPrintTitle(screenClass(), caption()); }
+    // Puts a button of the derived list right after 打印.
+    void AddButtonAfterPrint(ToolButton button);
     bool ToolButtonClick(const std::string& name) override;
 
     // Asks for a file name (.xls, or .xlsx when that type is picked); nothing on cancel.
@@ -106,6 +116,7 @@ class TFBaseEditlb : public TFBase {
     static constexpr const char* kDelete = "BtnDelete";
     static constexpr const char* kRefresh = "BtnRefresh";
     static constexpr const char* kExport = "BtnExport";
+    static constexpr const char* kPrint = "BtnPrint";
     static constexpr const char* kExit = "BtnExit";
 
   protected:
@@ -197,9 +208,14 @@ class TFBaseOperation : public TFBase {
     virtual void BtnDeleteRecordClick();
     // 退出: closes the screen without asking.
     virtual void BtnExitClick();
+    // 打印, 预览 and 输出PDF print DocumentToPrint(): on the printer the person picks, in the
+    // preview, or as a PDF through the shared save dialog. A document without data says so.
+    virtual void BtnPrintClick();
+    virtual void BtnPrintPreviewClick();
+    virtual void BtnPrintPdfClick();
+    // The document the screen prints; the base has none.
+    virtual PrintDocument DocumentToPrint();
     // The other commands do nothing here; the document screen binds its own.
-    virtual void BtnPrintClick() {}
-    virtual void BtnPrintPreviewClick() {}
     virtual void BtnInsertRecordClick() {}
     virtual void BtnDeleteClick() {}
     virtual void BtnEditClick() {}

@@ -7,6 +7,8 @@
 namespace korvell::framework {
 
 class ScreenModel;
+struct PrintDocument;
+enum class PrintTarget;
 
 enum class Icon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesCancel, YesNoCancel };
@@ -49,6 +51,13 @@ class Dialogs {
     // Progress of long work (a dialog in the GUI); the pointer lives until endProgress().
     virtual Progress* beginProgress(const std::string& text, std::size_t total) = 0;
     virtual void endProgress() = 0;
+    // Prints a document on a printer the person picks, shows its preview, or writes it as a
+    // PDF to pdfPath (print_document.h). The window layer draws it; a port without a renderer
+    // prints nothing. False when nothing was printed (cancelled, or the file not written).
+    virtual bool print(const PrintDocument& /*doc*/, PrintTarget /*target*/,
+                       const std::string& /*pdfPath*/) {
+        return false;
+    }
 };
 
 }  // namespace korvell::framework

@@ -10,7 +10,9 @@
 #include <map>
 
 #include "framework/handler_window.h"
+#include "framework/print_renderer_window.h"
 #include "framework/qt_text_window.h"
+#include "framework/workbook.h"
 
 namespace korvell::framework {
 
@@ -208,6 +210,29 @@ Progress* QtDialogs::beginProgress(const std::string& text, std::size_t total) {
 
 void QtDialogs::endProgress() {
     progress_.reset();
+}
+
+bool QtDialogs::print(const PrintDocument& doc, PrintTarget target, const std::string& pdfPath) {
+    switch (target) {
+        case PrintTarget::Preview:
+            // 输出PDF from the preview: the shared save dialog, as the screens' command asks.
+            ShowPreview(doc, DialogParent(), [this, &doc] {
+                int chosen = 0;
+                const std::optional<std::string> typed =
+                    saveFileName({{std::string(kPdfFilterCaption), "pdf"}}, &chosen);
+                if (!typed || typed->empty()) return;
+                const std::string path = ExportFileName(*typed, "pdf");
+                if (!WritePdf(doc, qs(path))) error("无法写入文件：" + path);
+            });
+            return true;
+        case PrintTarget::Printer:
+            return PrintWithDialog(doc, DialogParent());
+        case PrintTarget::Pdf:
+            if (WritePdf(doc, qs(pdfPath))) return true;
+            error("无法写入文件：" + pdfPath);
+            return false;
+    }
+    return false;
 }
 
 }  // namespace korvell::framework

@@ -72,6 +72,9 @@ class QtDialogs : public Dialogs {
     bool runModal(ScreenModel& screen) override;
     Progress* beginProgress(const std::string& text, std::size_t total) override;
     void endProgress() override;
+    // The preview window, the printer dialog, or a PDF written without asking (the renderer of
+    // print_renderer_window.h). A PDF that cannot be written shows the error box.
+    bool print(const PrintDocument& doc, PrintTarget target, const std::string& pdfPath) override;
 
   private:
     class QtProgress;

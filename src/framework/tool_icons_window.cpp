@@ -13,7 +13,7 @@ struct Picture {
     QStyle::StandardPixmap fallback;
 };
 
-// The list screens: 增加 0, 修改 1, 删除 2, 刷新 4, 退出 5, 输出 6.
+// The list screens: 增加 0, 修改 1, 删除 2, 刷新 4, 退出 5, 输出 6, 打印 7.
 constexpr Picture kListPictures[] = {
     {0, "document-new", QStyle::SP_FileIcon},
     {1, "document-properties", QStyle::SP_FileDialogDetailedView},
@@ -21,6 +21,7 @@ constexpr Picture kListPictures[] = {
     {4, "view-refresh", QStyle::SP_BrowserReload},
     {5, "application-exit", QStyle::SP_DialogCloseButton},
     {6, "document-save-as", QStyle::SP_DialogSaveButton},
+    {7, "document-print", QStyle::SP_FileDialogContentsView},
 };
 
 // The document screens: even indexes; the odd one after each was the disabled look, which Qt
@@ -43,6 +44,8 @@ constexpr Picture kDocumentPictures[] = {
     {60, "emblem-ok", QStyle::SP_DialogApplyButton},
     {62, "edit-clear", QStyle::SP_DialogResetButton},
     {64, "view-list-details", QStyle::SP_FileDialogListView},
+    // 输出PDF.
+    {66, "document-export", QStyle::SP_DriveFDIcon},
 };
 
 QIcon lookup(const Picture* begin, const Picture* end, int index) {

@@ -10,6 +10,7 @@
 #include "db/key_lock.h"
 #include "db/quoting.h"
 #include "framework/base_screens.h"
+#include "orders/order_sheet.h"
 #include "state/comma_list.h"
 #include "state/text_helpers.h"
 
@@ -138,15 +139,24 @@ db::DateTime Now() {
 TFddlr::TFddlr(framework::AppContext& ctx)
     : TFBaseOperation(ctx),
       Customer(framework::CodeNameLookup{"V_khda", "客户编码", "客户名称"}, "TFkhdasel") {
-    // The order screen prints nothing and has no row delete; review, withdrawal and the route
-    // follow 删行's place in the bar.
-    for (const char* hidden : {"BtnPrint", "BtnPrintPreview", "BtnDeleteRecord"})
-        findButton(hidden)->visible = false;
+    // The order screen has no row delete; review, withdrawal and the route follow 删行's place
+    // in the bar.
+    findButton("BtnDeleteRecord")->visible = false;
     auto at =
         std::find_if(toolButtons.begin(), toolButtons.end(),
                      [](const framework::ToolButton& b) { return b.name == "BtnDeleteRecord"; });
     toolButtons.insert(at + 1,
                        {{kReview, "审核", 60}, {kWithdraw, "弃审", 62}, {kRoute, "流程", 64}});
+    // 打印 and 预览 (and their separator) move to the end of the second row, so that the
+    // first row's commands fit a 1024-pixel screen beside the side panels. The first row then
+    // ends with a separator of its own; the second row still starts at the second one.
+    const std::vector<framework::ToolButton> print(toolButtons.begin(), toolButtons.begin() + 2);
+    toolButtons.erase(toolButtons.begin(), toolButtons.begin() + 3);
+    at = std::find_if(toolButtons.begin(), toolButtons.end(),
+                      [](const framework::ToolButton& b) { return b.separator(); });
+    toolButtons.insert(at, framework::ToolButton{});
+    toolButtons.push_back({});
+    toolButtons.insert(toolButtons.end(), print.begin(), print.end());
     Date = Today();
     applyState();
 }
@@ -931,6 +941,11 @@ bool TFddlr::ToolButtonClick(const std::string& name) {
         return true;
     }
     return TFBaseOperation::ToolButtonClick(name);
+}
+
+framework::PrintDocument TFddlr::DocumentToPrint() {
+    // The order as stored: a new order not saved yet has nothing to print.
+    return OrderSheet(DM().conn(), Edit1);
 }
 
 }  // namespace korvell::orders

@@ -144,6 +144,8 @@ class TFddlr : public framework::TFBaseOperation {
     void BtnErrorClick();     // 弃审
     void BtnDateViewClick();  // 流程
     bool ToolButtonClick(const std::string& name) override;
+    // 打印, 预览, 输出PDF: the order sheet of the order on screen (orders/order_sheet.h).
+    framework::PrintDocument DocumentToPrint() override;
 
     // New or edit mode with a header field or a cell changed since the mode began; saved
     // through 保存 with its checks.

@@ -13,6 +13,7 @@
 #include "db/quoting.h"
 #include "framework/base_screens.h"
 #include "framework/lookup_field.h"
+#include "plans/plan_sheet.h"
 #include "state/comma_list.h"
 #include "state/scratch_table.h"
 
@@ -600,6 +601,11 @@ void TFjhsc::BtnSaveClick() {
 bool TFjhsc::SaveUnsavedEdits() {
     BtnSaveClick();
     return closed() && modalOk();
+}
+
+void TFjhsc::BtnPrintPreviewClick() {
+    framework::PrintOrSay(dialogs(), PlanSheet(DM().conn(), OrderNumber, statusKind),
+                          framework::PrintTarget::Preview);
 }
 
 }  // namespace korvell::plans

@@ -93,6 +93,9 @@ class TFjhsc : public framework::ScreenModel {
     void BtnConfirmClick();
     // "保存".
     void BtnSaveClick();
+    // "预览": the saved plan of the order and kind (plans/plan_sheet.h), in the preview from
+    // which it prints; a plan not saved yet has nothing to print.
+    void BtnPrintPreviewClick();
 
     // Edits not saved yet: a generation for an order, or a quantity changed with 确认, since the
     // screen was shown or saved.

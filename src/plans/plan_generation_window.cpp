@@ -86,6 +86,13 @@ PlanGenerationWindow::PlanGenerationWindow(TFjhsc& model, QWidget* parent)
     save_->setAccessibleName(QStringLiteral("保存"));
     save_->setAutoDefault(false);
     row->addWidget(save_);
+    auto* preview = new QPushButton(QStringLiteral("预览"), basics);
+    preview->setObjectName("BtnPrintPreview");
+    preview->setAccessibleName(QStringLiteral("预览"));
+    preview->setAutoDefault(false);
+    row->addWidget(preview);
+    connect(preview, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnPrintPreviewClick(); }); });
     layout->addWidget(basics);
 
     grid_ = new framework::DataGrid(this);

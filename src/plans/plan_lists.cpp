@@ -3,6 +3,7 @@
 #include "db/quoting.h"
 #include "plans/plan_generation.h"
 #include "plans/plan_report.h"
+#include "plans/plan_sheet.h"
 
 namespace korvell::plans {
 
@@ -46,6 +47,22 @@ PlanKindList::PlanKindList(framework::AppContext& ctx, const PlanListConfig& con
     : TFBaseEditlb(ctx), config_(config) {
     if (!config_.modify)
         if (framework::ToolButton* b = findButton(kModify)) b->visible = false;
+    if (config_.modify) AddButtonAfterPrint({kPlanSheet, "打印计划", 7});
+}
+
+std::string PlanKindList::PrintTitle() const {
+    return statusKind + (config_.modify ? "计划" : "计划汇报");
+}
+
+void PlanKindList::PlanSheetClick() {
+    framework::PrintOrSay(dialogs(), PlanSheet(DM().conn(), FocusedValue("订单号"), statusKind),
+                          framework::PrintTarget::Preview);
+}
+
+bool PlanKindList::ToolButtonClick(const std::string& name) {
+    if (name != kPlanSheet) return TFBaseEditlb::ToolButtonClick(name);
+    PlanSheetClick();
+    return true;
 }
 
 void PlanKindList::FormShow() {

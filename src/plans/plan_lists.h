@@ -45,6 +45,14 @@ class PlanKindList : public framework::TFBaseEditlb {
     void AddClick() override;
     void ModifyClick() override;
     void DeleteClick() override {}
+    // 打印 titles the list with its kind: "面料计划", "面料计划汇报".
+    std::string PrintTitle() const override;
+
+    static constexpr const char* kPlanSheet = "BtnPlanSheet";
+    // 打印计划 (plans only): the preview of the focused order's plan of this kind
+    // (plans/plan_sheet.h), from which it prints.
+    void PlanSheetClick();
+    bool ToolButtonClick(const std::string& name) override;
 
   private:
     void runDialog();

@@ -46,8 +46,9 @@ TEST_P(StockMovementTest, BookingsAddUpInTheFooterAndBesideThePlan) {
         SCOPED_TRACE(kind->screenClass);
         auto screen = make(*kind);
         EXPECT_EQ(screen->caption(), kind->caption);
-        ASSERT_EQ(screen->actions.size(), 1u);
+        ASSERT_EQ(screen->actions.size(), 2u);
         EXPECT_EQ(screen->actions[0].caption, kind->button);
+        EXPECT_EQ(screen->actions[1].caption, "打印单据");
         EXPECT_FALSE(screen->actions[0].enabled);
 
         // Every entry of the order, whatever its stage.

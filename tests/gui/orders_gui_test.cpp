@@ -119,7 +119,7 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     QCOMPARE(w->searchBox()->accessibleName(), QStringLiteral("单据号查找"));
     QCOMPARE(w->numberEdit()->accessibleName(), QStringLiteral("单 据 号"));
     QCOMPARE(w->toolBar()->button(orders::TFddlr::kReview)->text(), QStringLiteral("审核"));
-    QVERIFY(!w->toolBar()->button("BtnPrint")->isVisible());
+    QVERIFY(w->toolBar()->button("BtnPrint")->isVisible());
 
     // 新单: today's first number, the fields open, an empty matrix.
     press(w, "BtnInsertRecord");

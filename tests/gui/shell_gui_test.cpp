@@ -303,6 +303,9 @@ void ShellGuiTest::navigationByMouseKeysAndScreenReader() {
 }
 
 void ShellGuiTest::listOpensThroughTheNavigationOnce() {
+    // On the smallest screen the office has, every command of a list's bar fits.
+    gui_.main()->showNormal();
+    gui_.main()->resize(1024, 768);
     // A click of the mouse on the item opens its screen.
     shell::NavigationBar* bar = gui_.main()->navigationBar();
     QVERIFY(!bar->itemRect(QStringLiteral("客户档案")).isEmpty());
@@ -329,13 +332,13 @@ void ShellGuiTest::listOpensThroughTheNavigationOnce() {
     QCOMPARE(grid->model()->rowCount(), 2);
     QStringList captions;
     for (const char* name :
-         {"BtnAdd", "BtnModify", "BtnDelete", "BtnRefresh", "BtnExport", "BtnExit"}) {
+         {"BtnAdd", "BtnModify", "BtnDelete", "BtnRefresh", "BtnExport", "BtnPrint", "BtnExit"}) {
         QToolButton* b = list->toolBar()->button(name);
         QVERIFY2(b && b->isVisible(), name);
         QCOMPARE(b->size(), QSize(60, 40));
         captions << b->text();
     }
-    QCOMPARE(captions, (QStringList{"增加", "修改", "删除", "刷新", "输出", "退出"}));
+    QCOMPARE(captions, (QStringList{"增加", "修改", "删除", "刷新", "输出", "打印", "退出"}));
     shot(gui_.main(), QStringLiteral("main_with_list"));
 
     // A second click brings the same screen forward; 刷新 keeps the columns.
@@ -364,6 +367,7 @@ void ShellGuiTest::listOpensThroughTheNavigationOnce() {
     QTRY_VERIFY(gone.isNull());
     QVERIFY(!gui_.main()->screenWindow("TFkhEditlb"));
     QCOMPARE(gui_.main()->mdiArea()->subWindowList().size(), 0);
+    gui_.main()->showMaximized();
 }
 
 void ShellGuiTest::editorEnterMovesAndEscCancels() {

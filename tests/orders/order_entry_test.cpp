@@ -185,13 +185,13 @@ TEST_P(OrderEntryTest, ModesAndReviewStatesEnableExactlyTheirControls) {
     review(true);
     EXPECT_FALSE(entry.findButton(TFddlr::kRoute)->enabled);
 
-    // The bar: 打印, 预览 and 删行 hidden; 审核, 弃审, 流程 after 删行.
+    // The bar: 删行 hidden; 审核, 弃审, 流程 after 删行; 打印 and 预览 at the end.
     std::vector<std::string> shown;
     for (const framework::ToolButton& b : entry.toolButtons)
         if (!b.separator() && b.visible) shown.push_back(b.caption);
-    EXPECT_EQ(shown,
-              (std::vector<std::string>{"新单", "删除", "修改", "保存", "放弃", "审核", "弃审",
-                                        "流程", "首张", "上张", "下张", "末张", "退出"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"新单", "删除", "修改", "保存", "放弃", "审核",
+                                               "弃审", "流程", "首张", "上张", "下张", "末张",
+                                               "退出", "打印", "预览"}));
 }
 
 TEST_P(OrderEntryTest, SaveRefusalsComeInOrderAndWriteNothing) {

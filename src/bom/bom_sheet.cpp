@@ -1,0 +1,65 @@
+#include "bom/bom_sheet.h"
+
+#include "db/quoting.h"
+#include "framework/base_screens.h"
+#include "orders/order_sheet.h"
+
+namespace korvell::bom {
+
+framework::PrintDocument BomSheet(db::Connection& conn, const std::string& order) {
+    using framework::FormatNumber;
+    using framework::PrintAlign;
+    framework::PrintDocument doc;
+    doc.company = framework::CompanyName(conn);
+    doc.title = "新单记要";
+    const std::string quoted = db::quoteLiteral(order);
+
+    db::Query head(conn);
+    framework::OpenWith(head, "select * from bom where ddh=" + quoted);
+    db::Query q(conn);
+    framework::OpenWith(
+        q,
+        "select b.dylx, b.clbm, c.clmc, c.clgg, b.mf, b.kz, b.sl, b.ys, b.cm, b.bw, b.msmc, "
+        "b.mssl from boms b left join clda c on c.clbm=b.clbm where b.ddh=" +
+            quoted + " order by b.bid");
+    if (head.isEmpty() && q.isEmpty()) {
+        doc.noData = true;
+        return doc;
+    }
+    doc.number = order;
+    doc.fields = orders::OrderHeaderFields(conn, order);
+    if (doc.fields.empty()) doc.fields.push_back({"订单号", order});
+    doc.fields.push_back({"流程", head.field("lc").asString()});
+    for (const auto& [label, column] :
+         {std::pair{"负次", "fc"}, std::pair{"染损", "rs"}, std::pair{"织损", "zs"},
+          std::pair{"织比", "zb"}, std::pair{"落水定型", "lsdx"}})
+        doc.fields.push_back({label, FormatNumber(head.field(column).asDouble(), "0.00")});
+
+    framework::PrintTable t;
+    t.rowTitleColumns = 3;
+    t.columns = {{"对应类型"},
+                 {"材料编码"},
+                 {"材料名称"},
+                 {"材料规格"},
+                 {"门幅"},
+                 {"克重"},
+                 {"单耗", PrintAlign::Right},
+                 {"颜色"},
+                 {"尺寸"},
+                 {"部位"},
+                 {"棉纱名称"},
+                 {"棉纱数量", PrintAlign::Right}};
+    for (q.first(); !q.eof(); q.next()) {
+        t.rows.push_back(
+            {q.field("dylx").asString(), q.field("clbm").asString(), q.field("clmc").asString(),
+             q.field("clgg").asString(), q.field("mf").asString(), q.field("kz").asString(),
+             FormatNumber(q.field("sl").asDouble(), "0.000"), q.field("ys").asString(),
+             q.field("cm").asString(), q.field("bw").asString(), q.field("msmc").asString(),
+             q.field("mssl").isNull() ? std::string()
+                                      : FormatNumber(q.field("mssl").asDouble(), "0.0000")});
+    }
+    doc.tables.push_back(std::move(t));
+    return doc;
+}
+
+}  // namespace korvell::bom

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/query.h"
+#include "framework/grid_spec.h"
+
+namespace korvell::state {
+class DataModule;
+}
+namespace korvell::db {
+class Connection;
+}
+
+namespace korvell::framework {
+
+class Dialogs;
+
+// A printed document as data: which texts, which tables, which totals. The window layer has one
+// renderer that draws any document (page header and footer, column bands, repeated header
+// rows), so a new document is a new description, never new drawing code. Every text is already
+// in the form it is printed in (numbers in the screen's display formats).
+
+enum class PrintAlign { Left, Center, Right };
+
+struct PrintColumn {
+    std::string caption;
+    PrintAlign align = PrintAlign::Left;
+};
+
+struct PrintTable {
+    std::string heading;  // a line above the table; empty: none
+    std::vector<PrintColumn> columns;
+    // The leading columns that name a row (a matrix's row title, a line's material): when the
+    // table is wider than the page it is printed in column bands, each repeating these.
+    std::size_t rowTitleColumns = 0;
+    std::vector<std::vector<std::string>> rows;  // one text per column
+    // The totals row under the table (the first cell normally "合计"); empty: none.
+    std::vector<std::string> totals;
+};
+
+struct PrintField {
+    std::string label;
+    std::string value;
+};
+
+struct PrintDocument {
+    std::string company;             // on every page, above the title
+    std::string title;               // on every page
+    std::string number;              // the document's number beside the title; empty: none
+    std::vector<PrintField> fields;  // the header, on the first page
+    std::vector<PrintTable> tables;
+    // Set when there is nothing to print (no order loaded, no rows): said instead of printing.
+    bool noData = false;
+
+    // The document's number of data rows over all tables.
+    std::size_t rowCount() const;
+};
+
+// What to do with a document.
+enum class PrintTarget { Printer, Preview, Pdf };
+
+// Said instead of printing a document without data.
+inline constexpr const char* kNothingToPrint = "没有可打印的数据！";
+// The save dialog's choice for "输出PDF".
+inline constexpr std::string_view kPdfFilterCaption = "PDF 文件 (*.pdf)";
+
+// Prints, previews or (after asking for a file name with the shared save dialog, ".pdf" added
+// unless typed) writes a PDF of `doc` through the dialogs port. A document without data shows
+// kNothingToPrint and prints nothing. Printing never writes to the database.
+void PrintOrSay(Dialogs& dialogs, const PrintDocument& doc, PrintTarget target);
+
+// The company name (xtsz 单位名称); empty when the row is missing.
+std::string CompanyName(db::Connection& conn);
+
+// A table of what a grid shows: its visible columns in grid order, each cell in the column's
+// display format (numbers right-aligned, check boxes as "√"), and the footer sums under the
+// columns that have one. `rowTitleColumns` leading visible columns repeat in column bands.
+PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t rowTitleColumns = 1);
+
+// The document of a list, picker or detail grid: the screen's title, the filter the grid shows
+// (a header field when not empty), the date and the grid as one table. No rows: noData.
+PrintDocument GridDocument(db::Connection& conn, const std::string& title, const GridSpec& grid,
+                           const db::Query& query, const std::string& filter = {});
+
+// The title a screen's printout carries: the navigation caption of a list (客户档案, 新单记要),
+// else the screen's caption.
+std::string ScreenPrintTitle(const std::string& screenClass, const std::string& caption);
+
+// A value as printed: dates as "YYYY-MM-DD", times with the time of day, numbers in `format`.
+std::string PrintText(const db::Value& value, const std::string& format = {});
+
+}  // namespace korvell::framework

@@ -1,0 +1,122 @@
+#include "orders/order_sheet.h"
+
+#include <vector>
+
+#include "db/quoting.h"
+#include "framework/base_screens.h"
+#include "orders/matrix.h"
+#include "state/comma_list.h"
+
+namespace korvell::orders {
+
+namespace {
+
+constexpr const char* kQuantityFormat = "#,##0.00";
+
+std::string codeName(const std::string& code, const std::string& name) {
+    return name.empty() ? code : code + "/" + name;
+}
+
+}  // namespace
+
+std::vector<framework::PrintField> OrderHeaderFields(db::Connection& conn,
+                                                     const std::string& number) {
+    db::Query q(conn);
+    framework::OpenWith(q,
+                        "select x.dhkh, x.pm, x.kh, k.khmc from xsdd x left join khda k on "
+                        "k.khbm=x.kh where x.djh=" +
+                            db::quoteLiteral(number));
+    if (q.isEmpty()) return {};
+    return {{"订单号", number},
+            {"大货款号", q.field("dhkh").asString()},
+            {"品名", q.field("pm").asString()},
+            {"客户", codeName(q.field("kh").asString(), q.field("khmc").asString())}};
+}
+
+framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& number) {
+    using framework::FormatNumber;
+    framework::PrintDocument doc;
+    doc.company = framework::CompanyName(conn);
+    doc.title = "销售订单";
+    const std::string quoted = db::quoteLiteral(number);
+
+    db::Query q(conn);
+    framework::OpenWith(q,
+                        "select x.*, k.khmc from xsdd x left join khda k on k.khbm=x.kh "
+                        "where x.djh=" +
+                            quoted);
+    if (q.isEmpty()) {
+        doc.noData = true;
+        return doc;
+    }
+    doc.number = number;
+    const MatrixAxes axes{q.field("hbtbt").asString(), q.field("lbt").asString(),
+                          q.field("hbt").asString()};
+    doc.fields = {
+        {"单据号", number},
+        {"日期", q.field("rq").asDate().dateString()},
+        {"客户", codeName(q.field("kh").asString(), q.field("khmc").asString())},
+        {"样品款号", q.field("ypkh").asString()},
+        {"大货款号", q.field("dhkh").asString()},
+        {"品名", q.field("pm").asString()},
+        {"是否检品", q.field("jp").asBool() ? "是" : "否"},
+        {"制单人", q.field("zdr").asString()},
+    };
+
+    framework::OpenWith(q, "select * from spxx where djlx='订单审核' and djh=" + quoted);
+    const std::string reviewer = q.field("shr").asString();
+    const std::string pending = codeName(q.field("dsrbm").asString(), q.field("dsr").asString());
+    if (reviewer.empty()) {
+        doc.fields.push_back({"审核", "未审核"});
+        doc.fields.push_back({"待审人", pending});
+    } else {
+        doc.fields.push_back({"审核", reviewer + "已审核"});
+        doc.fields.push_back({"审核时间", q.field("shsj").asDate().toString()});
+    }
+    framework::OpenWith(q, "select * from spxx where djlx='订单工艺' and djh=" + quoted);
+    doc.fields.push_back(
+        {"工艺员", q.isEmpty() ? std::string()
+                               : codeName(q.field("dsrbm").asString(), q.field("dsr").asString())});
+    framework::OpenWith(q, "select lc from ddlc where ddh=" + quoted + " order by px");
+    std::vector<std::string> route;
+    for (q.first(); !q.eof(); q.next()) route.push_back(q.field("lc").asString());
+    std::string routeText;
+    for (const std::string& step : route) routeText += (routeText.empty() ? "" : "→") + step;
+    doc.fields.push_back({"流程", routeText});
+
+    // The matrix: row titles down, column titles across, a total per row and per column.
+    const std::vector<std::string> rows = state::readCommaList(axes.rows);
+    const std::vector<std::string> columns = state::readCommaList(axes.columns);
+    const MatrixCells cells = ReadStoredCells(q, number);
+    framework::PrintTable t;
+    t.heading = "数量明细";
+    t.rowTitleColumns = 1;
+    t.columns.push_back({axes.category.empty() ? "行标题" : axes.category});
+    for (const std::string& c : columns) t.columns.push_back({c, framework::PrintAlign::Right});
+    t.columns.push_back({kTotalColumn, framework::PrintAlign::Right});
+    std::vector<double> columnTotals(columns.size(), 0);
+    double grand = 0;
+    for (const std::string& r : rows) {
+        std::vector<std::string> line{r};
+        double rowTotal = 0;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const auto it = cells.find({r, columns[c]});
+            const double v = it == cells.end() ? 0 : it->second;
+            rowTotal += v;
+            columnTotals[c] += v;
+            line.push_back(FormatNumber(v, kQuantityFormat));
+        }
+        grand += rowTotal;
+        line.push_back(FormatNumber(rowTotal, kQuantityFormat));
+        t.rows.push_back(std::move(line));
+    }
+    if (!t.rows.empty()) {
+        t.totals.push_back(kTotalColumn);
+        for (double v : columnTotals) t.totals.push_back(FormatNumber(v, kQuantityFormat));
+        t.totals.push_back(FormatNumber(grand, kQuantityFormat));
+    }
+    doc.tables.push_back(std::move(t));
+    return doc;
+}
+
+}  // namespace korvell::orders

@@ -1,0 +1,107 @@
+// korvell-pdf: writes the PDF of one document without opening the program's window, for mailing
+// a document and for checking the printouts: the same renderer as the program's 打印 and 预览,
+// under Qt's offscreen platform. It reads the database path.ini names and writes nothing to it.
+
+#include <QGuiApplication>
+#include <QString>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bom/bom_sheet.h"
+#include "db/connection.h"
+#include "flow/flow_documents.h"
+#include "framework/print_renderer_window.h"
+#include "orders/order_sheet.h"
+#include "plans/plan_sheet.h"
+#include "state/data_module.h"
+#include "state/passwords.h"
+#include "state/settings.h"
+
+namespace fs = std::filesystem;
+using namespace korvell;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: korvell-pdf [--ini FILE] DOCUMENT ARGS... FILE\n"
+    "  order NUMBER FILE              the order sheet\n"
+    "  bom NUMBER FILE                the order's bill of materials\n"
+    "  plan NUMBER KIND FILE          the order's plan of that kind (面料, 染色, ...)\n"
+    "  purchase NUMBER SUPPLIER FILE  the order's purchase order to one supplier\n"
+    "  receipt ID FILE                the slip of one receipt (入库)\n"
+    "  issue ID FILE                  the slip of one issue (领用)\n"
+    "The database is the one path.ini names (beside the program unless --ini says).\n";
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+// A document without data: nothing is written.
+constexpr int kNoData = 3;
+
+std::unique_ptr<db::Connection> openConfigured(const fs::path& ini) {
+    const state::ConnectionSettings s = state::readConnectionSettings(ini);
+    if (s.server.empty()) throw std::runtime_error(ini.string() + " names no database");
+    return state::openDatabase(s.server, state::UnscramblePassword(s.scrambledPassword),
+                               ini.parent_path());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    fs::path ini = state::defaultIniPath();
+    if (args.size() >= 2 && args[0] == "--ini") {
+        ini = fs::absolute(fs::path(args[1])).lexically_normal();
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    const std::size_t needs =
+        args.empty()                                   ? 0
+        : (args[0] == "plan" || args[0] == "purchase") ? 4
+        : (args[0] == "order" || args[0] == "bom" || args[0] == "receipt" || args[0] == "issue")
+            ? 3
+            : 0;
+    if (needs == 0 || args.size() != needs) {
+        std::fputs(kUsage, stderr);
+        return kUsageError;
+    }
+    // Fonts and printing need a GUI application, never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+
+    try {
+        std::unique_ptr<db::Connection> conn = openConfigured(ini);
+        framework::PrintDocument doc;
+        const std::string& what = args[0];
+        if (what == "order")
+            doc = orders::OrderSheet(*conn, args[1]);
+        else if (what == "bom")
+            doc = bom::BomSheet(*conn, args[1]);
+        else if (what == "plan")
+            doc = plans::PlanSheet(*conn, args[1], args[2]);
+        else if (what == "purchase")
+            doc = flow::PurchaseOrder(*conn, args[1], args[2]);
+        else
+            doc =
+                flow::StockSlip(*conn, what == "receipt" ? flow::kStockIn : flow::kIssue, args[1]);
+        if (doc.noData) {
+            std::fprintf(stderr, "korvell-pdf: %s\n", framework::kNothingToPrint);
+            return kNoData;
+        }
+        int pages = 0;
+        const std::string& file = args.back();
+        if (!framework::WritePdf(doc, QString::fromStdString(file), &pages)) {
+            std::fprintf(stderr, "korvell-pdf: 无法写入文件：%s\n", file.c_str());
+            return kFailed;
+        }
+        std::printf("%s: %d\n", file.c_str(), pages);
+        return kOk;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvell-pdf: %s\n", e.what());
+        return kFailed;
+    }
+}
