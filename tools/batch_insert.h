@@ -24,9 +24,10 @@ class BatchInsert {
         : conn_(conn), table_(std::move(table)), columns_(std::move(columns)), counts_(counts) {
         // PostgreSQL answers each statement over the network: many rows per statement. SQLite
         // runs in the process, where short prepared statements run again and again are quickest.
-        perStatement_ = conn_.backend() == db::Backend::PostgreSQL
-                            ? std::max<std::size_t>(1, 4000 / std::max<std::size_t>(1, columns_.size()))
-                            : 16;
+        perStatement_ =
+            conn_.backend() == db::Backend::PostgreSQL
+                ? std::max<std::size_t>(1, 4000 / std::max<std::size_t>(1, columns_.size()))
+                : 16;
         buffer_.reserve(perStatement_ * columns_.size());
         fullText_ = text(perStatement_);
     }

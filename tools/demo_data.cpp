@@ -110,8 +110,9 @@ const std::vector<Operator>& operators() {
         {"zhangli", "张丽", {"1001", "1002", "1006", "2001"}},
         {"sunhong", "孙红", {"1001", "2001", "2002"}},
         {"wangqiang", "王强", {"1003", "1004", "1005", "1007", "2001", "2002"}},
-        {"liumin", "刘敏", {"3001", "3002", "3003", "3004", "3005", "4001", "4002", "4003", "4004",
-                            "4005", "2002"}},
+        {"liumin",
+         "刘敏",
+         {"3001", "3002", "3003", "3004", "3005", "4001", "4002", "4003", "4004", "4005", "2002"}},
         {"chenjing", "陈静", {"1002", "5001", "5002", "5003"}},
         {"zhaolei", "赵磊", {"6001", "6002", "4001", "4005"}},
     };
@@ -138,15 +139,16 @@ constexpr std::array kCityCodes = {"SH", "NB", "HZ", "SZ", "GZ", "SZ", "QD",
 constexpr std::array kForeignBuyers = {"东京伊藤商事株式会社", "大阪丸红纤维株式会社",
                                        "汉堡北欧时装贸易公司", "首尔韩星时装株式会社",
                                        "米兰意纺服饰有限公司", "纽约太平洋服装进口公司"};
-constexpr std::array kTradeWords = {"锦绣服饰", "丰华贸易", "海天进出口", "恒信针织", "华美服装",
-                                    "永利纺织品", "新宇时装", "东方丝绸"};
-constexpr std::array kSupplierWords = {"纺织", "棉纺", "印染", "针织", "辅料", "织造", "包装", "线业"};
-constexpr std::array kSurnames = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
-                                  "徐", "孙", "马", "朱", "胡", "郭"};
-constexpr std::array kGivenNames = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋",
-                                    "勇", "艳", "杰", "娟", "涛", "明"};
-constexpr std::array kStreets = {"中山路", "人民路", "解放路", "建设路", "和平路", "长江路",
-                                 "新华路", "工业园区", "经济开发区", "纺织城"};
+constexpr std::array kTradeWords = {"锦绣服饰", "丰华贸易",   "海天进出口", "恒信针织",
+                                    "华美服装", "永利纺织品", "新宇时装",   "东方丝绸"};
+constexpr std::array kSupplierWords = {"纺织", "棉纺", "印染", "针织",
+                                       "辅料", "织造", "包装", "线业"};
+constexpr std::array kSurnames = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵",
+                                  "吴", "周", "徐", "孙", "马", "朱", "胡", "郭"};
+constexpr std::array kGivenNames = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊",
+                                    "军", "洋", "勇", "艳", "杰", "娟", "涛", "明"};
+constexpr std::array kStreets = {"中山路", "人民路", "解放路",   "建设路",     "和平路",
+                                 "长江路", "新华路", "工业园区", "经济开发区", "纺织城"};
 
 std::string person(Random& r) {
     return std::string(kSurnames[static_cast<std::size_t>(r.below(kSurnames.size()))]) +
@@ -181,8 +183,8 @@ std::vector<Party> makeCustomers(Random& r, int count) {
             p.name = kForeignBuyers[static_cast<std::size_t>(i)];
             p.address = p.name.substr(0, 6) + "（海外）";
         } else {
-            const std::size_t w = (static_cast<std::size_t>(i) / kCities.size() + c) %
-                                  kTradeWords.size();
+            const std::size_t w =
+                (static_cast<std::size_t>(i) / kCities.size() + c) % kTradeWords.size();
             p.name = std::string(kCities[c]) + kTradeWords[w] + "有限公司";
             if (i >= static_cast<int>(kCities.size() * kTradeWords.size()))
                 p.name += "（" + std::to_string(i / (kCities.size() * kTradeWords.size())) + "）";
@@ -222,12 +224,18 @@ struct Category {
 
 const std::vector<Category>& categories() {
     static const std::vector<Category> list = {
-        {"01", "经销面料", "经销面料"}, {"0101", "针织面料", "经销面料"},
-        {"0102", "梭织面料", "经销面料"}, {"02", "外协面料", "外协面料"},
-        {"0201", "外协针织面料", "外协面料"}, {"03", "棉纱", "棉纱"},
-        {"0301", "精梳棉纱", "棉纱"},     {"0302", "混纺及化纤纱", "棉纱"},
-        {"04", "辅料", "辅料"},           {"0401", "纽扣拉链", "辅料"},
-        {"0402", "商标吊牌", "辅料"},     {"0403", "包装材料", "辅料"},
+        {"01", "经销面料", "经销面料"},
+        {"0101", "针织面料", "经销面料"},
+        {"0102", "梭织面料", "经销面料"},
+        {"02", "外协面料", "外协面料"},
+        {"0201", "外协针织面料", "外协面料"},
+        {"03", "棉纱", "棉纱"},
+        {"0301", "精梳棉纱", "棉纱"},
+        {"0302", "混纺及化纤纱", "棉纱"},
+        {"04", "辅料", "辅料"},
+        {"0401", "纽扣拉链", "辅料"},
+        {"0402", "商标吊牌", "辅料"},
+        {"0403", "包装材料", "辅料"},
         {"0404", "缝纫线", "辅料"},
     };
     return list;
@@ -274,7 +282,7 @@ struct BaseYarn {
 };
 
 constexpr BaseYarn kYarns[] = {
-    {"精梳棉纱", "32S", "0301"}, {"精梳棉纱", "40S", "0301"}, {"普梳棉纱", "21S", "0301"},
+    {"精梳棉纱", "32S", "0301"}, {"精梳棉纱", "40S", "0301"},   {"普梳棉纱", "21S", "0301"},
     {"氨纶丝", "20D", "0302"},   {"涤纶低弹丝", "75D", "0302"}, {"竹节纱", "30S", "0302"},
 };
 
@@ -312,8 +320,8 @@ struct MasterData {
     std::vector<Party> customers, suppliers;
     std::vector<Material> bought, outsourced, yarns, accessories;
     std::map<std::string, std::vector<Yarn>> fabricYarns;  // wxdzb per outsourced fabric
-    std::map<std::string, std::string> names;               // material code -> clmc
-    std::vector<std::string> colours;                       // matrix column titles
+    std::map<std::string, std::string> names;              // material code -> clmc
+    std::vector<std::string> colours;                      // matrix column titles
     std::vector<std::string> adultSizes, childSizes;
     std::vector<std::string> processes;
     std::vector<int> fabricSuppliers, yarnSuppliers, contractors, accessorySuppliers;
@@ -327,14 +335,22 @@ struct Colour {
 };
 
 constexpr Colour kColours[] = {
-    {"01", "白色", "White", "白"},        {"02", "黑色", "Black", "黒"},
-    {"03", "藏青", "Navy", "紺"},         {"04", "大红", "Red", "赤"},
-    {"05", "麻灰", "Heather Grey", "杢グレー"}, {"06", "米白", "Ivory", "アイボリー"},
-    {"07", "粉红", "Pink", "ピンク"},     {"08", "天蓝", "Sky Blue", "水色"},
-    {"09", "军绿", "Olive", "オリーブ"},  {"10", "酒红", "Burgundy", "ワイン"},
-    {"11", "卡其", "Khaki", "カーキ"},    {"12", "柠檬黄", "Lemon", "レモン"},
-    {"13", "宝蓝", "Royal Blue", "ロイヤルブルー"}, {"14", "橘色", "Orange", "オレンジ"},
-    {"15", "浅紫", "Lilac", "ライラック"}, {"16", "咖啡", "Brown", "茶色"},
+    {"01", "白色", "White", "白"},
+    {"02", "黑色", "Black", "黒"},
+    {"03", "藏青", "Navy", "紺"},
+    {"04", "大红", "Red", "赤"},
+    {"05", "麻灰", "Heather Grey", "杢グレー"},
+    {"06", "米白", "Ivory", "アイボリー"},
+    {"07", "粉红", "Pink", "ピンク"},
+    {"08", "天蓝", "Sky Blue", "水色"},
+    {"09", "军绿", "Olive", "オリーブ"},
+    {"10", "酒红", "Burgundy", "ワイン"},
+    {"11", "卡其", "Khaki", "カーキ"},
+    {"12", "柠檬黄", "Lemon", "レモン"},
+    {"13", "宝蓝", "Royal Blue", "ロイヤルブルー"},
+    {"14", "橘色", "Orange", "オレンジ"},
+    {"15", "浅紫", "Lilac", "ライラック"},
+    {"16", "咖啡", "Brown", "茶色"},
 };
 
 struct Size {
@@ -356,11 +372,12 @@ constexpr Size kChildSizes[] = {
 constexpr const char* kAdultSizeCategory = "尺码";
 constexpr const char* kChildSizeCategory = "童装尺码";
 
-constexpr const char* kProcesses[] = {"裁剪", "印花", "绣花", "缝制", "锁钉", "整烫", "检验", "包装"};
+constexpr const char* kProcesses[] = {"裁剪", "印花", "绣花", "缝制",
+                                      "锁钉", "整烫", "检验", "包装"};
 
-constexpr const char* kProducts[] = {"男式圆领T恤", "女式V领T恤", "男式Polo衫", "女式连帽卫衣",
-                                     "男式拉链开衫", "女式针织背心", "儿童印花T恤", "儿童连衣裙",
-                                     "针织运动长裤", "针织睡衣套装", "女式长袖打底衫", "男式卫裤"};
+constexpr const char* kProducts[] = {
+    "男式圆领T恤", "女式V领T恤", "男式Polo衫",   "女式连帽卫衣", "男式拉链开衫",   "女式针织背心",
+    "儿童印花T恤", "儿童连衣裙", "针织运动长裤", "针织睡衣套装", "女式长袖打底衫", "男式卫裤"};
 
 // How many of each: the master data grows with the square root of the scale, so a large
 // database has many more customers and materials, not thousands per order.
@@ -447,8 +464,8 @@ MasterData makeMasterData(Random& r, int scale) {
             const double shares3[] = {60, 35, 5};
             const double shares2[] = {92, 8};
             for (int k = 0; k < count; ++k) {
-                const auto& y =
-                    m.yarns[static_cast<std::size_t>((first + k * 3) % static_cast<int>(m.yarns.size()))];
+                const auto& y = m.yarns[static_cast<std::size_t>((first + k * 3) %
+                                                                 static_cast<int>(m.yarns.size()))];
                 yarns.push_back({y.code, count == 3 ? shares3[k] : shares2[k],
                                  round2(1.03 + 0.01 * r.below(6))});
             }
@@ -493,8 +510,8 @@ void writeMasterData(db::Connection& conn, const MasterData& m,
         ins.flush();
     }
     {
-        Inserter ins(conn, "gysda",
-                     {"gysbm", "gysmc", "gysjm", "gysdz", "gyslxr", "gysdh", "sfty"}, counts);
+        Inserter ins(conn, "gysda", {"gysbm", "gysmc", "gysjm", "gysdz", "gyslxr", "gysdh", "sfty"},
+                     counts);
         for (const Party& p : m.suppliers)
             ins.add({p.code, p.name, p.shortCode, p.address, p.contact, p.phone, 0});
         ins.flush();
@@ -529,7 +546,8 @@ void writeMasterData(db::Connection& conn, const MasterData& m,
     }
     {
         Inserter ins(conn, "ewbda", {"ewbfl", "ewbda", "sh", "yin", "ri", "sfys"}, counts);
-        for (const Colour& c : kColours) ins.add({"颜色", c.name, c.number, c.english, c.japanese, 1});
+        for (const Colour& c : kColours)
+            ins.add({"颜色", c.name, c.number, c.english, c.japanese, 1});
         for (const Size& s : kAdultSizes)
             ins.add({kAdultSizeCategory, s.title, "", s.english, s.japanese, 0});
         for (const Size& s : kChildSizes)
@@ -654,8 +672,7 @@ struct Keys {
 };
 
 std::int64_t maxKey(db::Connection& conn, const char* table, const char* column) {
-    return conn
-        .execNative(std::string("SELECT COALESCE(MAX(") + column + "), 0) FROM " + table)
+    return conn.execNative(std::string("SELECT COALESCE(MAX(") + column + "), 0) FROM " + table)
         .at(0, 0)
         .asInt();
 }
@@ -673,8 +690,8 @@ class OrderWriter {
         day_ = day;
         number_ = number;
         const DateTime rq = civilFromDays(day);
-        const Party& customer =
-            m_.customers[static_cast<std::size_t>(r_.skewed(static_cast<int>(m_.customers.size())))];
+        const Party& customer = m_.customers[static_cast<std::size_t>(
+            r_.skewed(static_cast<int>(m_.customers.size())))];
         const bool child = r_.chance(0.25);
         const std::vector<std::string>& allSizes = child ? m_.childSizes : m_.adultSizes;
         sizes_ = allSizes;
@@ -696,8 +713,8 @@ class OrderWriter {
         w_.xsdd.add({number, Value(rq),
                      "YP" + std::to_string(rq.year % 100) + padded(r_.between(1, 999), 3),
                      customer.code, style_, product_, r_.chance(0.3) ? 1 : 0,
-                     child ? kChildSizeCategory : kAdultSizeCategory,
-                     state::writeCommaList(sizes_), state::writeCommaList(colours_), kClerk,
+                     child ? kChildSizeCategory : kAdultSizeCategory, state::writeCommaList(sizes_),
+                     state::writeCommaList(colours_), kClerk,
                      Value(stage >= Stage::Bom ? Value(fc_) : Value()),
                      Value(stage >= Stage::Bom ? Value(rs_) : Value()),
                      Value(stage >= Stage::Bom ? Value(zs_) : Value())});
@@ -719,7 +736,8 @@ class OrderWriter {
         const bool reviewed = stage >= Stage::Reviewed;
         const DateTime reviewedAt = withTime(civilFromDays(std::min(day + 1, today_)), 10, 30);
         w_.spxx.add({"订单审核", number, kReviewerCode, kReviewer,
-                     reviewed ? Value(kReviewerCode) : Value(), reviewed ? Value(kReviewer) : Value(),
+                     reviewed ? Value(kReviewerCode) : Value(),
+                     reviewed ? Value(kReviewer) : Value(),
                      reviewed ? Value(reviewedAt) : Value()});
         if (!reviewed) return;
         w_.spxx.add({"订单工艺", number, kTechnicianCode, kTechnician, Value(), Value(), Value()});
@@ -781,10 +799,9 @@ class OrderWriter {
 
     std::string sizeGroup(bool big) const {
         const std::size_t half = sizes_.size() / 2;
-        std::vector<std::string> group(big ? sizes_.begin() + static_cast<std::ptrdiff_t>(half)
-                                           : sizes_.begin(),
-                                       big ? sizes_.end()
-                                           : sizes_.begin() + static_cast<std::ptrdiff_t>(half));
+        std::vector<std::string> group(
+            big ? sizes_.begin() + static_cast<std::ptrdiff_t>(half) : sizes_.begin(),
+            big ? sizes_.end() : sizes_.begin() + static_cast<std::ptrdiff_t>(half));
         return state::writeCommaList(group);
     }
 
@@ -807,7 +824,8 @@ class OrderWriter {
                 l.mltz = body.feature;
                 l.sfyt = "否";
                 l.bw = "大身";
-                l.ys = state::writeCommaList({colours_[static_cast<std::size_t>(c) % colours_.size()]});
+                l.ys = state::writeCommaList(
+                    {colours_[static_cast<std::size_t>(c) % colours_.size()]});
                 l.cm = sizeGroup(big);
                 l.sl = round2(0.22 + 0.01 * r_.below(8) + (big ? 0.05 : 0));
                 l.mc = bom::LineDescription(l.mltz, "", l.mf, l.kz);
@@ -851,7 +869,8 @@ class OrderWriter {
             l.clbm = a.code;
             l.sfyt = "否";
             l.bw = a.part;
-            l.ys = state::writeCommaList({colours_[static_cast<std::size_t>(id) % colours_.size()]});
+            l.ys =
+                state::writeCommaList({colours_[static_cast<std::size_t>(id) % colours_.size()]});
             l.cm = sizeGroup(id % 2 == 0);
             l.sl = a.formula;
             l.mc = bom::LineDescription("", "", "", "");
@@ -903,18 +922,16 @@ class OrderWriter {
             const std::vector<int>& pool = outsourced             ? m_.contractors
                                            : l.dylx == "经销面料" ? m_.fabricSuppliers
                                                                   : m_.accessorySuppliers;
-            const Party& supplier =
-                m_.suppliers[static_cast<std::size_t>(pool[static_cast<std::size_t>(
-                    r_.skewed(static_cast<int>(pool.size())))])];
+            const Party& supplier = m_.suppliers[static_cast<std::size_t>(
+                pool[static_cast<std::size_t>(r_.skewed(static_cast<int>(pool.size())))])];
             double qty = round2(l.sl * total_);
             const std::int64_t entered = dayIn(day_ + 2, day_ + 6);
             const std::int64_t due = entered + r_.between(10, 35);
             const std::int64_t id = ++keys_.entry;
             const char* dyjd = outsourced ? kStages[stage++ % 3] : "订货";
-            w_.mfljh.add({id, number_, l.dylx, l.clbm, l.mf, l.kz, l.ys, qty, dyjd,
-                          supplier.code, outsourced ? Value(l.dyms) : Value(),
-                          Value(civilFromDays(due)), Value(civilFromDays(entered)),
-                          kStorekeeper});
+            w_.mfljh.add({id, number_, l.dylx, l.clbm, l.mf, l.kz, l.ys, qty, dyjd, supplier.code,
+                          outsourced ? Value(l.dyms) : Value(), Value(civilFromDays(due)),
+                          Value(civilFromDays(entered)), kStorekeeper});
             if (outsourced && complete)
                 w_.wxlc.add({number_, l.dylx, l.clbm, l.mf, l.kz, l.ys, dyjd, supplier.code, l.dyms,
                              qty, Value(civilFromDays(dayIn(entered, due))),
@@ -946,7 +963,8 @@ class OrderWriter {
     // route: every cell reported at the stage it has reached, a few at an earlier one too.
     void writeProgress() {
         for (int k = 0; k < 20 && !plans_.empty(); ++k) {
-            const PlanLine& p = plans_[static_cast<std::size_t>(r_.below(static_cast<int>(plans_.size())))];
+            const PlanLine& p =
+                plans_[static_cast<std::size_t>(r_.below(static_cast<int>(plans_.size())))];
             const std::int64_t d = dayIn(day_ + 7, day_ + 40);
             const double qty = round2(p.sl * (0.3 + 0.1 * r_.below(7)));
             w_.jhbhb.add({Value(civilFromDays(d)), std::to_string(p.id), qty, kPlanner,
@@ -959,8 +977,7 @@ class OrderWriter {
         // Old orders have shipped; younger ones stand somewhere along their route.
         const std::size_t reached =
             age > 75 ? stages.size() - 1
-                     : std::min<std::size_t>(stages.size() - 1,
-                                             static_cast<std::size_t>(age / 12));
+                     : std::min<std::size_t>(stages.size() - 1, static_cast<std::size_t>(age / 12));
         for (std::size_t i = 0; i < cells_.size(); ++i) {
             const Cell& c = cells_[i];
             const std::size_t at =
@@ -992,8 +1009,8 @@ class OrderWriter {
     int fc_ = 0, rs_ = 0, zs_ = 0;
 };
 
-constexpr const char* kOwnTables[] = {"xsdd", "khda", "gysda", "chfl", "clda", "ewbda", "lcda",
-                                      "wxdzb", "boms", "jhbs", "mfljh"};
+constexpr const char* kOwnTables[] = {"xsdd", "khda",  "gysda", "chfl", "clda", "ewbda",
+                                      "lcda", "wxdzb", "boms",  "jhbs", "mfljh"};
 
 }  // namespace
 
@@ -1075,8 +1092,7 @@ std::map<std::string, std::int64_t> FillDemo(db::Connection& conn, const DemoOpt
             month += 12;
             --year;
         }
-        const int lastDay =
-            monthIndex == months - 1 ? today.day : daysInMonth(year, month);
+        const int lastDay = monthIndex == months - 1 ? today.day : daysInMonth(year, month);
         // Days rise with the serial within the month, so numbers follow dates.
         const int ordersThisMonth = static_cast<int>(
             (static_cast<std::int64_t>(monthIndex + 1) * orders + months - 1) / months -
@@ -1084,12 +1100,13 @@ std::map<std::string, std::int64_t> FillDemo(db::Connection& conn, const DemoOpt
         const int serial = ++serials[monthIndex];
         // Each order a day within its share of the month.
         const int slot = std::max(1, lastDay / std::max(1, ordersThisMonth));
-        const int day = std::clamp(
-            1 + static_cast<int>(static_cast<std::int64_t>(serial - 1) * lastDay /
-                                 std::max(1, ordersThisMonth)) +
-                r.below(slot),
-            1, lastDay);
-        const std::string number = "KZD" + std::to_string(year) + padded(month, 2) + padded(serial, 3);
+        const int day = std::clamp(1 +
+                                       static_cast<int>(static_cast<std::int64_t>(serial - 1) *
+                                                        lastDay / std::max(1, ordersThisMonth)) +
+                                       r.below(slot),
+                                   1, lastDay);
+        const std::string number =
+            "KZD" + std::to_string(year) + padded(month, 2) + padded(serial, 3);
         const int fromNewest = orders - 1 - i;
         const Stage stage = fromNewest < tier       ? Stage::Entered
                             : fromNewest < 2 * tier ? Stage::Reviewed
