@@ -156,11 +156,12 @@ std::string requireClient(const std::string& name) {
 // The connection string of the server database, the password left out (it goes in the
 // environment).
 std::string conninfoWithoutPassword(const ServerLogin& login) {
-    return db::postgresConnInfo(login.server, "");
+    return db::postgresConnInfo(login.server, "", login.database, login.user);
 }
 
 std::unique_ptr<db::Connection> openServer(const ServerLogin& login) {
-    return db::Connection::openPostgres(db::postgresConnInfo(login.server, login.password));
+    return db::Connection::openPostgres(
+        db::postgresConnInfo(login.server, login.password, login.database, login.user));
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ std::string FindProgram(const std::string& name);
 struct ServerLogin {
     std::string server;
     std::string password;
+    std::string database = "wqdata";
+    std::string user = "wq";
 };
 
 // pg_dump in its custom format of the server database into target, in the snapshot the counts

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,56 @@ TEST_F(BackupTest, RestoreRoundTripAndRefusals) {
     EXPECT_THROW(ops::RestoreSqlite(dir_ / "notes.txt", fresh, true), ops::OpsError);
     auto restored = db::Connection::openSqlite(fresh.string());
     EXPECT_EQ(ops::CountRows(*restored), saved);
+}
+
+// pg_dump gets its arguments without a shell and the password only in its environment, where
+// the process list does not show it; without pg_dump the message names the package.
+TEST(ServerBackupTest, PasswordStaysOffTheCommandLine) {
+    const char* server = std::getenv("KORVELL_TEST_PG_SERVER");
+    if (!server || !*server) GTEST_SKIP() << "no PostgreSQL test server";
+    const fs::path dir =
+        fs::temp_directory_path() / ("korvell-pgdump-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    // A stand-in pg_dump that records what it was given and writes a dump header, with shell
+    // built-ins only (PATH holds nothing else while it runs).
+    {
+        std::ofstream script(dir / "bin" / "pg_dump");
+        script << "#!/bin/sh\n"
+                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"${0%/*}/args\"\n"
+                  "printf '%s' \"$PGPASSWORD\" > \"${0%/*}/password\"\n"
+                  "for a in \"$@\"; do case \"$a\" in --file=*) printf PGDMP > \"${a#--file=}\";; "
+                  "esac; done\n";
+    }
+    fs::permissions(dir / "bin" / "pg_dump", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::string password = "s3cret pw'\"$(x)";
+    const ops::ServerLogin login{server, password, "korvell_test", "wq"};
+
+    ::setenv("PATH", (dir / "bin").c_str(), 1);
+    ops::BackupPostgres(login, dir / "server.bak");
+    ::setenv("PATH", dir.c_str(), 1);  // no pg_dump there
+    try {
+        ops::BackupPostgres(login, dir / "other.bak");
+        ADD_FAILURE() << "a backup without pg_dump";
+    } catch (const ops::OpsError& e) {
+        EXPECT_NE(std::string(e.what()).find("postgresql-client"), std::string::npos) << e.what();
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string args = slurp(dir / "bin" / "args");
+    EXPECT_EQ(args.find("s3cret"), std::string::npos) << args;
+    EXPECT_NE(args.find("--format=custom\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("--snapshot="), std::string::npos) << args;
+    EXPECT_NE(args.find("dbname='korvell_test'"), std::string::npos) << args;
+    EXPECT_EQ(slurp(dir / "bin" / "password"), password);
+    EXPECT_EQ(ops::BackupKind(dir / "server.bak"), "pg_dump");
+    EXPECT_FALSE(fs::exists(dir / "other.bak"));
+    fs::remove_all(dir);
 }
 
 // The embedded database moved into a fresh PostgreSQL schema made by the program's init.
