@@ -695,10 +695,10 @@ class OrderWriter {
         const bool child = r_.chance(0.25);
         const std::vector<std::string>& allSizes = child ? m_.childSizes : m_.adultSizes;
         sizes_ = allSizes;
-        // Three to six colours, drawn from the palette without repeats.
+        // Three to seven colours, drawn from the palette without repeats.
         std::vector<std::string> palette = m_.colours;
         colours_.clear();
-        const int colourCount = r_.between(3, 6);
+        const int colourCount = r_.between(3, 7);
         for (int k = 0; k < colourCount; ++k) {
             const int at = r_.below(static_cast<int>(palette.size()));
             colours_.push_back(palette[static_cast<std::size_t>(at)]);
@@ -1043,7 +1043,7 @@ std::map<std::string, std::int64_t> FillDemo(db::Connection& conn, const DemoOpt
         explicit CacheSize(db::Connection& c) : conn(c) {
             if (conn.backend() != db::Backend::SQLite) return;
             before = conn.execNative("PRAGMA cache_size").at(0, 0).asInt();
-            conn.execNative("PRAGMA cache_size=-524288");
+            conn.execNative("PRAGMA cache_size=-262144");
         }
         ~CacheSize() {
             if (conn.backend() != db::Backend::SQLite) return;

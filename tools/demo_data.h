@@ -19,9 +19,10 @@
 
 namespace korvell::demo {
 
-// Orders at scale 1. Each order has, on average, about 27 matrix cells, 15 bill-of-materials
-// lines, 50 plan lines, 20 plan reports, 10 purchase entries, 20 receipts, 20 issues and 30
-// garment reports, so that scale N gives those figures times 12 × N.
+// Orders at scale 1. Each order that went all the way has about 30 matrix cells, 15
+// bill-of-materials lines, 50 plan lines, 20 plan reports, 10 purchase entries, 20 receipts,
+// 20 issues and 30 garment reports, so that scale N gives about those figures times 12 × N
+// (the newest 5% or so of a large scale stop at earlier steps).
 inline constexpr int kOrdersPerScale = 12;
 
 // Raised when the database already holds data of its own (any order, customer, supplier,
