@@ -27,6 +27,7 @@
 #include "state/data_module.h"
 #include "state/passwords.h"
 #include "state/settings.h"
+#include "state/user_settings.h"
 #include "tools/database_ops.h"
 #include "tools/demo_data.h"
 
@@ -265,6 +266,12 @@ int cmdConfig(const Options& o) {
     const fs::path ini = iniPath(o);
     state::ConnectionSettings s = state::readConnectionSettings(ini);
     s.server = *o.server;
+    // The program takes a relative file from its own folder, this tool from the folder of
+    // path.ini: the same folder for a path.ini beside the program, but not for the user's own
+    // file, which therefore names the file in full.
+    if (state::namesSqliteFile(s.server) && ini == state::userIniPath() &&
+        state::sqliteFilePath(s.server, {}).is_relative())
+        s.server = state::sqliteFilePath(s.server, ini.parent_path()).string();
     if (o.password) {
         s.scrambledPassword = state::ScramblePassword(*o.password);
     } else if (std::optional<std::string> typed = askDatabasePassword()) {

@@ -240,6 +240,29 @@ TEST_F(AdminToolTest, DemoBackupAndRestore) {
     }
 }
 
+// Without --ini the tool works on the file the program reads, the user's own when none sits
+// beside the programs, and says so; a relative database file is stored in full there, since
+// the program would look for it in its own folder.
+TEST_F(AdminToolTest, WithoutIniTheUsersOwnFile) {
+    const fs::path beside = fs::path(KORVELL_ADMIN_PATH).parent_path() / "path.ini";
+    if (fs::exists(beside)) GTEST_SKIP() << beside << " is there";
+    const fs::path config = dir_ / "config";
+    const std::string env = "HOME=" + shellQuote(dir_.string()) +
+                            " XDG_CONFIG_HOME=" + shellQuote(config.string()) + " ";
+    auto run = [&](const std::string& args) {
+        const std::string cmd = env + shellQuote(KORVELL_ADMIN_PATH) + " " + args +
+                                " </dev/null >" + shellQuote((dir_ / "out").string()) + " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << args << ": " << slurp(dir_ / "out");
+        return slurp(dir_ / "out");
+    };
+    const fs::path ini = config / "korvell" / "path.ini";
+    EXPECT_NE(run("config --server k.db").find(ini.string()), std::string::npos);
+    EXPECT_EQ(state::readConnectionSettings(ini).server, (config / "korvell" / "k.db").string());
+    EXPECT_NE(run("init").find("settings: " + ini.string()), std::string::npos);
+    EXPECT_TRUE(fs::exists(config / "korvell" / "k.db"));
+}
+
 TEST_F(AdminToolTest, MistakesAreReportedNotActedOn) {
     // No path.ini yet: nothing to connect to.
     ToolRun r = admin("sql", {"select 1 as x"});
