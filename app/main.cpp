@@ -1,11 +1,15 @@
 // Korvell管理软件: start-up and end of the desktop program.
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "app/subsystem_windows.h"
 #include "framework/qt_dialogs_window.h"
 #include "shell/startup_window.h"
+#include "state/settings.h"
+#include "state/user_settings.h"
 
 int main(int argc, char** argv) {
     korvell::shell::StartReadingFontConfiguration();
@@ -24,6 +28,16 @@ int main(int argc, char** argv) {
     if (const char* bench = std::getenv("KORVELL_BENCH_STARTUP"); bench && *bench) {
         options.benchStartup = true;
         if (const char* ini = std::getenv("KORVELL_BENCH_INI"); ini && *ini) options.iniPath = ini;
+    }
+    if (options.iniPath.empty()) {
+        // A program started for the first time on this account (no path.ini beside it, none of
+        // the user's own) gets the user's own file and an embedded database, so that it opens
+        // at the login rather than at a settings error.
+        try {
+            korvell::state::PrepareFirstStart(korvell::state::programDirectory());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "korvell: %s\n", e.what());
+        }
     }
     const int rc = korvell::shell::RunProgram(app, options);
     korvell::shell::WaitForFontConfiguration();

@@ -10,7 +10,8 @@ packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev libpq-dev 
           fonts-noto-cjk)
 if [ "$what" = test ]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev postgresql libfreexl-dev
-             xvfb xauth unzip zlib1g-dev poppler-utils)
+             xvfb xauth unzip zlib1g-dev dpkg-dev desktop-file-utils postgresql-client
+             poppler-utils)
 fi
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the program and starts it on the embedded database. On the first run it writes
-# path.ini beside the program, pointing at a database file in the user's data folder, and
-# creates that database; later runs keep both as they are.
+# Builds the program and starts it. Settings and data live outside the build folder, so a
+# clean build loses nothing: the program reads path.ini beside itself when there is one (as
+# earlier versions of this script left in build/release), otherwise the user's own
+# ~/.config/korvell/path.ini, which its first start writes together with an embedded database
+# in ~/.local/share/korvell.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run
@@ -10,19 +12,11 @@ build=${KORVELL_BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVELL_BUILD_TESTS=OFF -DKORVELL_BUILD_BENCH=OFF
 cmake --build "$build" -j"$(nproc)"
 
-datadir=${XDG_DATA_HOME:-$HOME/.local/share}/korvell
-mkdir -p "$datadir"
-dbfile="$datadir/korvell.db"
-ini="$build/path.ini"
-if [ ! -f "$ini" ]; then
-  # An embedded database has no password: nothing to ask for.
-  "$build/korvell-admin" config --ini "$ini" --server "$dbfile" --user admin </dev/null
+if [ -f "$build/path.ini" ]; then
+  echo "配置文件: $build/path.ini"
+else
+  echo "配置文件: ${XDG_CONFIG_HOME:-$HOME/.config}/korvell/path.ini"
 fi
-if [ ! -f "$dbfile" ]; then
-  "$build/korvell-admin" init --ini "$ini"
-fi
-echo "数据库: $dbfile"
-echo "配置文件: $ini"
 if [ -x "$build/korvell" ]; then
   exec "$build/korvell"
 fi

@@ -6,11 +6,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +27,9 @@
 #include "state/data_module.h"
 #include "state/passwords.h"
 #include "state/settings.h"
+#include "state/user_settings.h"
+#include "tools/database_ops.h"
+#include "tools/demo_data.h"
 
 namespace fs = std::filesystem;
 using namespace korvell;
@@ -43,8 +49,14 @@ constexpr const char* kMainHelp =
     "  sql      run one statement against the configured database and print the result\n"
     "  passwd   set an operator's password\n"
     "  hash-passwords  store every password still kept in the clear as a hash\n"
+    "  demo     fill an empty database with a small demonstration factory\n"
+    "  backup   copy the configured database to a file while the workstations work on\n"
+    "  restore  put a backup in place of the configured (empty) database\n"
+    "  copy     move the embedded database to a PostgreSQL server\n"
     "\n"
-    "FILE (--ini) defaults to path.ini in the folder of this program.\n"
+    "FILE (--ini) defaults to the file the program reads: path.ini beside the program when it\n"
+    "is there, otherwise the user's own $XDG_CONFIG_HOME/korvell/path.ini\n"
+    "(~/.config/korvell/path.ini). Every command says which file it used.\n"
     "Run 'korvell-admin COMMAND --help' for the options of a command.\n";
 
 constexpr const char* kConfigHelp =
@@ -99,13 +111,56 @@ constexpr const char* kHashPasswordsHelp =
     "program itself also hashes a plain password at its owner's next login. Prints how many\n"
     "passwords were hashed.\n";
 
+constexpr const char* kDemoHelp =
+    "usage: korvell-admin demo [--ini FILE] [--scale N]\n"
+    "\n"
+    "Fills the configured database, which must hold the schema and nothing else (run 'init'\n"
+    "first), with a small garment factory to try the program on: customers, suppliers, the\n"
+    "category tree, yarns, fabrics and accessories, colours and sizes, processes, operators\n"
+    "with rights (no passwords), and orders carried through review, route, bill of\n"
+    "materials, the five plans, purchase, receipts, issues and progress reports, dated up to\n"
+    "today. --scale N makes N times as many orders (12 each) and more master data. Prints the\n"
+    "rows written per table.\n";
+
+constexpr const char* kBackupHelp =
+    "usage: korvell-admin backup [--ini FILE] BACKUP\n"
+    "\n"
+    "Writes a consistent copy of the configured database to BACKUP while the workstations go\n"
+    "on working. An embedded database is copied with SQLite's online backup and checked\n"
+    "(integrity_check); a server database is written by pg_dump in its custom format (package\n"
+    "postgresql-client), in the same snapshot the counts are read in. Prints the rows per\n"
+    "table. BACKUP is replaced only once the new copy is complete.\n";
+
+constexpr const char* kRestoreHelp =
+    "usage: korvell-admin restore [--ini FILE] [--force] BACKUP\n"
+    "\n"
+    "Puts BACKUP (made by 'backup' from the same kind of database) in place of the configured\n"
+    "database. A database that already has tables is refused unless --force is given, which\n"
+    "replaces everything in it (all data is lost). Prints the rows per table. Workstations\n"
+    "should be closed while a database is restored.\n";
+
+constexpr const char* kCopyHelp =
+    "usage: korvell-admin copy [--ini FILE] --to HOST[:PORT] [--password TEXT] [--yes]\n"
+    "\n"
+    "Copies every table of the configured embedded database into the PostgreSQL database\n"
+    "wqdata (role wq) on HOST, in one transaction: the server database must have been made\n"
+    "with 'init' and hold no data yet (a database with data is refused). Keys are kept and\n"
+    "the server's counters set past them; the rows per table are compared before the copy is\n"
+    "committed. The password of role wq is asked for on the terminal without echo (or read\n"
+    "as one line from standard input). On success it offers to switch path.ini to the\n"
+    "server (--yes switches without asking; from standard input a line 'y' answers yes).\n"
+    "The embedded database stays as it is.\n";
+
 struct Options {
     bool help = false;
     std::optional<std::string> ini;
     std::optional<std::string> server;
     std::optional<std::string> password;
     std::optional<std::string> user;
+    std::optional<std::string> scale;
+    std::optional<std::string> to;
     bool force = false;
+    bool yes = false;
     std::vector<std::string> positional;
 };
 
@@ -142,6 +197,10 @@ Options parseOptions(const std::vector<std::string>& args, std::size_t first,
             o.force = true;
             continue;
         }
+        if (a == "--yes" && takes("--yes")) {
+            o.yes = true;
+            continue;
+        }
         std::string name = a;
         std::optional<std::string> value;
         if (auto eq = a.find('='); eq != std::string::npos) {
@@ -157,6 +216,8 @@ Options parseOptions(const std::vector<std::string>& args, std::size_t first,
         if (name == "--server") o.server = *value;
         if (name == "--password") o.password = *value;
         if (name == "--user") o.user = *value;
+        if (name == "--scale") o.scale = *value;
+        if (name == "--to") o.to = *value;
     }
     return o;
 }
@@ -205,6 +266,12 @@ int cmdConfig(const Options& o) {
     const fs::path ini = iniPath(o);
     state::ConnectionSettings s = state::readConnectionSettings(ini);
     s.server = *o.server;
+    // The program takes a relative file from its own folder, this tool from the folder of
+    // path.ini: the same folder for a path.ini beside the program, but not for the user's own
+    // file, which therefore names the file in full.
+    if (state::namesSqliteFile(s.server) && ini == state::userIniPath() &&
+        state::sqliteFilePath(s.server, {}).is_relative())
+        s.server = state::sqliteFilePath(s.server, ini.parent_path()).string();
     if (o.password) {
         s.scrambledPassword = state::ScramblePassword(*o.password);
     } else if (std::optional<std::string> typed = askDatabasePassword()) {
@@ -223,6 +290,7 @@ int cmdInit(const Options& o) {
     }
     if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional.front()};
     const fs::path ini = iniPath(o);
+    std::cout << "settings: " << ini.string() << "\n";
     auto conn = openConfigured(ini);
     if (schema::hasTables(*conn)) {
         if (!o.force) {
@@ -367,6 +435,168 @@ int cmdHashPasswords(const Options& o) {
     return kOk;
 }
 
+void printCounts(const std::map<std::string, std::int64_t>& counts) {
+    for (const auto& [table, rows] : counts)
+        std::cout << "  " << table << "\t" << rows << (rows == 1 ? " row" : " rows") << "\n";
+}
+
+int cmdDemo(const Options& o) {
+    if (o.help) {
+        std::cout << kDemoHelp;
+        return kOk;
+    }
+    if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional.front()};
+    int scale = 1;
+    if (o.scale) {
+        const std::string& t = *o.scale;
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), scale);
+        if (t.empty() || ec != std::errc() || end != t.data() + t.size() || scale < 1)
+            throw UsageError{"--scale needs a whole number of 1 or more"};
+    }
+    const fs::path ini = iniPath(o);
+    auto conn = openConfigured(ini);
+    if (!schema::hasTables(*conn)) {
+        std::cerr << "korvell-admin: the database has no tables; run 'korvell-admin init' first\n";
+        return kFailed;
+    }
+    std::cout << "settings: " << ini.string() << "\n" << std::flush;
+    const bool tty = ::isatty(STDERR_FILENO);
+    std::map<std::string, std::int64_t> counts;
+    try {
+        counts = demo::FillDemo(
+            *conn, scale, [tty](std::string_view step, std::size_t done, std::size_t total) {
+                if (!tty || total == 0) return;
+                std::cerr << "\r" << step << " " << done << "/" << total << std::flush;
+            });
+    } catch (const demo::DemoError& e) {
+        std::cerr << "korvell-admin: " << e.what() << "; nothing was changed\n";
+        return kFailed;
+    }
+    if (tty) std::cerr << "\n";
+    std::cout << "wrote the demo data:\n";
+    printCounts(counts);
+    return kOk;
+}
+
+// The database path.ini names, for the commands that handle the database as a whole.
+struct Configured {
+    fs::path ini;
+    std::string server;
+    std::string password;
+    bool embedded = false;
+    fs::path file;  // the SQLite file when embedded
+};
+
+Configured readConfigured(const Options& o) {
+    Configured c;
+    c.ini = iniPath(o);
+    std::cout << "settings: " << c.ini.string() << "\n";
+    state::ConnectionSettings s = state::readConnectionSettings(c.ini);
+    if (s.server.empty()) {
+        throw std::runtime_error(c.ini.string() +
+                                 " names no database (key 路径 of section 软件); run "
+                                 "'korvell-admin config --server VALUE' first");
+    }
+    c.server = s.server;
+    c.password = state::UnscramblePassword(s.scrambledPassword);
+    c.embedded = state::namesSqliteFile(s.server);
+    if (c.embedded) c.file = state::sqliteFilePath(s.server, c.ini.parent_path());
+    std::cout << "database: " << (c.embedded ? c.file.string() : s.server + " (wqdata)") << "\n"
+              << std::flush;
+    return c;
+}
+
+int cmdBackup(const Options& o) {
+    if (o.help) {
+        std::cout << kBackupHelp;
+        return kOk;
+    }
+    if (o.positional.size() != 1) throw UsageError{"backup needs one BACKUP file"};
+    const fs::path target = fs::absolute(o.positional[0]).lexically_normal();
+    const Configured c = readConfigured(o);
+    const ops::TableCounts counts = c.embedded
+                                        ? ops::BackupSqlite(c.file, target)
+                                        : ops::BackupPostgres({c.server, c.password}, target);
+    std::cout << "backed up to " << target.string() << ":\n";
+    printCounts(counts);
+    return kOk;
+}
+
+int cmdRestore(const Options& o) {
+    if (o.help) {
+        std::cout << kRestoreHelp;
+        return kOk;
+    }
+    if (o.positional.size() != 1) throw UsageError{"restore needs one BACKUP file"};
+    const fs::path backup = fs::absolute(o.positional[0]).lexically_normal();
+    if (!fs::exists(backup)) throw std::runtime_error(backup.string() + " does not exist");
+    const Configured c = readConfigured(o);
+    const ops::TableCounts counts =
+        c.embedded ? ops::RestoreSqlite(backup, c.file, o.force)
+                   : ops::RestorePostgres({c.server, c.password}, backup, o.force);
+    std::cout << "restored " << backup.string() << ":\n";
+    printCounts(counts);
+    return kOk;
+}
+
+// A yes from the terminal, or a line "y"/"yes" on standard input.
+bool confirm(const std::string& question) {
+    std::cerr << question << " [y/N] " << std::flush;
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+        std::cerr << "\n";
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line == "y" || line == "Y" || line == "yes" || line == "是";
+}
+
+int cmdCopy(const Options& o) {
+    if (o.help) {
+        std::cout << kCopyHelp;
+        return kOk;
+    }
+    if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional.front()};
+    if (!o.to || o.to->empty()) throw UsageError{"copy needs --to HOST[:PORT]"};
+    if (state::namesSqliteFile(*o.to))
+        throw UsageError{"--to names a PostgreSQL server, written HOST or HOST:PORT"};
+    const Configured c = readConfigured(o);
+    if (!c.embedded) {
+        std::cerr << "korvell-admin: the configured database is already on a server; copy "
+                     "moves an embedded database\n";
+        return kFailed;
+    }
+    std::string password;
+    if (o.password) {
+        password = *o.password;
+    } else if (::isatty(STDIN_FILENO)) {
+        password = readHidden(("Database password of role wq on " + *o.to + ": ").c_str());
+    } else if (!std::getline(std::cin, password)) {
+        password.clear();
+    } else if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    auto source = db::Connection::openSqlite(c.file.string());
+    auto target = state::openDatabase(*o.to, password, c.ini.parent_path());
+    std::vector<std::string> skipped;
+    const ops::TableCounts counts = ops::CopyDatabase(*source, *target, &skipped);
+    std::cout << "copied to " << *o.to << " (rows per table, the same on both sides):\n";
+    printCounts(counts);
+    for (const std::string& t : skipped) std::cout << "  not copied: " << t << "\n";
+    std::cout << std::flush;
+    if (o.yes || confirm("Switch " + c.ini.string() + " to the server " + *o.to + "?")) {
+        state::ConnectionSettings s = state::readConnectionSettings(c.ini);
+        s.server = *o.to;
+        s.scrambledPassword = state::ScramblePassword(password);
+        state::writeConnectionSettings(c.ini, s);
+        std::cout << "switched " << c.ini.string() << " to " << *o.to << "\n";
+    } else {
+        std::cout << c.ini.string() << " still names the embedded database; switch later with "
+                  << "'korvell-admin config --server " << *o.to << "'\n";
+    }
+    return kOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -390,6 +620,11 @@ int main(int argc, char** argv) {
         if (command == "passwd") return cmdPasswd(parseOptions(args, 2, {"--ini"}, false));
         if (command == "hash-passwords")
             return cmdHashPasswords(parseOptions(args, 2, {"--ini"}, false));
+        if (command == "demo") return cmdDemo(parseOptions(args, 2, {"--ini", "--scale"}, false));
+        if (command == "backup") return cmdBackup(parseOptions(args, 2, {"--ini"}, false));
+        if (command == "restore") return cmdRestore(parseOptions(args, 2, {"--ini"}, true));
+        if (command == "copy")
+            return cmdCopy(parseOptions(args, 2, {"--ini", "--to", "--password", "--yes"}, false));
         std::cerr << "korvell-admin: unknown command '" << command << "'\n\n" << kMainHelp;
         return kUsage;
     } catch (const UsageError& e) {

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "state/user_settings.h"
+
 namespace korvell::state {
 
 namespace {
@@ -115,7 +117,7 @@ std::filesystem::path programDirectory() {
 }
 
 std::filesystem::path defaultIniPath() {
-    return programDirectory() / "path.ini";
+    return resolveIniPath(programDirectory());
 }
 
 std::string gbkToUtf8(std::string_view gbk) {
@@ -245,6 +247,11 @@ std::string IniFile::toUtf8() const {
 
 void IniFile::save(const std::filesystem::path& path) const {
     const std::string bytes = utf8ToGbk(toUtf8());
+    // The per-user file's folder may not exist yet.
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+    }
     // Readable by its owner only: the database password in it is scrambled, not encrypted. A
     // file an older version left readable to all is narrowed before anything is written.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

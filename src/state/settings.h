@@ -32,7 +32,9 @@ std::string UnscramblePassword(std::string_view stored);
 // (its UTF-8 bytes, so any character survives the round trip).
 std::string ScramblePassword(std::string_view plain);
 
-// The folder that holds the running program (from /proc/self/exe), and path.ini in it.
+// The folder that holds the running program (from /proc/self/exe), and the path.ini the
+// program reads: the one in that folder when it is there, else the user's own
+// (state/user_settings.h).
 std::filesystem::path programDirectory();
 std::filesystem::path defaultIniPath();
 

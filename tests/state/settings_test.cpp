@@ -4,10 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "db/connection.h"
+#include "state/user_settings.h"
 
 namespace korvell::state {
 namespace {
@@ -162,6 +169,96 @@ TEST_F(IniTest, TextGbkCannotHoldIsRefused) {
     EXPECT_THROW(writeConnectionSettings(path_, {"😀.db", "", ""}), SettingsError);
     writeBytes("[\xff\xff]\r\n");  // not GBK
     EXPECT_THROW(readConnectionSettings(path_), SettingsError);
+}
+
+// Sets environment variables for one test and puts the old values back after it.
+class ScopedEnv {
+  public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Which file a program reads, and what its first start leaves behind.
+class SettingsPlaceTest : public IniTest {
+  protected:
+    void SetUp() override {
+        IniTest::SetUp();
+        programDir_ = dir_ / "bin";
+        fs::create_directories(programDir_);
+        env_.set("HOME", (dir_ / "home").c_str());
+        env_.set("XDG_CONFIG_HOME", (dir_ / "config").c_str());
+        env_.set("XDG_DATA_HOME", (dir_ / "data").c_str());
+    }
+    ScopedEnv env_;
+    fs::path programDir_;
+};
+
+TEST_F(SettingsPlaceTest, UserFileUnlessOneSitsBesideTheProgram) {
+    struct Case {
+        const char* configHome;  // XDG_CONFIG_HOME; null: unset
+        const char* expected;    // below the test folder
+    };
+    const std::string config = (dir_ / "config").string();
+    const Case cases[] = {
+        {config.c_str(), "config/korvell/path.ini"},
+        {nullptr, "home/.config/korvell/path.ini"},
+        {"", "home/.config/korvell/path.ini"},
+        {"relative/config", "home/.config/korvell/path.ini"},  // not absolute: ignored
+    };
+    for (const Case& c : cases) {
+        env_.set("XDG_CONFIG_HOME", c.configHome);
+        EXPECT_EQ(resolveIniPath(programDir_), dir_ / c.expected)
+            << (c.configHome ? c.configHome : "unset");
+    }
+    // A portable copy: path.ini beside the program wins.
+    writeConnectionSettings(programDir_ / "path.ini", {"here.db", "", ""});
+    EXPECT_EQ(resolveIniPath(programDir_), programDir_ / "path.ini");
+}
+
+TEST_F(SettingsPlaceTest, FirstStartWritesTheUserFileAndItsDatabaseOnce) {
+    const fs::path ini = PrepareFirstStart(programDir_);
+    EXPECT_EQ(ini, dir_ / "config/korvell/path.ini");
+    const ConnectionSettings s = readConnectionSettings(ini);
+    const fs::path db = dir_ / "data/korvell/korvell.db";
+    EXPECT_EQ(s.server, db.string());
+    EXPECT_EQ(s.user, "admin");
+    EXPECT_EQ(UnscramblePassword(s.scrambledPassword), "");
+    {
+        auto conn = db::Connection::openSqlite(db.string());
+        EXPECT_EQ(conn->execNative("SELECT xmz FROM xtsz WHERE xmm = '版本'").at(0, 0).asString(),
+                  "0.95");
+        conn->execNative("UPDATE xtsz SET xmz = 'kept' WHERE xmm = '单位名称'");
+    }
+    // Later starts leave the file and the database as they are.
+    writeConnectionSettings(ini, {db.string(), "", "zhangsan"});
+    EXPECT_EQ(PrepareFirstStart(programDir_), ini);
+    EXPECT_EQ(readConnectionSettings(ini).user, "zhangsan");
+    auto conn = db::Connection::openSqlite(db.string());
+    EXPECT_EQ(conn->execNative("SELECT xmz FROM xtsz WHERE xmm = '单位名称'").at(0, 0).asString(),
+              "kept");
+
+    // With path.ini beside the program nothing is made for the user.
+    fs::remove_all(dir_ / "config");
+    writeConnectionSettings(programDir_ / "path.ini", {"here.db", "", ""});
+    EXPECT_EQ(PrepareFirstStart(programDir_), programDir_ / "path.ini");
+    EXPECT_FALSE(fs::exists(dir_ / "config"));
 }
 
 }  // namespace

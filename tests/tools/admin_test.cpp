@@ -186,12 +186,81 @@ TEST_F(AdminToolTest, PostgresRoundTrip) {
 }
 
 TEST_F(AdminToolTest, EveryCommandHasHelp) {
-    for (const char* command : {"config", "init", "sql", "passwd", "hash-passwords"}) {
+    for (const char* command : {"config", "init", "sql", "passwd", "hash-passwords", "demo",
+                                "backup", "restore", "copy"}) {
         ToolRun r = admin(command, {"--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_EQ(r.out.rfind(std::string("usage: korvell-admin ") + command, 0), 0u) << r.out;
     }
     EXPECT_FALSE(fs::exists(ini_));  // --help touches nothing
+}
+
+// An office's whole-database commands on an embedded database, each naming the settings file
+// it used and printing rows per table.
+TEST_F(AdminToolTest, DemoBackupAndRestore) {
+    ASSERT_EQ(admin("config", {"--server", "korvell.db"}).status, 0);
+    ASSERT_EQ(admin("init").status, 0);
+    ToolRun r = admin("demo");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("settings: " + ini_), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  xsdd\t12 rows\n"), std::string::npos) << r.out;
+    r = admin("demo");  // not into a database with data
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("already holds data"), std::string::npos) << r.err;
+
+    const std::string backup = (dir_ / "k.bak").string();
+    r = admin("backup", {backup});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  xsdd\t12 rows\n"), std::string::npos) << r.out;
+
+    r = admin("restore", {backup});  // the configured database has tables
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+
+    // Into another computer's empty database.
+    const std::string other = (dir_ / "other.ini").string();
+    ASSERT_EQ(admin("config", {"--ini", other, "--server", "other.db"}).status, 0);
+    r = admin("restore", {"--ini", other, backup});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("settings: " + other), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  xsdd\t12 rows\n"), std::string::npos) << r.out;
+    r = admin("sql", {"--ini", other, "select count(*) as n from v_xsddsel"});
+    EXPECT_EQ(r.out, "n\n12\n");
+
+    const std::vector<std::pair<std::vector<std::string>, int>> refused = {
+        {{"demo", "--scale", "0"}, 2},
+        {{"copy"}, 2},                      // no --to
+        {{"copy", "--to", "other.db"}, 2},  // a file is no server
+        {{"backup"}, 2},                    // no file
+        {{"restore", (dir_ / "none.bak").string()}, 1},
+    };
+    for (const auto& [words, status] : refused) {
+        r = admin(words[0], std::vector<std::string>(words.begin() + 1, words.end()));
+        EXPECT_EQ(r.status, status) << words[0] << ": " << r.err;
+    }
+}
+
+// Without --ini the tool works on the file the program reads, the user's own when none sits
+// beside the programs, and says so; a relative database file is stored in full there, since
+// the program would look for it in its own folder.
+TEST_F(AdminToolTest, WithoutIniTheUsersOwnFile) {
+    const fs::path beside = fs::path(KORVELL_ADMIN_PATH).parent_path() / "path.ini";
+    if (fs::exists(beside)) GTEST_SKIP() << beside << " is there";
+    const fs::path config = dir_ / "config";
+    const std::string env = "HOME=" + shellQuote(dir_.string()) +
+                            " XDG_CONFIG_HOME=" + shellQuote(config.string()) + " ";
+    auto run = [&](const std::string& args) {
+        const std::string cmd = env + shellQuote(KORVELL_ADMIN_PATH) + " " + args +
+                                " </dev/null >" + shellQuote((dir_ / "out").string()) + " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << args << ": " << slurp(dir_ / "out");
+        return slurp(dir_ / "out");
+    };
+    const fs::path ini = config / "korvell" / "path.ini";
+    EXPECT_NE(run("config --server k.db").find(ini.string()), std::string::npos);
+    EXPECT_EQ(state::readConnectionSettings(ini).server, (config / "korvell" / "k.db").string());
+    EXPECT_NE(run("init").find("settings: " + ini.string()), std::string::npos);
+    EXPECT_TRUE(fs::exists(config / "korvell" / "k.db"));
 }
 
 TEST_F(AdminToolTest, MistakesAreReportedNotActedOn) {
