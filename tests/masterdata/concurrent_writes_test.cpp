@@ -185,6 +185,28 @@ TEST_P(ConcurrentWritesTest, DeleteWaitsForWhatIsAddedUnderTheRecordAndKeepsIt) 
         EXPECT_EQ(count("khda"), 1);
         EXPECT_EQ(otherMessages(), std::vector<std::string>{"该客户已经使用，不可删除!!"});
     }
+    // A purchase plan entry and an outsourced process report naming the supplier, each written
+    // under the order's key and then the supplier's, as the booking dialogs write them.
+    conn().exec("insert into gysda (gysbm, gysmc) values ('G1', '供应商')");
+    for (const char* insert : {"insert into mfljh (ddh, clbm, gysbm) values ('D1', 'M1', 'G1')",
+                               "insert into wxlc (ddh, clbm, gysbm) values ('D1', 'M1', 'G1')"}) {
+        SCOPED_TRACE(insert);
+        other->dialogs.clear();
+        TFgysEditlb list(other->ctx);
+        list.FormShow();
+        other->dialogs.answer(Answer::Ok);
+        {
+            db::Transaction tx(*holder);
+            db::lockKey(*holder, "xsdd", "D1");
+            db::lockKey(*holder, "gysda", "G1");
+            holder->exec(insert);
+            test::runWhileHolding(*holder, tx, other->dm.conn(), [&] { list.DeleteClick(); });
+        }
+        EXPECT_EQ(count("gysda"), 1);
+        EXPECT_EQ(otherMessages(), std::vector<std::string>{"该供应商已经使用，不可删除!!"});
+        conn().exec("delete from mfljh");
+        conn().exec("delete from wxlc");
+    }
     // A bill of materials naming the material.
     {
         other->dialogs.clear();
