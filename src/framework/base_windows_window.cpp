@@ -116,16 +116,6 @@ ToolButtonBar::ToolButtonBar(PictureList pictures, int rows, QWidget* parent)
         rows_.push_back(bar);
     }
     setFixedHeight(rows == 1 ? 44 : 42 * rows);
-    // Ctrl+P prints, within the window the bar belongs to (several child windows each have one).
-    if (parent) {
-        auto* print = new QShortcut(QKeySequence::Print, parent);
-        print->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(print, &QShortcut::activated, this, [this] {
-            for (const Entry& e : buttons_)
-                if (e.name == "BtnPrint" && e.action->isVisible() && e.button->isEnabled())
-                    e.button->click();
-        });
-    }
 }
 
 void ToolButtonBar::build(const std::vector<ToolButton>& buttons) {
@@ -153,7 +143,6 @@ void ToolButtonBar::build(const std::vector<ToolButton>& buttons) {
         button->setObjectName(qs(b.name));
         button->setText(qs(b.caption));
         button->setAccessibleName(qs(b.caption));
-        if (b.name == "BtnPrint") button->setToolTip(qs(b.caption) + QStringLiteral(" (Ctrl+P)"));
         button->setIcon(ToolPicture(pictures_, b.picture));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);

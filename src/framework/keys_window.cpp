@@ -24,6 +24,9 @@ const std::vector<ToolShortcut>& ToolShortcuts() {
         // Document screens.
         {"BtnPrint", {QKeySequence(Qt::CTRL | Qt::Key_P)}},
         {"BtnPrintPreview", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}},
+        // A list's printout of the focused order (打印记要, 打印计划) opens in the preview.
+        {"BtnBomSheet", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}},
+        {"BtnPlanSheet", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}},
         {"BtnInsertRecord", {QKeySequence(Qt::CTRL | Qt::Key_N)}},
         {"BtnEdit", {QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_E)}},
         {"BtnSave", {QKeySequence(Qt::CTRL | Qt::Key_S)}},

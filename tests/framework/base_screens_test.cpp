@@ -388,11 +388,15 @@ TEST_P(DocumentTest, ToolBarAndExit) {
               (std::vector<std::string>{"打印", "预览", "|", "新单", "删除", "修改", "保存", "放弃",
                                         "删行", "|", "首张", "上张", "下张", "末张", "|", "退出"}));
     // Commands the document screen has not bound do nothing.
-    for (const char* name : {"BtnPrint", "BtnInsertRecord", "BtnSave", "BtnUndo", "BtnNextRecord"})
+    for (const char* name : {"BtnInsertRecord", "BtnSave", "BtnUndo", "BtnNextRecord"})
         EXPECT_TRUE(doc.ToolButtonClick(name)) << name;
     EXPECT_FALSE(doc.closed());
     EXPECT_EQ(stored().size(), 3u);
     EXPECT_TRUE(dialogs.shown.empty());
+    // A document screen that describes no printout says so instead of printing an empty page.
+    EXPECT_TRUE(doc.ToolButtonClick("BtnPrint"));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "没有可打印的数据！");
     doc.ToolButtonClick("BtnExit");
     EXPECT_TRUE(doc.closed());
 }

@@ -80,7 +80,9 @@ Messages::Messages() {
             if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
             box->setProperty("answered", true);
             texts_ << box->windowTitle() + QStringLiteral(": ") + box->text();
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+            if (QAbstractButton* preferred = box->button(preferred_))
+                preferred->click();
+            else if (QAbstractButton* yes = box->button(QMessageBox::Yes))
                 yes->click();
             else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
                 ok->click();

@@ -14,6 +14,7 @@
 //         QCOMPARE(messages.take(), QStringList{QStringLiteral("注意: ...")});
 //     }
 
+#include <QMessageBox>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -65,12 +66,15 @@ class Messages {
     Messages();
     // What was shown since the last take().
     QStringList take();
+    // Questions are answered Yes (else OK) unless another button is preferred from now on.
+    void prefer(QMessageBox::StandardButton button) { preferred_ = button; }
     // "caption: text" of a box under the program's title (the caption of plain notices).
     static QString underProgramTitle(const QString& text);
 
   private:
     QTimer timer_;
     QStringList texts_;
+    QMessageBox::StandardButton preferred_ = QMessageBox::Yes;
 };
 
 // Saves a picture of a widget when KORVELL_GUI_SHOTS names a folder (to look at the layout).

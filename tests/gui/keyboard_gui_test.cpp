@@ -588,7 +588,7 @@ void KeyboardGuiTest::planQuantitySetThroughAccessibilityCounts() {
                           QStringLiteral("321.5"));
         QCOMPARE(d->quantityBox()->text(), QStringLiteral("321.5"));
         d->confirmButton()->click();
-        QCOMPARE(grid->model()->displayText(1, quantity), QStringLiteral("321.5"));
+        QCOMPARE(grid->model()->displayText(1, quantity), QStringLiteral("321.50"));
         // The row reached by the keys fills the quantity box, as a click does.
         clickRow(grid, 1);
         const QString second = d->quantityBox()->text();
@@ -602,12 +602,14 @@ void KeyboardGuiTest::planQuantitySetThroughAccessibilityCounts() {
         QTest::keyClick(grid->view(), Qt::Key_Up);
         QCOMPARE(d->quantityBox()->text(), first);
         done = true;
+        // The confirmed quantity is an unsaved edit: leave without saving it.
+        messages.prefer(QMessageBox::No);
         d->reject();
     });
     press(list, framework::TFBaseEditlb::kAdd);
     QVERIFY(done);
     QVERIFY(gui_.exit(list));
-    QCOMPARE(messages.take(), QStringList());
+    QCOMPARE(messages.take(), QStringList{QStringLiteral("友情提示: 数据已修改，是否保存？")});
 }
 
 void KeyboardGuiTest::gridCellsAreFocusedOnlyWithTheGrid() {
