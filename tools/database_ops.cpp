@@ -281,7 +281,18 @@ TableCounts BackupPostgres(const ServerLogin& login, const fs::path& target) {
     conn->execNative("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     const std::string snapshot =
         conn->execNative("SELECT pg_export_snapshot()").at(0, 0).asString();
-    const TableCounts counts = CountRows(*conn);
+    // A table that another program sharing the schema drops while the counts run is left out
+    // of them instead of failing the backup.
+    TableCounts counts;
+    for (const std::string& t : ProgramTables(*conn)) {
+        conn->execNative("SAVEPOINT counting");
+        try {
+            counts[t] = conn->execNative("SELECT COUNT(*) FROM " + t).at(0, 0).asInt();
+            conn->execNative("RELEASE SAVEPOINT counting");
+        } catch (const db::DbError&) {
+            conn->execNative("ROLLBACK TO SAVEPOINT counting");
+        }
+    }
     const fs::path part = target.string() + ".part";
     std::error_code ec;
     fs::remove(part, ec);
