@@ -10,7 +10,7 @@
 namespace korvell::bom {
 
 // The order's header, its route and allowances (负次, 染损, 织损, 织比, 落水定型) and every line
-// with material code, name and spec, width, weight, consumption, colours, sizes, part, yarn and
+// with material code, name and 规格 (grade), width, weight, consumption, colours, sizes, part, yarn and
 // yarn quantity, in the editor's formats. noData when the order has no bill of materials.
 framework::PrintDocument BomSheet(db::Connection& conn, const std::string& order);
 
