@@ -43,11 +43,11 @@
 #include "orders/order_entry.h"
 #include "plans/plan_generation.h"
 #include "progress/process_reports.h"
-#include "scale_data.h"
 #include "schema/schema.h"
 #include "shell/main_window.h"
 #include "state/data_module.h"
 #include "state/shared_state.h"
+#include "tools/demo_data.h"
 
 using namespace korvell;
 using Clock = std::chrono::steady_clock;
@@ -58,8 +58,16 @@ constexpr double kWaitGoalMs = 150;
 constexpr double kPanelThreadGoalMs = 16;
 constexpr double kRatioGoal = 2.0;
 constexpr double kMemoryGoalMb = 300;
-// Bump when the generated data changes, so that stored databases are built again.
-constexpr int kDataVersion = 2;  // 2: indexes of the archives and the panels
+// Bump when the generated data changes, so that stored databases are built again. The tag
+// also names the generator, so that a database another generator made is never reused.
+constexpr int kDataVersion = 3;  // 3: the demo generator
+constexpr const char* kGenerator = "demo";
+
+// The database a run works on.
+struct ScaleData {
+    int orders = 0;
+    std::string middleOrder;  // an order a third of the way in, with plans and receipts
+};
 
 // Nobody at the keyboard: questions answer OK, pickers pick pickOrder (order picker) or
 // nothing, progress runs to the end.
@@ -101,7 +109,7 @@ struct Workstation {
     state::DataModule dm;
     BenchDialogs dialogs;
     framework::AppContext ctx{shared, dm, dialogs};
-    bench::ScaleData data;
+    ScaleData data;
     std::unique_ptr<framework::ScreenModel> held;  // a screen left open between steps
     shell::TFMain::PanelData panels;
 
@@ -342,7 +350,12 @@ double memoryWithEveryList(Workstation& w) {
 }
 
 std::string scaleTag(int orders) {
-    return std::to_string(orders) + "_v" + std::to_string(kDataVersion);
+    return std::to_string(orders) + "_" + kGenerator + "_v" + std::to_string(kDataVersion);
+}
+
+// The demo generator's scale for about that many orders.
+int demoScale(int orders) {
+    return std::max(1, (orders + demo::kOrdersPerScale - 1) / demo::kOrdersPerScale);
 }
 
 bool hasData(db::Connection& c, int orders) {
@@ -356,26 +369,37 @@ bool hasData(db::Connection& c, int orders) {
 
 void build(db::Connection& c, int orders, const char* backend) {
     const auto t0 = Clock::now();
-    std::fprintf(stderr, "%s: building %d orders ...", backend, orders);
+    const int scale = demoScale(orders);
+    std::fprintf(stderr, "%s: building %d orders (demo scale %d) ...", backend, orders, scale);
     schema::dropSchema(c);
     schema::createSchema(c);
-    bench::FillScaleData(
-        c, orders, [](const std::string& step) { std::fprintf(stderr, " %s", step.c_str()); });
+    int shown = -1;
+    const auto counts = demo::FillDemo(c, scale, [&](std::string_view step, std::size_t done, std::size_t total) {
+        if (total == 0) {
+            std::fprintf(stderr, " %.*s", static_cast<int>(step.size()), step.data());
+            return;
+        }
+        const int tenth = static_cast<int>(done * 10 / total);
+        if (tenth != shown) std::fprintf(stderr, " %d%%", tenth * 10);
+        shown = tenth;
+    });
+    // The planner's statistics, as a server's autovacuum keeps them on a database in use.
+    c.execNative("ANALYZE");
     c.execNative("INSERT INTO xtsz (xmm, xmz) VALUES ('bench_scale', '" + scaleTag(orders) + "')");
-    std::fprintf(stderr, " done in %.0f s\n", ms(Clock::now() - t0) / 1000);
+    std::fprintf(stderr, " done in %.0f s\n ", ms(Clock::now() - t0) / 1000);
+    for (const auto& [table, rows] : counts)
+        std::fprintf(stderr, " %s %lld", table.c_str(), static_cast<long long>(rows));
+    std::fprintf(stderr, "\n");
 }
 
-bench::ScaleData describe(db::Connection& c, int orders) {
-    bench::ScaleData d;
+ScaleData describe(db::Connection& c, int orders) {
+    ScaleData d;
     d.orders = orders;
-    auto one = [&](const std::string& sql) {
-        db::ResultSet r = c.execNative(sql);
-        return r.rowCount() ? r.at(0, 0).asString() : std::string();
-    };
-    d.firstOrder = one("SELECT min(djh) FROM xsdd");
-    d.lastOrder = one("SELECT max(djh) FROM xsdd");
-    d.middleOrder = one("SELECT ddh FROM jhb WHERE jhlx = '面料' ORDER BY ddh LIMIT 1 OFFSET " +
-                        std::to_string(orders / 3));
+    db::ResultSet r = c.execNative(
+        "SELECT ddh FROM jhb WHERE jhlx = '面料' ORDER BY ddh LIMIT 1 OFFSET " +
+        std::to_string(demoScale(orders) * demo::kOrdersPerScale / 3));
+    if (r.rowCount() == 0) throw std::runtime_error("no order with a plan in the database");
+    d.middleOrder = r.at(0, 0).asString();
     return d;
 }
 

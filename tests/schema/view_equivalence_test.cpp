@@ -1,6 +1,6 @@
 // The views as they are now return exactly what the views returned before they were rewritten
 // for large databases: every view, every column in the same order, the same rows (as a multiset,
-// or in order where the view orders its rows), on generated years of data plus a handful of rows
+// or in order where the view orders its rows), on the demo factory's data plus a handful of rows
 // that the rewritten joins could get wrong (keys stored as text that only look like a key, empty
 // sums, ties between reports of one day, orders reviewed twice, dates around today).
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/scale_data.h"
 #include "db/connection.h"
 #include "schema/old_views.h"
 #include "support/test_db.h"
+#include "tools/demo_data.h"
 
 namespace korvell {
 namespace {
@@ -141,7 +141,8 @@ class ViewEquivalenceTest : public test::DbTest {
 };
 
 TEST_P(ViewEquivalenceTest, EveryViewReturnsWhatItReturnedBefore) {
-    bench::FillScaleData(conn(), 150);
+    // Four dozen orders: most carried all the way, the newest stopped at each earlier step.
+    demo::FillDemo(conn(), 4);
     addAwkwardRows();
 
     int compared = 0;
