@@ -128,17 +128,21 @@ std::unique_ptr<RowStream> Connection::stream(std::string_view sql) {
     return s;
 }
 
-void Connection::drainStreams() {
+void Connection::drainStreams(bool readersToo) {
     // Draining removes nothing from the list; streams leave it when destroyed.
-    for (LiveStream* s : liveStreams_) s->drain();
+    for (LiveStream* s : liveStreams_)
+        if (readersToo || !s->onSessionOfItsOwn()) s->drain();
 }
 
 void Connection::detachStreams() {
     for (LiveStream* s : liveStreams_) {
-        try {
-            s->drain();
-        } catch (const DbError&) {
-            s->release();
+        // A stream on a session of its own goes on reading after the connection is gone.
+        if (!s->onSessionOfItsOwn()) {
+            try {
+                s->drain();
+            } catch (const DbError&) {
+                s->release();
+            }
         }
         s->conn_ = nullptr;
     }

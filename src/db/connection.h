@@ -109,8 +109,10 @@ class Connection {
     // A stream over one native statement; the default reads every row at once.
     virtual std::unique_ptr<RowStream> streamNative(std::string_view sql);
     // Backends that stream for real call this before running anything else, and
-    // detachStreams() before they close.
-    void drainStreams();
+    // detachStreams() before they close. Streams read on a session of their own hold up
+    // nothing here and are drained only when readersToo (before a statement whose locks
+    // would wait for their reads to end).
+    void drainStreams(bool readersToo = false);
     void detachStreams();
     friend class LiveStream;
     void streamOpened(class LiveStream* s) { liveStreams_.push_back(s); }
@@ -140,6 +142,9 @@ class LiveStream : public RowStream {
     void drain();
 
   protected:
+    // True when the statement runs on a session of its own, not on the connection's: it
+    // outlives the connection and holds up only statements that wait for its locks.
+    virtual bool onSessionOfItsOwn() const { return false; }
     // Reads up to maxRows rows from the statement; false when it is exhausted (and released).
     virtual bool readRows(std::vector<Value>& cells, std::size_t maxRows) = 0;
     // Releases the statement early.

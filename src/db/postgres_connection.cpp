@@ -356,6 +356,120 @@ class PgLiveStream final : public LiveStream {
     std::vector<Oid> types_;
 };
 
+// A second session on the same server for long reads: a list reads through a cursor there,
+// so the program's own session is free for the next statement at once, and the server makes
+// only the rows the grid asks for (a cursor's plan favours the first rows).
+struct PgReader {
+    PGconn* conn = nullptr;
+    std::uint64_t generation = 0;  // of the session settings it was opened with
+    PgReader() = default;
+    PgReader(const PgReader&) = delete;
+    PgReader& operator=(const PgReader&) = delete;
+    ~PgReader() {
+        if (conn) pq().PQfinish(conn);
+    }
+};
+
+constexpr const char* kCursorName = "korvell_list";
+// Rows fetched at most per round trip, however many the reader asks for.
+constexpr std::size_t kCursorFetchLimit = 8192;
+
+// The rows of a read through a cursor on a reader, fetched as the dataset asks for them. The
+// read's transaction (and so its view of the data) lasts until the last row was read or the
+// stream is let go; the reader is free for the next read after. The program's session drains
+// it only before a statement that would wait for the read's locks (see endsReads).
+class PgCursorStream final : public LiveStream {
+  public:
+    PgCursorStream(Connection& owner, std::shared_ptr<PgReader> reader, PgResult first,
+                   std::vector<ColumnInfo> columns, std::size_t asked)
+        : LiveStream(owner), reader_(std::move(reader)) {
+        columns_ = std::move(columns);
+        for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
+            types_.push_back(pq().PQftype(first.get(), c));
+        take(std::move(first), asked);
+    }
+    ~PgCursorStream() override { release(); }
+
+  protected:
+    bool onSessionOfItsOwn() const override { return true; }
+
+    bool readRows(std::vector<Value>& cells, std::size_t maxRows) override {
+        const auto& api = pq();
+        const int cols = static_cast<int>(columns_.size());
+        std::size_t n = 0;
+        while (n < maxRows) {
+            if (next_ >= rows_) {
+                if (exhausted_ || !reader_) break;
+                const std::size_t ask = std::min(maxRows - n, kCursorFetchLimit);
+                const std::string sql =
+                    "FETCH " + std::to_string(ask) + " FROM " + std::string(kCursorName);
+                PgResult r(api.PQexec(reader_->conn, sql.c_str()));
+                if (!r || api.PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+                    std::string msg = errorText(reader_->conn, r.get()), state = sqlState(r.get());
+                    release();
+                    throw DbError(msg, state);
+                }
+                take(std::move(r), ask);
+                continue;
+            }
+            const PGresult* r = current_.get();
+            const int end = next_ + static_cast<int>(std::min<std::size_t>(
+                                        maxRows - n, static_cast<std::size_t>(rows_ - next_)));
+            for (int row = next_; row < end; ++row)
+                for (int c = 0; c < cols; ++c) {
+                    if (api.PQgetisnull(r, row, c))
+                        cells.emplace_back();
+                    else
+                        cells.push_back(cellValue(api.PQgetvalue(r, row, c),
+                                                  api.PQgetlength(r, row, c), types_[c],
+                                                  columns_[c].kind));
+                }
+            n += static_cast<std::size_t>(end - next_);
+            next_ = end;
+        }
+        if (next_ >= rows_ && (exhausted_ || !reader_)) {
+            release();
+            return false;
+        }
+        return true;
+    }
+    void release() override {
+        endRead();
+        current_.reset();
+        rows_ = next_ = 0;
+    }
+
+  private:
+    // A fetch's rows; fewer than asked means the cursor has no more.
+    void take(PgResult r, std::size_t asked) {
+        rows_ = pq().PQntuples(r.get());
+        next_ = 0;
+        current_ = std::move(r);
+        if (static_cast<std::size_t>(rows_) < asked) {
+            exhausted_ = true;
+            endRead();
+        }
+    }
+    // Ends the read's transaction (the cursor goes with it); the rows fetched stay.
+    void endRead() {
+        if (!reader_) return;
+        PgResult r(pq().PQexec(reader_->conn, "ROLLBACK"));
+        if (!succeeded(r.get())) {
+            // A session that cannot end its transaction is of no use for the next read.
+            pq().PQfinish(reader_->conn);
+            reader_->conn = nullptr;
+        }
+        reader_.reset();
+    }
+
+    std::shared_ptr<PgReader> reader_;
+    PgResult current_;
+    std::vector<Oid> types_;
+    int rows_ = 0;
+    int next_ = 0;
+    bool exhausted_ = false;
+};
+
 // A single statement that only reads, or begins a transaction: safe to run again when the
 // session was lost under it.
 bool safeToRunAgain(std::string_view sql) {
@@ -374,6 +488,37 @@ bool safeToRunAgain(std::string_view sql) {
         return false;
     for (std::string_view w : {" into ", "\ninto ", " for update", " for share"})
         if (s.find(w) != std::string::npos) return false;
+    return true;
+}
+
+// A single SELECT (or VALUES) that a cursor can read.
+bool isPlainRead(std::string_view sql) {
+    if (!safeToRunAgain(sql)) return false;
+    std::string text = foldCase(sql);
+    std::size_t at = text.find_first_not_of(" \t\r\n(");
+    std::string_view s = std::string_view(text).substr(at);
+    return s.starts_with("select") || s.starts_with("values");
+}
+
+// True for a statement that may lock a table against readers (a schema change, TRUNCATE,
+// LOCK, a DO block ...): lists read on readers are read to their end first, or it would wait
+// for them while they wait for the program. Reads, writes of rows, transaction control and
+// settings take no such lock.
+bool endsReads(std::string_view sql) {
+    std::string text = foldCase(sql);
+    std::size_t at = text.find_first_not_of(" \t\r\n(");
+    if (at == std::string::npos) return false;
+    std::size_t semicolon = text.find(';', at);
+    if (semicolon != std::string::npos &&
+        text.find_first_not_of(" \t\r\n;", semicolon) != std::string::npos)
+        return true;  // several statements: any of them may
+    std::size_t end = text.find_first_of(" \t\r\n(;", at);
+    const std::string_view word = std::string_view(text).substr(
+        at, end == std::string::npos ? std::string::npos : end - at);
+    for (std::string_view harmless :
+         {"select", "insert", "update", "delete", "with", "values", "begin", "start", "commit",
+          "end", "rollback", "savepoint", "release", "set", "show", "reset", "deallocate"})
+        if (word == harmless) return false;
     return true;
 }
 
@@ -423,6 +568,8 @@ class PostgresConnection final : public Connection {
     };
 
     void setUpSession();
+    std::shared_ptr<PgReader> freeReader();
+    std::unique_ptr<RowStream> streamOnReader(std::string_view sql);
     void reconnectIfIdle();
     PgResult run(std::string_view sql, std::span<const Value> params);
     PgResult runOnce(std::string_view sql, std::span<const Value> params);
@@ -452,6 +599,12 @@ class PostgresConnection final : public Connection {
     std::vector<std::pair<std::string, std::string>> settings_;
     // Column names and created spellings per table, for result columns.
     std::unordered_map<Oid, Attributes> attributes_;
+    // Sessions for long reads (at most this many lists read at once beside the program's own
+    // session; more read here). Each server session counts against the server's limit.
+    static constexpr std::size_t kMaxReaders = 3;
+    std::vector<std::shared_ptr<PgReader>> readers_;
+    std::uint64_t settingsGeneration_ = 0;  // bumped when a session setting changes
+    bool readersRefused_ = false;           // the server refused a reader: no more tries
 };
 
 }  // namespace
@@ -498,17 +651,102 @@ std::string postgresConnInfo(std::string_view server, std::string_view password,
     return out;
 }
 
-void PostgresConnection::setUpSession() {
+namespace {
+
+void setUpSessionOf(PGconn* conn) {
     // Quiet notices ("... does not exist, skipping") and fix the formats the result reader
     // expects: UTF-8 text, ISO dates, backslash as an ordinary character in literals.
     PgResult r(
-        pq().PQexec(conn_,
+        pq().PQexec(conn,
                     "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
                     "SET standard_conforming_strings = on; SET client_min_messages = warning"));
-    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()));
+    if (!succeeded(r.get())) throw DbError(errorText(conn, r.get()));
     // Compiling a statement to machine code pays only for long analytic queries; for a list's
     // first rows it costs more than the reading. A server without the setting keeps its own.
-    PgResult jit(pq().PQexec(conn_, "SET jit = off"));
+    PgResult jit(pq().PQexec(conn, "SET jit = off"));
+}
+
+}  // namespace
+
+void PostgresConnection::setUpSession() {
+    setUpSessionOf(conn_);
+}
+
+std::shared_ptr<PgReader> PostgresConnection::freeReader() {
+    std::erase_if(readers_, [this](const std::shared_ptr<PgReader>& r) {
+        return r.use_count() == 1 &&
+               (!r->conn || r->generation != settingsGeneration_ ||
+                pq().PQstatus(r->conn) != CONNECTION_OK);
+    });
+    for (const std::shared_ptr<PgReader>& r : readers_)
+        if (r.use_count() == 1) return r;
+    if (readers_.size() >= kMaxReaders || readersRefused_) return nullptr;
+    auto r = std::make_shared<PgReader>();
+    r->conn = pq().PQconnectdb(conninfo_.c_str());
+    r->generation = settingsGeneration_;
+    if (!r->conn || pq().PQstatus(r->conn) != CONNECTION_OK) {
+        // The server takes no more sessions (or no longer this one): lists read here.
+        readersRefused_ = true;
+        return nullptr;
+    }
+    pq().PQsetNoticeProcessor(r->conn, ignoreNotice, nullptr);
+    try {
+        setUpSessionOf(r->conn);
+    } catch (const DbError&) {
+        readersRefused_ = true;
+        return nullptr;
+    }
+    for (const auto& [name, sql] : settings_) {
+        PgResult set(pq().PQexec(r->conn, sql.c_str()));
+        if (!succeeded(set.get())) {
+            readersRefused_ = true;
+            return nullptr;
+        }
+    }
+    // A list shows its first rows long before anyone scrolls to its end: plans that make the
+    // first rows quickly win over those quickest for every row.
+    PgResult fraction(pq().PQexec(r->conn, "SET cursor_tuple_fraction = 0.01"));
+    readers_.push_back(r);
+    return r;
+}
+
+// A read through a cursor on a reader; null when there is no reader to spare. A failing
+// statement reports the server's error.
+std::unique_ptr<RowStream> PostgresConnection::streamOnReader(std::string_view sql) {
+    std::shared_ptr<PgReader> reader = freeReader();
+    if (!reader) return nullptr;
+    std::string text(sql);
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == ';'))
+        text.pop_back();
+    // One round trip: the transaction, the cursor and the first rows the dataset asks for.
+    constexpr std::size_t kFirstFetch = 256;
+    const std::string batch = "BEGIN; DECLARE " + std::string(kCursorName) +
+                              " NO SCROLL CURSOR FOR " + text + "\n; FETCH " +
+                              std::to_string(kFirstFetch) + " FROM " + kCursorName;
+    PgResult first(pq().PQexec(reader->conn, batch.c_str()));
+    if (!first || pq().PQresultStatus(first.get()) != PGRES_TUPLES_OK) {
+        std::string msg = errorText(reader->conn, first.get()), state = sqlState(first.get());
+        const bool lost = pq().PQstatus(reader->conn) != CONNECTION_OK;
+        PgResult end(pq().PQexec(reader->conn, "ROLLBACK"));
+        if (lost || !succeeded(end.get())) {
+            pq().PQfinish(reader->conn);
+            reader->conn = nullptr;
+            return nullptr;  // the program's own session runs it (and reports what fails)
+        }
+        throw DbError(msg, state);
+    }
+    // Column names from the catalogue, read on the program's session (idle: outside a
+    // transaction, streams drained).
+    for (Oid table : unknownTables(first.get())) {
+        try {
+            loadAttributes(table);
+        } catch (const DbError&) {
+            attributes_[table];  // the names as the server gives them
+        }
+    }
+    std::vector<ColumnInfo> columns = columnsOf(first.get());
+    return std::make_unique<PgCursorStream>(*this, std::move(reader), std::move(first),
+                                            std::move(columns), kFirstFetch);
 }
 
 // A server restart or a dropped network link leaves the handle dead. Outside a transaction
@@ -565,6 +803,15 @@ ResultSet PostgresConnection::execNative(std::string_view sql, std::span<const V
 std::unique_ptr<RowStream> PostgresConnection::streamNative(std::string_view sql) {
     drainStreams();
 
+    // Outside a transaction everything this session wrote is committed, so a reader sees it
+    // too; inside one the read stays here.
+    if (transactionDepth() == 0 && isPlainRead(sql)) {
+        reconnectIfIdle();
+        flushDeallocations();
+        if (pq().PQtransactionStatus(conn_) == PQTRANS_IDLE)
+            if (std::unique_ptr<RowStream> s = streamOnReader(sql)) return s;
+    }
+
     // Two tries: the first may find a table whose column names are not known yet, which can
     // only be read while no statement runs.
     for (int attempt = 0; attempt < 2 && transactionDepth() == 0 && safeToRunAgain(sql);
@@ -614,7 +861,7 @@ std::unique_ptr<RowStream> PostgresConnection::streamNative(std::string_view sql
 }
 
 PgResult PostgresConnection::run(std::string_view sql, std::span<const Value> params) {
-    drainStreams();
+    drainStreams(endsReads(sql));
     reconnectIfIdle();
     flushDeallocations();
     // A server restart (or a terminated session) shows only when the next statement fails.
@@ -651,7 +898,7 @@ PgResult PostgresConnection::runOnce(std::string_view sql, std::span<const Value
 }
 
 // Session settings (the schema search path, say) made outside a transaction are kept, and made
-// again on a new session after the connection was lost.
+// again on a new session after the connection was lost and on each reader; RESET forgets them.
 void PostgresConnection::rememberSetting(std::string_view sql) {
     std::string_view rest = sql;
     auto word = [&rest]() {
@@ -663,12 +910,25 @@ void PostgresConnection::rememberSetting(std::string_view sql) {
         rest.remove_prefix(n);
         return w;
     };
-    if (word() != "set") return;
+    const std::string verb = word();
+    if (verb == "reset") {
+        // Back to the server's default: a new session needs nothing made again.
+        std::string name = word();
+        if (name.empty() || sql.find(';') != std::string_view::npos) return;
+        ++settingsGeneration_;
+        if (name == "all")
+            settings_.clear();
+        else
+            std::erase_if(settings_, [&name](const auto& s) { return s.first == name; });
+        return;
+    }
+    if (verb != "set") return;
     std::string name = word();
     if (name == "session") name = word();
     if (name.empty() || name == "local" || name == "transaction" || name == "characteristics" ||
         sql.find(';') != std::string_view::npos)
         return;
+    ++settingsGeneration_;  // readers opened before are let go once free
     for (auto& [n, text] : settings_) {
         if (n == name) {
             text = std::string(sql);

@@ -391,6 +391,59 @@ TEST_F(PgConnection, ReadsArriveAsTheServerSendsThem) {
     EXPECT_EQ(scalar("select count(*) from " + t), "4998");
 }
 
+// Lists opened outside a transaction read through cursors on sessions of their own: several
+// stay open at once (more than there are such sessions), beside writes, a schema change of
+// the table they read (which would otherwise wait for them) and a change of search_path; each
+// shows its rows as they were when it was opened, and reads on after the connection is gone.
+TEST_F(PgConnection, ListsStayOpenBesideSchemaChangesAndSettings) {
+    std::string a = name("lista"), b = name("listb"), s = prefix_ + "other";
+    made_.emplace_back("schema", s);
+    run("create table " + a + " (id int primary key, v text)");
+    run("insert into " + a + " select g, 'a' || g from generate_series(1, 3000) g");
+    run("create table " + b + " (id int primary key, v text)");
+    run("insert into " + b + " select g, 'b' || g from generate_series(1, 3000) g");
+    // Nothing may wait for a lock for long: a wait is a failure here, not a hang.
+    run("set lock_timeout = '10s'");
+
+    std::vector<std::unique_ptr<Query>> lists;
+    for (int i = 0; i < 6; ++i) {
+        auto q = std::make_unique<Query>(conn());
+        q->setSql("select * from " + (i % 2 ? b : a) + " where id > " + std::to_string(i) +
+                  " order by id");
+        q->open();
+        ASSERT_FALSE(q->allFetched());
+        lists.push_back(std::move(q));
+    }
+    run("delete from " + a + " where id > 2000");
+    run("alter table " + b + " add column w text");
+    run("create schema " + s);
+    run("create table " + s + "." + a + " (id int primary key, v text)");
+    run("insert into " + s + "." + a + " values (1, 'other')");
+    run("set search_path to " + s + ", public");
+    Query other(conn());
+    other.setSql("select v from " + a);
+    other.open();
+    ASSERT_EQ(other.recordCount(), 1);
+    EXPECT_EQ(other.field("v").asString(), "other");
+    run("reset search_path");
+
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        Query& q = *lists[static_cast<std::size_t>(i)];
+        EXPECT_EQ(q.recordCount(), 3000 - i);
+        q.last();
+        EXPECT_EQ(q.field("v").asString(), std::string(i % 2 ? "b" : "a") + "3000");
+    }
+
+    // Open while the connection closes: the rows are still there to read.
+    Query left(conn());
+    left.setSql("select * from " + a + " order by id");
+    left.open();
+    conn_.reset();
+    conn_ = open();
+    EXPECT_EQ(left.recordCount(), 2000);
+}
+
 TEST_F(PgConnection, FailingStatementCarriesTheServersTextAndLeavesTheConnectionUsable) {
     std::string t = name("errors");
     run("create table " + t + " (id int primary key, v text)");
