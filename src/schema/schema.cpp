@@ -362,6 +362,12 @@ constexpr const char* kReviewed =
     "EXISTS (SELECT 1 FROM spxx s WHERE s.djlx = '订单审核' AND s.djh = x.djh "
     "AND COALESCE(s.shr, '') <> '')";
 
+// The same, looked up for each order on its own by the review index: the server may answer an
+// EXISTS by reading every review into a hash first, before a list's first row.
+constexpr const char* kReviewedPerOrder =
+    "(SELECT 1 FROM spxx s WHERE s.djlx = '订单审核' AND s.djh = x.djh "
+    "AND COALESCE(s.shr, '') <> '' LIMIT 1) IS NOT NULL";
+
 std::string purchasePlanView(const char* name) {
     return std::string("CREATE VIEW ") + name +
            " AS SELECT m.id, m.ddh AS \"订单号\", m.dylx AS \"对应类型\", m.dyjd AS \"对应阶段\", "
@@ -428,7 +434,7 @@ std::vector<std::string> views(Backend backend) {
         std::string("CREATE VIEW v_xsddsel AS SELECT x.djh AS \"单据号\", x.rq AS \"日期\", "
                     "COALESCE(k.khmc, x.kh) AS \"客户\", x.dhkh AS \"大货款号\", "
                     "x.pm AS \"品名\", x.ypkh AS \"样品款号\", CASE WHEN ") +
-        kReviewed +
+        kReviewedPerOrder +
         " THEN '已审核' ELSE '未审核' END AS \"审核状态\" "
         "FROM xsdd x LEFT JOIN khda k ON k.khbm = x.kh");
 
