@@ -362,11 +362,41 @@ class PgLiveStream final : public LiveStream {
 struct PgReader {
     PGconn* conn = nullptr;
     std::uint64_t generation = 0;  // of the session settings it was opened with
+    bool ending = false;           // a read's ROLLBACK sent, its answer not read yet
     PgReader() = default;
     PgReader(const PgReader&) = delete;
     PgReader& operator=(const PgReader&) = delete;
     ~PgReader() {
         if (conn) pq().PQfinish(conn);
+    }
+    // Ends the read's transaction without waiting for the server: a short list costs one
+    // round trip, and the answer is read before the reader's next read (settle()).
+    void endRead() {
+        if (!conn) return;
+        if (pq().PQsendQuery(conn, "ROLLBACK")) {
+            ending = true;
+            return;
+        }
+        close();
+    }
+    // Reads the answer to the last read's end; false (and closed) when it failed, since a
+    // session that cannot end its transaction is of no use for the next read.
+    bool settle() {
+        if (!conn) return false;
+        if (!ending) return true;
+        ending = false;
+        bool ok = true;
+        while (PGresult* r = pq().PQgetResult(conn)) {
+            ok = ok && succeeded(r);
+            pq().PQclear(r);
+        }
+        if (!ok) close();
+        return ok;
+    }
+    void close() {
+        pq().PQfinish(conn);
+        conn = nullptr;
+        ending = false;
     }
 };
 
@@ -453,12 +483,7 @@ class PgCursorStream final : public LiveStream {
     // Ends the read's transaction (the cursor goes with it); the rows fetched stay.
     void endRead() {
         if (!reader_) return;
-        PgResult r(pq().PQexec(reader_->conn, "ROLLBACK"));
-        if (!succeeded(r.get())) {
-            // A session that cannot end its transaction is of no use for the next read.
-            pq().PQfinish(reader_->conn);
-            reader_->conn = nullptr;
-        }
+        reader_->endRead();
         reader_.reset();
     }
 
@@ -679,7 +704,8 @@ std::shared_ptr<PgReader> PostgresConnection::freeReader() {
                 pq().PQstatus(r->conn) != CONNECTION_OK);
     });
     for (const std::shared_ptr<PgReader>& r : readers_)
-        if (r.use_count() == 1) return r;
+        if (r.use_count() == 1 && r->settle()) return r;
+    std::erase_if(readers_, [](const std::shared_ptr<PgReader>& r) { return !r->conn; });
     if (readers_.size() >= kMaxReaders || readersRefused_) return nullptr;
     auto r = std::make_shared<PgReader>();
     r->conn = pq().PQconnectdb(conninfo_.c_str());
@@ -729,8 +755,7 @@ std::unique_ptr<RowStream> PostgresConnection::streamOnReader(std::string_view s
         const bool lost = pq().PQstatus(reader->conn) != CONNECTION_OK;
         PgResult end(pq().PQexec(reader->conn, "ROLLBACK"));
         if (lost || !succeeded(end.get())) {
-            pq().PQfinish(reader->conn);
-            reader->conn = nullptr;
+            reader->close();
             return nullptr;  // the program's own session runs it (and reports what fails)
         }
         throw DbError(msg, state);
