@@ -732,6 +732,9 @@ std::shared_ptr<PgReader> PostgresConnection::freeReader() {
     // A list shows its first rows long before anyone scrolls to its end: plans that make the
     // first rows quickly win over those quickest for every row.
     PgResult fraction(pq().PQexec(r->conn, "SET cursor_tuple_fraction = 0.01"));
+    // A list may wait in its window for a long while between reads; a server that ends idle
+    // transactions must not take its rows away (a server without the setting keeps its own).
+    PgResult idle(pq().PQexec(r->conn, "SET idle_in_transaction_session_timeout = 0"));
     readers_.push_back(r);
     return r;
 }

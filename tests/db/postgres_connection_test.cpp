@@ -444,6 +444,18 @@ TEST_F(PgConnection, ListsStayOpenBesideSchemaChangesAndSettings) {
     EXPECT_EQ(left.recordCount(), 2000);
 }
 
+// A list left waiting in its window keeps its rows on a server that ends idle transactions.
+TEST_F(PgConnection, ListWaitingBetweenReadsOutlastsTheIdleTransactionTimeout) {
+    run("set idle_in_transaction_session_timeout = '100ms'");
+    Query q(conn());
+    q.setSql("select g from generate_series(1, 5000) g");
+    q.open();
+    ASSERT_FALSE(q.allFetched());
+    ::usleep(400 * 1000);
+    EXPECT_EQ(q.recordCount(), 5000);
+    EXPECT_EQ(scalar("select 1"), "1");
+}
+
 TEST_F(PgConnection, FailingStatementCarriesTheServersTextAndLeavesTheConnectionUsable) {
     std::string t = name("errors");
     run("create table " + t + " (id int primary key, v text)");
