@@ -131,7 +131,7 @@ std::unique_ptr<RowStream> Connection::stream(std::string_view sql) {
 void Connection::drainStreams(bool readersToo) {
     // Draining removes nothing from the list; streams leave it when destroyed.
     for (LiveStream* s : liveStreams_)
-        if (readersToo || !s->onSessionOfItsOwn()) s->drain();
+        if (readersToo || !s->onSessionOfItsOwn() || s->openLong()) s->drain();
 }
 
 void Connection::detachStreams() {

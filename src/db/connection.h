@@ -111,7 +111,7 @@ class Connection {
     // Backends that stream for real call this before running anything else, and
     // detachStreams() before they close. Streams read on a session of their own hold up
     // nothing here and are drained only when readersToo (before a statement whose locks
-    // would wait for their reads to end).
+    // would wait for their reads to end) or when they have been open long.
     void drainStreams(bool readersToo = false);
     void detachStreams();
     friend class LiveStream;
@@ -145,6 +145,9 @@ class LiveStream : public RowStream {
     // True when the statement runs on a session of its own, not on the connection's: it
     // outlives the connection and holds up only statements that wait for its locks.
     virtual bool onSessionOfItsOwn() const { return false; }
+    // For such a stream: read its rest at the connection's next statement anyway (it has kept
+    // its view of the data long enough).
+    virtual bool openLong() const { return false; }
     // Reads up to maxRows rows from the statement; false when it is exhausted (and released).
     virtual bool readRows(std::vector<Value>& cells, std::size_t maxRows) = 0;
     // Releases the statement early.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <list>
@@ -422,6 +423,11 @@ class PgCursorStream final : public LiveStream {
 
   protected:
     bool onSessionOfItsOwn() const override { return true; }
+    // An open read holds its snapshot on the server, which keeps the server from reclaiming
+    // rows changed since: a list open for long is read to its end at the next statement.
+    bool openLong() const override {
+        return reader_ && std::chrono::steady_clock::now() - opened_ > kReadHeldAtMost;
+    }
 
     bool readRows(std::vector<Value>& cells, std::size_t maxRows) override {
         const auto& api = pq();
@@ -487,7 +493,9 @@ class PgCursorStream final : public LiveStream {
         reader_.reset();
     }
 
+    static constexpr std::chrono::seconds kReadHeldAtMost{30};
     std::shared_ptr<PgReader> reader_;
+    std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
     PgResult current_;
     std::vector<Oid> types_;
     int rows_ = 0;
