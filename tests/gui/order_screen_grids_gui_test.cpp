@@ -4,6 +4,8 @@
 // order screen's 打印 write PDFs (through the printer dialog's PDF printer) with their rows and
 // the condition the rows were chosen by.
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -42,6 +44,15 @@ QString pdfText(const QString& path) {
         ::pclose(p);
     }
     return QString::fromStdString(out);
+}
+
+// With KORVELL_GUI_SHOTS set, keeps a copy of the PDF there (beside the screenshots).
+void keep(const QString& pdf, const QString& name) {
+    const QByteArray dir = qgetenv("KORVELL_GUI_SHOTS");
+    if (dir.isEmpty()) return;
+    const QString copy = QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".pdf"));
+    QFile::remove(copy);
+    QFile::copy(pdf, copy);
 }
 
 // Answers the next printer dialog with its PDF printer writing `path`.
@@ -291,6 +302,7 @@ void OrderScreenGridsGuiTest::pickerPrintsItsRows() {
     w->orderBox()->setText(QStringLiteral("kzd2027"));
     w->pickButton()->click();
     QVERIFY(printed);
+    keep(pdf, QStringLiteral("order_picker"));
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("订单选择")), qPrintable(text));
     QVERIFY2(
@@ -324,6 +336,7 @@ void OrderScreenGridsGuiTest::orderScreenPrintsBothGrids() {
     printNextTo(pdf);
     w->printButton()->click();
     QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+    keep(pdf, QStringLiteral("fabric_plan"));
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("面辅料计划")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("订单号：KZD2027010001")), qPrintable(text));

@@ -12,6 +12,7 @@
 #include "flow/fabric_plan.h"
 #include "flow/stock_movement.h"
 #include "framework/base_screens.h"
+#include "masterdata/fabric_reference.h"
 #include "masterdata/materials.h"
 #include "masterdata/parties.h"
 #include "orders/order_picker.h"
@@ -39,6 +40,10 @@ class PrintConditionsTest : public test::DbTest {
                  "'辅料')",
                  "insert into clda (clbm, clmc, clddbm, dylx) values ('Y001', '精梳棉纱', '01', "
                  "'棉纱')",
+                 "insert into clda (clbm, clmc, dylx) values ('W001', '外协平纹', '外协面料')",
+                 "insert into clda (clbm, clmc, dylx) values ('W002', '外协罗纹', '外协面料')",
+                 "insert into wxdzb (mlbm, msbm, msgs, msbl) values ('W001', 'Y001', 1, 100)",
+                 "insert into wxdzb (mlbm, msbm, msgs, msbl) values ('W002', 'Y001', 1, 60)",
                  "insert into xsdd (djh, rq, kh, dhkh, pm) values ('KZD2027010001', "
                  "'2027-01-05', 'K01', 'DH-1', '圆领衫')",
                  "insert into xsdd (djh, rq, kh, dhkh, pm) values ('KZD2027010002', "
@@ -86,6 +91,7 @@ TEST_P(PrintConditionsTest, ListsPrintTheConditionTheirRowsWereChosenBy) {
     masterdata::TFcldaEditlb materialList(ctx_);
     plans::TFjhsclb planList(ctx_);
     flow::TFmflrk stockIn(ctx_);
+    masterdata::TFwxdzbEditlb reference(ctx_);
     const std::vector<Case> cases = {
         {"order picker with a search text",
          [&] { return picker(orders, "kzd2027010001"); },
@@ -150,6 +156,16 @@ TEST_P(PrintConditionsTest, ListsPrintTheConditionTheirRowsWereChosenBy) {
          "分类：01/面料",
          {"F001", "Y001"},
          {"A001"}},
+        {"outsourced fabric reference, the lines of the fabric clicked",
+         [&] {
+             reference.FormShow();
+             EXPECT_TRUE(framework::MoveToValue(reference.QFabric(), "面料编码", "W002"));
+             reference.FabricGridClick();
+             return reference.GridPrintDocument();
+         },
+         "面料：W002 外协罗纹",
+         {"W002 外协罗纹"},
+         {"W001"}},
         {"plan list of a kind",
          [&] {
              shared_.PlanKind = "面料";
