@@ -110,6 +110,19 @@ QStringList notInView(framework::DataGrid* grid, const std::vector<const char*>&
     return out;
 }
 
+// The sums under the grid that do not fit their column (the footer would cut them off).
+QStringList cutSums(framework::DataGrid* grid) {
+    QStringList out;
+    const QFontMetrics fm = grid->view()->fontMetrics();
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString sum = grid->footerText(c);
+        if (sum.isEmpty() || grid->view()->isColumnHidden(c)) continue;
+        // The footer leaves 3 pixels on the left and 4 on the right of the text.
+        if (grid->view()->columnWidth(c) < fm.horizontalAdvance(sum) + 7) out << sum;
+    }
+    return out;
+}
+
 // The fields of these that the grid shows.
 QStringList shown(framework::DataGrid* grid, const std::vector<const char*>& fields) {
     QStringList out;
@@ -169,8 +182,12 @@ void OrderScreenGridsGuiTest::initTestCase() {
         "'织造计划', 'G01', 'Y001', '2027-02-05', '2027-01-08', 'admin')",
         "insert into mflrk (jhbsid, ddh, dylx, sl, rkrq, lrrq, lrr) values ('1', "
         "'KZD2027010001', '经销面料', 800, '2027-02-02', '2027-02-02', 'admin')",
+        "insert into mflrk (jhbsid, ddh, dylx, sl, rkrq, lrrq, lrr) values ('1', "
+        "'KZD2027010001', '经销面料', 450, '2027-02-03', '2027-02-03', 'admin')",
         "insert into mflly (jhbsid, ddh, dylx, sl, rkrq, lrrq, lrr) values ('1', "
         "'KZD2027010001', '经销面料', 320, '2027-02-04', '2027-02-04', 'admin')",
+        "insert into mflly (jhbsid, ddh, dylx, sl, rkrq, lrrq, lrr) values ('1', "
+        "'KZD2027010001', '经销面料', 700, '2027-02-05', '2027-02-05', 'admin')",
         "insert into wxlc (ddh, dylx, clbm, mf, kz, ys, dyjd, gysbm, msbm, sl, hbrq, lrrq, lrr) "
         "values ('KZD2027010001', '外协面料', 'W001', '170', '260', '酒红', '织造计划', 'G01', "
         "'Y001', 450, '2027-02-06', '2027-02-06', 'admin')",
@@ -267,6 +284,7 @@ void OrderScreenGridsGuiTest::neededColumnsFitAt1024() {
 
         QCOMPARE(notInView(left, c.leftNeeded), QStringList{});
         QCOMPARE(notInView(right, c.rightNeeded), QStringList{});
+        QCOMPARE(cutSums(right), QStringList{});
         QCOMPARE(shown(left, repeating), QStringList{});
         QCOMPARE(shown(right, repeating), QStringList{});
         // Hidden, not dropped: the order's number is still in the dataset the buttons read.
@@ -349,7 +367,7 @@ void OrderScreenGridsGuiTest::orderScreenPrintsBothGrids() {
     // The entries of the first line, under a heading that names it, with the receipts so far.
     QVERIFY2(text.contains(QStringLiteral("记录：32支精梳棉单面汗布 藏青 180 200")),
              qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("1,350.00")) && text.contains(QStringLiteral("800.00")),
+    QVERIFY2(text.contains(QStringLiteral("1,350.00")) && text.contains(QStringLiteral("1,250.00")),
              qPrintable(text));
     QCOMPARE(messages.take(), QStringList{});
     QVERIFY(closeScreen(w));
