@@ -109,12 +109,11 @@ void OrderScreen::LeftGridClick() {
     FitOrderScreenColumns(rightGrid);
     ++rightOpened;
     // The left row as its printout names it: the texts that tell one line from another.
-    std::vector<std::string> names;
-    for (const char* field : {"行标题", "列标题", "材料名称", "颜色", "门幅", "克重", "对应阶段"})
-        if (left.hasField(field) && !left.field(field).asString().empty())
-            names.push_back(left.field(field).asString());
     rightOf_.clear();
-    for (const std::string& name : names) rightOf_ += (rightOf_.empty() ? "" : " ") + name;
+    for (const char* field : {"行标题", "列标题", "材料名称", "颜色", "门幅", "克重", "对应阶段"}) {
+        const std::string text = left.hasField(field) ? left.field(field).asString() : "";
+        if (!text.empty()) rightOf_ += (rightOf_.empty() ? "" : " ") + text;
+    }
     leftRowClicked(left);
 }
 
