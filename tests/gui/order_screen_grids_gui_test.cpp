@@ -369,6 +369,18 @@ void OrderScreenGridsGuiTest::orderScreenPrintsBothGrids() {
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("1,350.00")) && text.contains(QStringLiteral("1,250.00")),
              qPrintable(text));
+
+    // Ctrl+P anywhere in the screen is the same command.
+    bool asked = false;
+    whenShown<QPrintDialog>([&](QPrintDialog* d) {
+        asked = true;
+        d->reject();
+    });
+    gui_.main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(gui_.main()));
+    w->rightGrid()->view()->setFocus(Qt::TabFocusReason);
+    QTest::keySequence(w->rightGrid()->view(), QKeySequence::Print);
+    QTRY_VERIFY(asked);
     QCOMPARE(messages.take(), QStringList{});
     QVERIFY(closeScreen(w));
 }
