@@ -1,5 +1,6 @@
 #include "flow/order_screen.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "db/quoting.h"
@@ -14,6 +15,29 @@ framework::GridSpec FieldGridColumns(const db::Query& query) {
     grid.fitToContents = true;
     grid.multiSelect = false;
     return grid;
+}
+
+void FitOrderScreenColumns(framework::GridSpec& grid) {
+    static const std::vector<std::string_view> kRepeatOrder = {"订单号", "款号", "大货款号",
+                                                               "品名"};
+    static const std::vector<std::string_view> kLeading = {
+        "行标题", "列标题",   "对应类型", "材料名称", "颜色",     "尺寸",   "门幅",
+        "克重",   "部位",     "对应阶段", "单耗",     "数量",     "已入库", "已领用",
+        "已发货", "最近阶段", "入库日期", "出库日期", "汇报日期", "供应商", "计划到货日期"};
+    auto in = [](const std::vector<std::string_view>& names, const std::string& field) {
+        return std::find(names.begin(), names.end(), field) != names.end();
+    };
+    std::vector<framework::GridColumn> ordered;
+    ordered.reserve(grid.columns.size());
+    for (std::string_view name : kLeading)
+        for (const framework::GridColumn& c : grid.columns)
+            if (c.field == name && !c.hidden) ordered.push_back(c);
+    for (const framework::GridColumn& c : grid.columns)
+        if (c.hidden || !in(kLeading, c.field)) ordered.push_back(c);
+    for (framework::GridColumn& c : ordered)
+        if (in(kRepeatOrder, c.field)) c.hidden = true;
+    grid.columns = std::move(ordered);
+    grid.fitToContents = true;
 }
 
 db::DateTime Today() {
@@ -72,6 +96,7 @@ void OrderScreen::QueryClick() {
     db::Query& left = LeftQuery();
     OpenWith(left, leftStatement(db::quoteLiteral(OrderNumber)));
     leftGrid = FieldGridColumns(left);
+    FitOrderScreenColumns(leftGrid);
     ++leftOpened;
 }
 
@@ -81,8 +106,41 @@ void OrderScreen::LeftGridClick() {
     db::Query& right = RightQuery();
     OpenWith(right, rightStatement(left));
     rightGrid = framework::DetailGridColumns(right);
+    FitOrderScreenColumns(rightGrid);
     ++rightOpened;
+    // The left row as its printout names it: the texts that tell one line from another.
+    rightOf_.clear();
+    for (const char* field : {"行标题", "列标题", "材料名称", "颜色", "门幅", "克重", "对应阶段"}) {
+        const std::string text = left.hasField(field) ? left.field(field).asString() : "";
+        if (!text.empty()) rightOf_ += (rightOf_.empty() ? "" : " ") + text;
+    }
     leftRowClicked(left);
+}
+
+framework::PrintDocument OrderScreen::GridPrintDocument() {
+    db::Query& left = LeftQuery();
+    framework::PrintDocument doc = framework::GridDocument(
+        DM().conn(), framework::ScreenPrintTitle(screenClass(), caption()), leftGrid, left,
+        framework::PrintCondition({{"订单号", OrderNumber}}));
+    if (doc.noData) return doc;
+    for (const auto& [label, value] :
+         {std::pair<const char*, const std::string&>{"大货款号", StyleNumber},
+          {"品名", ProductName},
+          {"总数", TotalQuantity}})
+        if (!value.empty()) doc.fields.push_back({label, value});
+    db::Query& right = RightQuery();
+    if (right.active() && !rightGrid.columns.empty()) {
+        framework::PrintTable records = framework::GridTable(rightGrid, right);
+        if (!records.rows.empty()) {
+            records.heading = rightOf_.empty() ? "记录" : "记录：" + rightOf_;
+            doc.tables.push_back(std::move(records));
+        }
+    }
+    return doc;
+}
+
+void OrderScreen::PrintClick() {
+    framework::PrintOrSay(dialogs(), GridPrintDocument(), framework::PrintTarget::Printer);
 }
 
 void OrderScreen::leftRowClicked(const db::Query&) {

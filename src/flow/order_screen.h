@@ -56,6 +56,12 @@ class OrderScreen : public framework::TFBase {
     void LeftGridClick();
     // A button under the right grid.
     virtual void ActionClick(const std::string& name) = 0;
+    // 打印 (Ctrl+P): the left grid as it shows under the screen's title, the chosen order on
+    // the 条件 line and its 大货款号 and 品名 in the header, then the right grid (the records of
+    // the left row clicked last) as a second table; before 查询, or without rows, it says
+    // there is nothing to print.
+    void PrintClick();
+    framework::PrintDocument GridPrintDocument();
 
   protected:
     // The statement of the left grid; order is the chosen order number quoted.
@@ -74,10 +80,18 @@ class OrderScreen : public framework::TFBase {
     std::unique_ptr<db::Query> left_;
     std::unique_ptr<db::Query> right_;
     double total_ = 0;
+    std::string rightOf_;  // the left row the right grid shows the records of, as printed
 };
 
 // One column per field under the field's name, fitted to content; nothing hidden.
 framework::GridSpec FieldGridColumns(const db::Query& query);
+
+// The columns of an order screen's grid as they fit a 1024 × 768 screen: the ones that repeat
+// the chosen order (订单号, 款号, 大货款号, 品名: shown above the grids) hidden, the ones a person
+// reads (titles, material, colour, size, quantities, 已入库/已领用) first in a fixed order, then
+// the rest as the statement has them; every width fitted to contents. The dataset keeps every
+// field, so the handlers still read them by name.
+void FitOrderScreenColumns(framework::GridSpec& grid);
 
 // Today on this computer.
 db::DateTime Today();

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -11,6 +12,7 @@
 
 #include "framework/data_grid_window.h"
 #include "framework/keys_window.h"
+#include "framework/print_button_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::flow {
@@ -57,12 +59,19 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
     top->addWidget(orderBox_);
     top->addWidget(pick_);
     top->addWidget(query_);
+    // 打印 prints what the grids show (the model's document of both).
+    print_ =
+        framework::NewPrintButton(this, this, [this] { call([this] { model_->PrintClick(); }); });
+    top->addWidget(print_);
     top->addStretch(1);
     layout->addLayout(top);
 
     auto* order = new QHBoxLayout;
     order->setSpacing(6);
-    number_ = readOnlyText(QStringLiteral("选定订单号"), 60, this);
+    // The chosen order's number whole (13 characters).
+    number_ = readOnlyText(QStringLiteral("选定订单号"),
+                           fontMetrics().horizontalAdvance(QStringLiteral("KZD0000000000")) + 12,
+                           this);
     style_ = readOnlyText(QStringLiteral("大货款号"), 60, this);
     product_ = readOnlyText(QStringLiteral("品名"), 60, this);
     total_ = readOnlyText(QStringLiteral("订单总数"), 50, this);
@@ -79,6 +88,8 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
     layout->addLayout(order);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter_ = splitter;
+    splitter->setChildrenCollapsible(false);
     left_ = new framework::DataGrid(splitter);
     left_->setObjectName("LeftGrid");
     left_->setDialogs(&model.dialogs());
@@ -113,8 +124,8 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
     rightLayout->addLayout(buttons);
     splitter->addWidget(left_);
     splitter->addWidget(rightPane);
-    left_->setMinimumWidth(150);
-    rightPane->setMinimumWidth(150);
+    left_->setMinimumSize(150, 90);
+    rightPane->setMinimumSize(150, 120);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
@@ -130,6 +141,7 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
 
     setTabOrder(orderBox_, pick_);
     setTabOrder(pick_, query_);
+    setTabOrder(query_, print_);
     showModel();
 }
 
@@ -137,6 +149,16 @@ QPushButton* OrderScreenWindow::action(const QString& caption) const {
     for (const auto& [name, button] : actions_)
         if (button->text() == caption) return button;
     return nullptr;
+}
+
+void OrderScreenWindow::resizeEvent(QResizeEvent* event) {
+    ChildWindow::resizeEvent(event);
+    const Qt::Orientation wanted = width() >= kSideBySideWidth ? Qt::Horizontal : Qt::Vertical;
+    if (splitter_->orientation() == wanted) return;
+    splitter_->setOrientation(wanted);
+    // Half each, whichever way they are split.
+    const int room = wanted == Qt::Horizontal ? splitter_->width() : splitter_->height();
+    splitter_->setSizes({room / 2, room - room / 2});
 }
 
 void OrderScreenWindow::detach() {

@@ -10,6 +10,7 @@
 #include "framework/base_windows_window.h"
 
 class QLineEdit;
+class QSplitter;
 class QToolButton;
 
 namespace korvell::framework {
@@ -18,8 +19,10 @@ class DataGrid;
 
 namespace korvell::flow {
 
-// The order box with its "..." button, "查询" and the order's four texts across the top; the
-// left grid and, beside it, the right grid over the screen's buttons.
+// The order box with its "..." button, "查询", 打印 and the order's four texts across the top;
+// the left grid and, beside it, the right grid over the screen's buttons. A window narrower than
+// kSideBySideWidth (a child screen of a 1024 × 768 frame) has the right grid under the left one,
+// so that each grid is the window's width and shows its columns without scrolling.
 class OrderScreenWindow : public framework::ChildWindow {
     Q_OBJECT
 
@@ -29,6 +32,7 @@ class OrderScreenWindow : public framework::ChildWindow {
     QLineEdit* orderBox() const { return orderBox_; }
     QToolButton* pickButton() const { return pick_; }
     QPushButton* queryButton() const { return query_; }
+    QPushButton* printButton() const { return print_; }
     QLineEdit* numberText() const { return number_; }
     QLineEdit* styleText() const { return style_; }
     QLineEdit* productText() const { return product_; }
@@ -39,21 +43,27 @@ class OrderScreenWindow : public framework::ChildWindow {
     QPushButton* action(const QString& caption) const;
     void detach() override;
 
+    static constexpr int kSideBySideWidth = 1000;
+    QSplitter* splitter() const { return splitter_; }
+
   protected:
     void collectFields() override;
     void showModel() override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     OrderScreen* model_;
     QLineEdit* orderBox_;
     QToolButton* pick_;
     QPushButton* query_;
+    QPushButton* print_;
     QLineEdit* number_;
     QLineEdit* style_;
     QLineEdit* product_;
     QLineEdit* total_;
     framework::DataGrid* left_;
     framework::DataGrid* right_;
+    QSplitter* splitter_;
     std::map<std::string, QPushButton*> actions_;
     int leftShown_ = -1;
     int rightShown_ = -1;

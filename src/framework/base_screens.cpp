@@ -174,7 +174,20 @@ void TFBaseEditlb::PrintClick() {
 }
 
 PrintDocument TFBaseEditlb::GridPrintDocument() {
-    return GridDocument(DM().conn(), PrintTitle(), grid, QEdit());
+    return GridDocument(DM().conn(), PrintTitle(), grid, QEdit(), PrintFilter());
+}
+
+// ---- TFBaseSel ----
+
+void TFBaseSel::PrintClick() {
+    PrintOrSay(dialogs(), GridPrintDocument(), PrintTarget::Printer);
+}
+
+PrintDocument TFBaseSel::GridPrintDocument() {
+    PrintDocument doc;
+    doc.title = ScreenPrintTitle(screenClass(), caption());
+    doc.noData = true;
+    return doc;
 }
 
 void TFBaseEditlb::AddButtonAfterPrint(ToolButton button) {

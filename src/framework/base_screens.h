@@ -95,6 +95,9 @@ class TFBaseEditlb : public TFBase {
     PrintDocument GridPrintDocument();
     // The title 打印 prints the grid under.
     virtual std::string PrintTitle() const { return ScreenPrintTitle(screenClass(), caption()); }
+    // The condition the list's rows were chosen by, as its printout's 条件 line reads
+    // ("分类：01/面料"); empty: the list shows every row.
+    virtual std::string PrintFilter() const { return {}; }
     // Puts a button of the derived list right after 打印.
     void AddButtonAfterPrint(ToolButton button);
     bool ToolButtonClick(const std::string& name) override;
@@ -190,6 +193,13 @@ class TFBaseEdit : public ScreenModel {
 class TFBaseSel : public ScreenModel {
   public:
     using ScreenModel::ScreenModel;
+
+    // 打印 in a picker that shows a grid: the grid as it shows (visible columns, formats,
+    // sums) under the picker's title, with the condition its rows were chosen by, on the
+    // printer the person picks; an empty grid says so instead.
+    void PrintClick();
+    // What 打印 prints; a picker without a grid has nothing to print.
+    virtual PrintDocument GridPrintDocument();
 };
 
 // TFBaseOperation, the document screen: a child screen with a two-row tool bar, a header with

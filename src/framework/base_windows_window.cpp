@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
 #include "framework/keys_window.h"
+#include "framework/print_button_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::framework {
@@ -530,6 +532,12 @@ GridPickerDialog::GridPickerDialog(TFBaseSel& model, db::Query& query, const Gri
     layout->addWidget(grid_);
     grid_->setQuery(&query);
     grid_->rebuild(columns);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(4, 0, 4, 4);
+    buttons->addStretch(1);
+    print_ = NewPrintButton(this, this, [this, &model] { call([&model] { model.PrintClick(); }); });
+    buttons->addWidget(print_);
+    layout->addLayout(buttons);
     connect(grid_, &DataGrid::rowActivated, this, [this, &query, pick = std::move(pick)](int row) {
         call([&query, &pick, row] {
             query.moveTo(row);

@@ -240,6 +240,7 @@ class PickerDialog : public ScreenDialog {
 
 // A picker that is one read-only grid over the model's query, its rows and columns ready from the
 // show step. A double click (or Enter) on a row makes it the query's current row and runs `pick`.
+// 打印 (Ctrl+P) under the grid prints it (TFBaseSel::PrintClick).
 class GridPickerDialog : public PickerDialog {
     Q_OBJECT
 
@@ -249,9 +250,11 @@ class GridPickerDialog : public PickerDialog {
                      QWidget* parent = nullptr);
 
     DataGrid* grid() const { return grid_; }
+    QPushButton* printButton() const { return print_; }
 
   private:
     DataGrid* grid_;
+    QPushButton* print_;
 };
 
 }  // namespace korvell::framework

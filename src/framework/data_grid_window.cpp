@@ -512,8 +512,9 @@ void DataGrid::rebuild(const GridSpec& gridSpec) {
     syncing_ = true;
     model_->setSpec(gridSpec);
     syncing_ = false;
-    applyColumns();
+    // The sums first: a fitted column is as wide as its sum too.
     recomputeSums();
+    applyColumns();
     syncFromDataset();
 }
 
@@ -558,6 +559,7 @@ void DataGrid::fitColumn(int column) {
     int inView = std::max(view_->viewport()->height() / rowHeight + 1, 40);
     for (int r = top; r < std::min(rows, top + inView); ++r)
         width = std::max(width, cellFm.horizontalAdvance(model_->displayText(r, column)) + 12);
+    width = std::max(width, cellFm.horizontalAdvance(footerText(column)) + 12);
     view_->setColumnWidth(column, std::min(width, 600));
 }
 
@@ -569,8 +571,9 @@ void DataGrid::refresh() {
     model_->reload();
     syncing_ = false;
     syncFromDataset();
+    recomputeSums();
     // Widths the person set stay; fitted columns are fitted again, so that longer new values
-    // are not cut off.
+    // (and sums) are not cut off.
     const GridSpec& gridSpec = model_->gridSpec();
     sizing_ = true;
     for (int c = 0; c < n && c < model_->columnCount(); ++c) {
@@ -584,7 +587,6 @@ void DataGrid::refresh() {
             view_->setColumnWidth(c, widths[c]);
     }
     sizing_ = false;
-    recomputeSums();
     footer_->update();
 }
 

@@ -63,11 +63,22 @@ std::string ScreenPrintTitle(const std::string& screenClass, const std::string& 
         {"TFmflrk", "面辅料入库"},     {"TFmflly", "面辅料领用"},
         {"TFcylchb", "成衣流程汇报"},  {"TFwxlchb", "外协面料流程汇报"},
         {"TFddSel", "订单选择"},       {"TFcldasel", "材料选择"},
-        {"TFjhsel", "计划选择"},
+        {"TFjhsel", "计划选择"},       {"TFkhdasel", "客户选择"},
+        {"TFgysdasel", "供应商选择"},
     };
     for (const auto& [cls, title] : titles)
         if (screenClass == cls) return title;
     return caption;
+}
+
+std::string PrintCondition(const std::vector<PrintField>& parts) {
+    std::string text;
+    for (const PrintField& part : parts) {
+        if (part.value.empty()) continue;
+        if (!text.empty()) text += "；";
+        text += part.label + "：" + part.value;
+    }
+    return text;
 }
 
 PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t rowTitleColumns) {

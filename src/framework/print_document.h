@@ -86,6 +86,10 @@ PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t r
 PrintDocument GridDocument(db::Connection& conn, const std::string& title, const GridSpec& grid,
                            const db::Query& query, const std::string& filter = {});
 
+// A list's condition as its printout's 条件 line reads: "label：value" for every part with a
+// value, joined by "；" ("计划类型：面料；关键字：T恤"); empty when no part has one.
+std::string PrintCondition(const std::vector<PrintField>& parts);
+
 // The title a screen's printout carries: the navigation caption of a list (客户档案, 新单记要),
 // else the screen's caption.
 std::string ScreenPrintTitle(const std::string& screenClass, const std::string& caption);

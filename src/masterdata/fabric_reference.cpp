@@ -57,6 +57,13 @@ void TFwxdzbEditlb::FabricGridClick() {
     OpenWith(QEdit(), std::string(kLines) + " where 面料编码=" +
                           db::quoteLiteral(fabrics.field("面料编码").asString()));
     grid = framework::ListGridColumns(QEdit());
+    fabric_ = fabrics.field("面料编码").asString();
+    if (const std::string name = fabrics.field("面料名称").asString(); !name.empty())
+        fabric_ += " " + name;
+}
+
+std::string TFwxdzbEditlb::PrintFilter() const {
+    return framework::PrintCondition({{"面料", fabric_}});
 }
 
 void TFwxdzbEditlb::RefreshClick() {

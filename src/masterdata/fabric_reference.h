@@ -39,12 +39,15 @@ class TFwxdzbEditlb : public framework::TFBaseEditlb {
     // grid has no columns yet: they are made then, so that the grid never holds rows it does
     // not show (修改 and 删除 act on the focused line).
     void RefreshClick() override;
+    // 条件: the fabric clicked last, whose lines the list shows.
+    std::string PrintFilter() const override;
 
   protected:
     std::unique_ptr<framework::ScreenModel> NewEditor() override;
 
   private:
     std::unique_ptr<db::Query> qFabric_;
+    std::string fabric_;  // code and name of the fabric clicked last
 };
 
 // TFwxdzbEdit, the editor of one fabric/yarn line.

@@ -40,6 +40,11 @@ void TFcldaEditlb::TreeClick() {
     if (!tree.hasCurrent()) return;
     OpenWith(QEdit(),
              "select * from V_clda where 大类编码 like " + CodePrefixPattern(tree.currentKey()));
+    category_ = tree.currentText();
+}
+
+std::string TFcldaEditlb::PrintFilter() const {
+    return framework::PrintCondition({{"分类", category_}});
 }
 
 std::unique_ptr<framework::ScreenModel> TFcldaEditlb::NewEditor() {
@@ -283,7 +288,7 @@ std::string TFcldasel::keywordClause() const {
     return "(材料编码 like " + p + " or 材料名称 like " + p + ")";
 }
 
-void TFcldasel::search(const std::string& sql) {
+void TFcldasel::search(const std::string& sql, const std::string& category) {
     db::Query& q = gridQuery();
     q.close();
     q.clearSql();
@@ -295,16 +300,27 @@ void TFcldasel::search(const std::string& sql) {
     for (framework::GridColumn& c : grid.columns) c.hidden = false;  // the picker shows id
     grid.multiSelect = false;
     grid.fitToContents = true;
+    condition_ = framework::PrintCondition(
+        {{"分类", category},
+         {"关键字", keyword},
+         {"对应类型", clause.empty() ? std::string() : state().MaterialFilter}});
 }
 
 void TFcldasel::BtnFilterClick() {
-    search("select * from V_clda where " + keywordClause());
+    search("select * from V_clda where " + keywordClause(), {});
 }
 
 void TFcldasel::TreeClick() {
     if (!tree.hasCurrent()) return;
     search("select * from V_clda where 大类编码 like " + CodePrefixPattern(tree.currentKey()) +
-           " and " + keywordClause());
+               " and " + keywordClause(),
+           tree.currentText());
+}
+
+framework::PrintDocument TFcldasel::GridPrintDocument() {
+    return framework::GridDocument(DM().conn(),
+                                   framework::ScreenPrintTitle(screenClass(), caption()), grid,
+                                   gridQuery(), condition_);
 }
 
 void TFcldasel::GridDblClick() {

@@ -48,10 +48,15 @@ class TFcldaEditlb : public framework::TFBaseEditlb {
     void ModifyClick() override;
     // 删除: the focused material, unless a bill-of-materials line names it.
     void DeleteClick() override;
+    // 条件: the category the tree chose, when one did.
+    std::string PrintFilter() const override;
 
   protected:
     // The registered edit dialog, or the plain one.
     std::unique_ptr<framework::ScreenModel> NewEditor() override;
+
+  private:
+    std::string category_;  // the tree node the rows were chosen by ("code/name")
 };
 
 // TFcldaEdit: the material edit dialog. In add mode it saves one material after another.
@@ -138,10 +143,14 @@ class TFcldasel : public framework::TFBaseSel {
     void TreeClick();
     // A double click on the grid's current row.
     void GridDblClick();
+    // 打印: the grid under "材料选择"; 条件 says the category, the keyword and the material
+    // type the rows were chosen by.
+    framework::PrintDocument GridPrintDocument() override;
 
   private:
     db::Query& treeQuery();
-    void search(const std::string& sql);
+    void search(const std::string& sql, const std::string& category);
+    std::string condition_;  // of the rows shown
     std::string keywordClause() const;
 
     std::unique_ptr<db::Query> grid_;

@@ -15,6 +15,7 @@
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/keys_window.h"
+#include "framework/print_button_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
@@ -268,6 +269,10 @@ MaterialPickerWindow::MaterialPickerWindow(TFcldasel& model, QWidget* parent)
     filter_->setGeometry(272, 6, 75, 25);
     // Enter in the keyword box filters.
     filter_->setDefault(true);
+    print_ =
+        framework::NewPrintButton(top, this, [this] { call([this] { model_.PrintClick(); }); });
+    print_->move(359, 6);
+    print_->setFixedHeight(25);
     layout->addWidget(top);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);

@@ -91,6 +91,7 @@ class MaterialPickerWindow : public framework::PickerDialog {
 
     QLineEdit* keywordEdit() const { return keyword_; }
     QPushButton* filterButton() const { return filter_; }
+    QPushButton* printButton() const { return print_; }
     framework::CategoryTreeWindow* tree() const { return tree_; }
     framework::DataGrid* grid() const { return grid_; }
 
@@ -102,6 +103,7 @@ class MaterialPickerWindow : public framework::PickerDialog {
     TFcldasel& model_;
     QLineEdit* keyword_;
     QPushButton* filter_;
+    QPushButton* print_;
     framework::CategoryTreeWindow* tree_;
     framework::DataGrid* grid_;
 };

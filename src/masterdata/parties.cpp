@@ -205,8 +205,9 @@ db::Query& PartyPicker::gridQuery() {
 }
 
 void PartyPicker::FormShow() {
+    SearchText = state().PickResult;
     // What the caller typed goes in as it stands: "%" and "_" in it are wildcards too.
-    const std::string pattern = db::quoteLiteral("%" + state().PickResult + "%");
+    const std::string pattern = db::quoteLiteral("%" + SearchText + "%");
     db::Query& q = gridQuery();
     OpenWith(q, "select * from " + config_.view + " where " + config_.viewCode + " like " +
                     pattern + " or " + config_.viewName + " like " + pattern);
@@ -214,6 +215,12 @@ void PartyPicker::FormShow() {
     for (framework::GridColumn& c : grid.columns) c.hidden = false;  // the picker shows id
     grid.multiSelect = false;
     grid.fitToContents = true;
+}
+
+framework::PrintDocument PartyPicker::GridPrintDocument() {
+    return framework::GridDocument(
+        DM().conn(), framework::ScreenPrintTitle(screenClass(), caption()), grid, gridQuery(),
+        framework::PrintCondition({{"关键字", SearchText}}));
 }
 
 void PartyPicker::cxGrid1DBTableView1DblClick() {

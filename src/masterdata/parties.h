@@ -126,9 +126,14 @@ class PartyPicker : public framework::TFBaseSel {
     db::Query& gridQuery();
     framework::GridSpec grid;
 
+    // The search text the rows were chosen by (PickResult holds the choice afterwards).
+    std::string SearchText;
+
     void FormShow() override;
     // A double click on the grid's current row.
     void cxGrid1DBTableView1DblClick();
+    // 打印: the grid under "客户选择" / "供应商选择", the search text on the 条件 line.
+    framework::PrintDocument GridPrintDocument() override;
 
   private:
     const PartyConfig& config_;

@@ -31,6 +31,12 @@ void TFddSel::FormShow() {
     state().PickResult.clear();
 }
 
+framework::PrintDocument TFddSel::GridPrintDocument() {
+    return framework::GridDocument(
+        DM().conn(), framework::ScreenPrintTitle(screenClass(), caption()), grid, gridQuery(),
+        framework::PrintCondition({{"关键字", SearchText}}));
+}
+
 void TFddSel::cxGrid1DBTableView1DblClick() {
     db::Query& q = gridQuery();
     if (!q.active() || q.isEmpty()) return;

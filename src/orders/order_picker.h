@@ -30,6 +30,8 @@ class TFddSel : public framework::TFBaseSel {
     void FormShow() override;
     // A double click on the focused row: PickResult := its 单据号; close.
     void cxGrid1DBTableView1DblClick();
+    // 打印: the grid under "订单选择", the search text on the 条件 line.
+    framework::PrintDocument GridPrintDocument() override;
 
   private:
     std::unique_ptr<db::Query> query_;

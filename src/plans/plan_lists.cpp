@@ -54,6 +54,10 @@ std::string PlanKindList::PrintTitle() const {
     return statusKind + (config_.modify ? "计划" : "计划汇报");
 }
 
+std::string PlanKindList::PrintFilter() const {
+    return framework::PrintCondition({{"计划类型", statusKind}});
+}
+
 void PlanKindList::PlanSheetClick() {
     framework::PrintOrSay(dialogs(), PlanSheet(DM().conn(), FocusedValue("订单号"), statusKind),
                           framework::PrintTarget::Preview);
@@ -114,10 +118,12 @@ db::Query& TFjhsel::gridQuery() {
 }
 
 void TFjhsel::FormShow() {
+    Kind = state().PlanKind;
+    SearchText = state().PickResult;
     // What the caller typed goes in as it stands: "%" and "_" in it are wildcards too.
-    const std::string pattern = db::quoteLiteral("%" + state().PickResult + "%");
+    const std::string pattern = db::quoteLiteral("%" + SearchText + "%");
     db::Query& q = gridQuery();
-    OpenWith(q, "select * from V_jhsel where 类型=" + db::quoteLiteral(state().PlanKind) +
+    OpenWith(q, "select * from V_jhsel where 类型=" + db::quoteLiteral(Kind) +
                     " and (订单号 like " + pattern + " or 名称 like " + pattern + ")");
     grid = framework::ListGridColumns(q);
     for (framework::GridColumn& c : grid.columns) c.hidden = false;  // the picker shows id
@@ -125,6 +131,12 @@ void TFjhsel::FormShow() {
     grid.multiSelect = false;
     grid.fitToContents = true;
     state().PickResult.clear();
+}
+
+framework::PrintDocument TFjhsel::GridPrintDocument() {
+    return framework::GridDocument(
+        DM().conn(), framework::ScreenPrintTitle(screenClass(), caption()), grid, gridQuery(),
+        framework::PrintCondition({{"计划类型", Kind}, {"关键字", SearchText}}));
 }
 
 void TFjhsel::cxGrid1DBTableView1DblClick() {

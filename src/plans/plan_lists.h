@@ -45,8 +45,9 @@ class PlanKindList : public framework::TFBaseEditlb {
     void AddClick() override;
     void ModifyClick() override;
     void DeleteClick() override {}
-    // 打印 titles the list with its kind: "面料计划", "面料计划汇报".
+    // 打印 titles the list with its kind: "面料计划", "面料计划汇报"; 条件 says the kind.
     std::string PrintTitle() const override;
+    std::string PrintFilter() const override;
 
     static constexpr const char* kPlanSheet = "BtnPlanSheet";
     // 打印计划 (plans only): the preview of the focused order's plan of this kind
@@ -86,8 +87,14 @@ class TFjhsel : public framework::TFBaseSel {
     db::Query& gridQuery();
     framework::GridSpec grid;
 
+    // The kind and the search text the rows were chosen by (PickResult is emptied on show).
+    std::string Kind;
+    std::string SearchText;
+
     void FormShow() override;
     void cxGrid1DBTableView1DblClick();
+    // 打印: the grid under "计划选择", the kind and the search text on the 条件 line.
+    framework::PrintDocument GridPrintDocument() override;
 
   private:
     std::unique_ptr<db::Query> query_;

@@ -54,11 +54,18 @@ TEST_P(FabricPlanTest, LinesShowTheQuantityForTheWholeOrder) {
     EXPECT_EQ(column(screen.LeftQuery(), "数量"), (Strings{"1500", "250"}))
         << screen.LeftQuery().sql();
     EXPECT_EQ(column(screen.LeftQuery(), "材料名称"), (Strings{"汗布", "纽扣"}));
-    // One column per field under its own name, id included.
+    // One column per field under its own name, id included; the ones a person reads first,
+    // the order's number (shown above the grids) hidden.
     ASSERT_EQ(static_cast<int>(screen.leftGrid.columns.size()), screen.LeftQuery().fieldCount());
-    EXPECT_EQ(screen.leftGrid.columns.front().caption, "id");
-    EXPECT_FALSE(screen.leftGrid.columns.front().hidden);
-    EXPECT_EQ(screen.leftGrid.columns.back().caption, "数量");
+    Strings shown;
+    for (const framework::GridColumn& c : screen.leftGrid.columns) {
+        if (!c.hidden) shown.push_back(c.caption);
+        EXPECT_EQ(c.hidden, c.caption == "订单号") << c.caption;
+    }
+    ASSERT_GE(shown.size(), 10u);
+    EXPECT_EQ(Strings(shown.begin(), shown.begin() + 10),
+              (Strings{"对应类型", "材料名称", "颜色", "尺寸", "门幅", "克重", "部位", "单耗",
+                       "数量", "id"}));
     EXPECT_TRUE(screen.leftGrid.fitToContents);
 }
 
@@ -130,8 +137,9 @@ TEST_P(FabricPlanTest, EntriesAreThoseOfTheLinesMaterialWidthWeightAndColour) {
     bool sawQuantity = false;
     for (const framework::GridColumn& c : screen.rightGrid.columns) {
         EXPECT_EQ(c.headerAlign, framework::Align::Center);
-        // The entry's key is no quantity: hidden, not summed.
-        EXPECT_EQ(c.hidden, c.caption == "id") << c.caption;
+        // The entry's key is no quantity: hidden, not summed; the order's number is shown
+        // above the grids.
+        EXPECT_EQ(c.hidden, c.caption == "id" || c.caption == "订单号") << c.caption;
         if (c.caption == "id") {
             EXPECT_FALSE(c.footerSum);
         }

@@ -81,10 +81,11 @@ TEST_P(StockMovementTest, BookingsAddUpInTheFooterAndBesideThePlan) {
         EXPECT_TRUE(screen->RightQuery().isEmpty());
         screen->LeftGridClick();
         EXPECT_EQ(framework::ColumnSum(screen->RightQuery(), "数量"), 500);
-        // Keys (id, jhbsid) are hidden and never summed; the quantity is summed.
+        // Keys (id, jhbsid) are hidden and never summed, and so is the order's number, which
+        // the screen shows above the grids; the quantity is summed.
         for (const framework::GridColumn& c : screen->rightGrid.columns) {
             const bool key = c.caption == "id" || c.caption == "jhbsid";
-            EXPECT_EQ(c.hidden, key) << c.caption;
+            EXPECT_EQ(c.hidden, key || c.caption == "订单号") << c.caption;
             EXPECT_EQ(c.footerSum, c.caption == "数量") << c.caption;
         }
 

@@ -26,35 +26,9 @@
 namespace korvell {
 namespace {
 
+using test::ReadOnlyConnection;
 using test::renderAndRead;
 using test::squeezeBlanks;
-
-// Runs reading statements only: anything else fails the test, so a document that writes (or
-// locks) shows at once.
-class ReadOnlyConnection : public db::Connection {
-  public:
-    explicit ReadOnlyConnection(db::Connection& inner) : inner_(inner) {}
-    db::Backend backend() const override { return inner_.backend(); }
-    std::string placeholder(int index) const override { return inner_.placeholder(index); }
-    db::ResultSet execNative(std::string_view sql, std::span<const db::Value> params) override {
-        std::size_t i = 0;
-        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
-        std::string word;
-        while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++])));
-        if (word != "select" && word != "with") {
-            ADD_FAILURE() << "a printout ran: " << sql;
-            throw db::DbError("read only");
-        }
-        return inner_.execNative(sql, params);
-    }
-
-  protected:
-    db::TableInfo describeTable(std::string_view name) override { return inner_.tableInfo(name); }
-
-  private:
-    db::Connection& inner_;
-};
 
 class PrintDocumentsTest : public test::DbTest {
   protected:

@@ -118,7 +118,10 @@ TEST_P(ProcessReportTest, ReportsAddUpPerCellAndStage) {
     EXPECT_EQ(rows("select 行标题, 列标题, 最近阶段, 已入库, 已发货 from V_xsdds "
                    "where 订单号='D001' order by id"),
               (Strings{"S|红||0|0", "M|红|入库|210|60", "S|蓝||0|0"}));
-    for (const framework::GridColumn& c : screen.leftGrid.columns) EXPECT_FALSE(c.hidden);
+    // Only the columns that repeat the chosen order (shown above the grids) are hidden.
+    for (const framework::GridColumn& c : screen.leftGrid.columns)
+        EXPECT_EQ(c.hidden, c.caption == "订单号" || c.caption == "款号" || c.caption == "品名")
+            << c.caption;
 }
 
 TEST_P(ProcessReportTest, ReportDialogsRefuseZeroQuantityThenAnEmptyDate) {
