@@ -262,7 +262,23 @@ void TFddlr::bindMatrix() {
 }
 
 void TFddlr::FormShow() {
+    // The order the person works on, when there is one and it is still stored; else the newest,
+    // which is no choice of the person's and leaves the current order as it was.
+    const std::string current = state().CurrentOrder;
+    if (!current.empty() && !LookupField("xsdd", current, "djh", "djh").empty()) {
+        SearchNumber = current;
+        RzButtonEdit2ButtonClick();
+        return;
+    }
     BtnLastRecordClick();
+    state().CurrentOrder = current;
+}
+
+bool TFddlr::OpenOrder(const std::string& number) {
+    if (!ConfirmClose()) return false;
+    SearchNumber = number;
+    RzButtonEdit2ButtonClick();
+    return true;
 }
 
 void TFddlr::BtnInsertRecordClick() {
@@ -615,6 +631,8 @@ void TFddlr::RzButtonEdit2ButtonClick() {
     loadedVersion_ = version;
     setMode(Mode::View);
     markClean();
+    // The other order screens open on the order loaded here.
+    state().CurrentOrder = djh;
 }
 
 void TFddlr::rebuildMatrix(const std::string& number) {

@@ -4,3 +4,4 @@
 #include "orders/order_entry_window.h"
 #include "orders/order_picker_window.h"
 #include "orders/order_review_window.h"
+#include "orders/order_overview_window.h"

@@ -337,6 +337,10 @@ const std::vector<Index>& indexes() {
         {"ix_xsdd_rq", "xsdd", "rq", false, Backend::PostgreSQL},
         {"ix_mflrk_rkrq", "mflrk", "rkrq", false, Backend::PostgreSQL},
         {"ix_mflly_rkrq", "mflly", "rkrq", false, Backend::PostgreSQL},
+        // The order overview reads each order's receipts and its latest garment report by the
+        // order number.
+        {"ix_mflrk_ddh", "mflrk", "ddh", false},
+        {"ix_cylc_ddh_hbrq", "cylc", "ddh, hbrq, id", false},
     };
     return list;
 }
@@ -595,6 +599,7 @@ const std::vector<Right>& rights() {
         {"1005", "外协对照表", 2, 5},       {"1006", "二维表档案", 2, 6},
         {"1007", "流程档案", 2, 7},         {"20", "订单管理", 3, 0},
         {"2001", "订单录入", 3, 1},         {"2002", "新单记要", 3, 2},
+        {"2003", "订单一览", 3, 3},
         {"30", "生产计划", 4, 0},           {"3001", "面料计划", 4, 1},
         {"3002", "染色计划", 4, 2},         {"3003", "织造计划", 4, 3},
         {"3004", "棉纱计划", 4, 4},         {"3005", "辅料计划", 4, 5},
