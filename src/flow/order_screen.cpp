@@ -58,8 +58,7 @@ void OrderScreen::OrderBoxButtonClick() {
 
 void OrderScreen::FormShow() {
     const std::string current = state().CurrentOrder;
-    if (!OrderBox.empty() || current.empty() ||
-        LookupField("xsdd", current, "djh", "djh").empty())
+    if (!OrderBox.empty() || current.empty() || LookupField("xsdd", current, "djh", "djh").empty())
         return;
     chooseOrder(current);
     QueryClick();

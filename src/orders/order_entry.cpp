@@ -262,14 +262,8 @@ void TFddlr::bindMatrix() {
 }
 
 void TFddlr::FormShow() {
-    // The order the person works on, when there is one and it is still stored; else the newest,
-    // which is no choice of the person's and leaves the current order as it was.
+    // The newest order, which is no choice of the person's: the current order stays.
     const std::string current = state().CurrentOrder;
-    if (!current.empty() && !LookupField("xsdd", current, "djh", "djh").empty()) {
-        SearchNumber = current;
-        RzButtonEdit2ButtonClick();
-        return;
-    }
     BtnLastRecordClick();
     state().CurrentOrder = current;
 }

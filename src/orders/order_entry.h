@@ -125,9 +125,6 @@ class TFddlr : public framework::TFBaseOperation {
     void BtnUndoClick() override;            // 放弃
     void BtnDeleteClick() override;          // 删除
     void RzButtonEdit2ButtonClick();         // load the order in the search box
-    // Loads the order of that number as the search box does, after the unsaved-edits question
-    // (取消: false, the screen stays as it is). The order overview opens orders through it.
-    bool OpenOrder(const std::string& number);
     void BtnFirstRecordClick() override;     // 首张
     void BtnPreviousRecordClick() override;  // 上张
     void BtnNextRecordClick() override;      // 下张
@@ -157,6 +154,10 @@ class TFddlr : public framework::TFBaseOperation {
 
     // Lays out a new, empty matrix for the axes (what 二维表展开 does after the picker).
     void LayOutMatrix(const MatrixAxes& axes);
+
+    // Loads the order of that number as the search box does, after the unsaved-edits question
+    // (取消: false, the screen stays as it is). The order overview opens orders through it.
+    bool OpenOrder(const std::string& number);
 
   private:
     db::Query& ADOQuery1();

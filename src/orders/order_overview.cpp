@@ -62,8 +62,8 @@ std::string containsPattern(const std::string& word) {
 bool monthRange(const std::string& month, std::string& from, std::string& to) {
     int y = 0, m = 0;
     char tail = 0;
-    if (month.size() != 7 || std::sscanf(month.c_str(), "%4d-%2d%c", &y, &m, &tail) != 2 ||
-        m < 1 || m > 12)
+    if (month.size() != 7 || std::sscanf(month.c_str(), "%4d-%2d%c", &y, &m, &tail) != 2 || m < 1 ||
+        m > 12)
         return false;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-01", y, m);
@@ -83,8 +83,9 @@ std::string OverviewStatement(const OverviewFilter& filter) {
     std::string kinds;
     for (const char* kind : kPlanKinds) {
         if (!kinds.empty()) kinds += "+";
-        kinds += std::string("case when exists (select 1 from jhb j where j.ddh=x.djh and j.jhlx='") +
-                 kind + "') then '," + kind + "' else '' end";
+        kinds +=
+            std::string("case when exists (select 1 from jhb j where j.ddh=x.djh and j.jhlx='") +
+            kind + "') then '," + kind + "' else '' end";
     }
     std::string sql =
         "select x.djh as 订单号, x.rq as 日期, isnull(k.khmc, x.kh) as 客户, "
@@ -219,14 +220,12 @@ void TFddyl::OpenClick() {
     state().CurrentOrder = number;
     framework::ScreenHost* host = ctx().host;
     if (!host) return;
+    // Opened (it shows the newest order) or brought to the front first, so that its
+    // unsaved-edits question is asked over it; then the order is loaded in it.
+    host->showScreen("TFddlr");
     if (auto* entry = dynamic_cast<TFddlr*>(host->findScreen("TFddlr"))) {
-        // In front first, so that its unsaved-edits question is asked over it.
-        host->showScreen("TFddlr");
         entry->OpenOrder(number);
         entry->notifyChanged();
-    } else {
-        // Its show step loads the current order.
-        host->showScreen("TFddlr");
     }
 }
 

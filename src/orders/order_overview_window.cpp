@@ -55,7 +55,6 @@ OrderOverviewWindow::OrderOverviewWindow(TFddyl& model, QWidget* parent)
     search_->setObjectName("SearchBox");
     search_->setAccessibleName(QStringLiteral("查找"));
     search_->setPlaceholderText(QStringLiteral("订单号、客户、款号、品名"));
-    search_->setClearButtonEnabled(true);
     search_->setMinimumWidth(220);
     searchLabel->setBuddy(search_);
     auto* monthLabel = new QLabel(QStringLiteral("月份"), this);
@@ -96,7 +95,7 @@ OrderOverviewWindow::OrderOverviewWindow(TFddyl& model, QWidget* parent)
     typing_->setInterval(250);
     connect(typing_, &QTimer::timeout, this, [this] { filterChanged(); });
     connect(search_, &QLineEdit::textEdited, typing_, qOverload<>(&QTimer::start));
-    // The clear button does not count as typing.
+    // Emptied by the program rather than by keys: the rows follow as well.
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty() && !model_->SearchText.empty()) typing_->start();
     });

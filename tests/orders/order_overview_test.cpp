@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bom/bom_editor.h"
+#include "flow/stock_movement.h"
 #include "orders/orders_test_support.h"
 #include "shell/main_window.h"
 
@@ -144,17 +146,17 @@ TEST_P(OrderOverviewTest, SearchAndFiltersNarrowTheRows) {
     };
     const Case cases[] = {
         {"", "全部", "全部", true, true},
-        {"dh-1", "全部", "全部", true, false},       // bulk style, another letter case
-        {"ABC", "全部", "全部", false, true},        // bulk style inside the word
-        {"yp-1", "全部", "全部", true, true},        // sample style
-        {"远东", "全部", "全部", true, false},       // customer name
-        {"C-BLUE", "全部", "全部", false, true},     // customer code
-        {"t恤", "全部", "全部", true, false},        // product
-        {"POLO", "全部", "全部", false, true},       // product, letter case
-        {"kzd202404", "全部", "全部", false, true},  // number
-        {"dh-1  远东", "全部", "全部", true, false},  // every word must be found
+        {"dh-1", "全部", "全部", true, false},         // bulk style, another letter case
+        {"ABC", "全部", "全部", false, true},          // bulk style inside the word
+        {"yp-1", "全部", "全部", true, true},          // sample style
+        {"远东", "全部", "全部", true, false},         // customer name
+        {"C-BLUE", "全部", "全部", false, true},       // customer code
+        {"t恤", "全部", "全部", true, false},          // product
+        {"POLO", "全部", "全部", false, true},         // product, letter case
+        {"kzd202404", "全部", "全部", false, true},    // number
+        {"dh-1  远东", "全部", "全部", true, false},   // every word must be found
         {"dh-1　polo", "全部", "全部", false, false},  // ideographic space splits words too
-        {"%", "全部", "全部", false, false},          // no wildcard
+        {"%", "全部", "全部", false, false},           // no wildcard
         {"d_-1", "全部", "全部", false, false},
         {"'", "全部", "全部", false, false},
         {"", "2024-03", "全部", true, false},
@@ -213,13 +215,51 @@ TEST_P(OrderOverviewTest, OpenLoadsTheOrderInOrderEntryAndOtherScreensKeepIt) {
     EXPECT_EQ(rows("select pm from xsdd where djh=" + db::quoteLiteral(a)),
               std::vector<std::string>{"T恤"});
 
-    // Browsing in order entry moves the current order along; a fresh order entry opens on it.
+    // Browsing in order entry moves the current order along; order entry opened afresh shows
+    // the newest order as always, and leaves the current order alone.
     entry->BtnPreviousRecordClick();
     EXPECT_EQ(state.CurrentOrder, a);
     host.closeScreen("TFddlr");
     host.showScreen("TFddlr");
-    EXPECT_EQ(dynamic_cast<TFddlr*>(host.screens.find("TFddlr"))->Edit1, a);
+    EXPECT_EQ(dynamic_cast<TFddlr*>(host.screens.find("TFddlr"))->Edit1, b);
+    EXPECT_EQ(state.CurrentOrder, a);
     EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+}
+
+TEST_P(OrderOverviewTest, OrderScreensAndANewBillOpenOnTheCurrentOrder) {
+    // Without a current order they open empty, as always.
+    {
+        flow::TFmflrk receipts(ctx);
+        ASSERT_TRUE(dialogs.call([&] { receipts.FormShow(); }));
+        EXPECT_EQ(receipts.OrderBox, "");
+        EXPECT_FALSE(receipts.LeftQuery().active());
+    }
+    for (const auto& [current, billed] : {std::pair{a, true}, std::pair{b, false}}) {
+        SCOPED_TRACE(current);
+        state.CurrentOrder = current;
+        flow::TFmflrk receipts(ctx);
+        ASSERT_TRUE(dialogs.call([&] { receipts.FormShow(); }));
+        EXPECT_EQ(receipts.OrderBox, current);
+        EXPECT_EQ(receipts.OrderNumber, current);
+        EXPECT_EQ(receipts.TotalQuantity, current == a ? "100" : "20");
+        // Listed at once: A's two purchase entries.
+        ASSERT_TRUE(receipts.LeftQuery().active());
+        EXPECT_EQ(receipts.LeftQuery().recordCount(), current == a ? 2 : 0);
+
+        // A new bill takes the order only when it has none yet: a bill it has is changed
+        // through 修改, not replaced unseen.
+        state.EditMode = framework::kAddMode;
+        bom::TFbomlredit bill(ctx);
+        ASSERT_TRUE(dialogs.call([&] { bill.FormShow(); }));
+        EXPECT_EQ(bill.OrderBox, billed ? "" : current);
+        EXPECT_EQ(bill.BulkStyleLabel, billed ? "" : "AbC-9");
+    }
+    // An order deleted meanwhile is no order to open on.
+    state.CurrentOrder = "KZD209901001";
+    flow::TFmflrk receipts(ctx);
+    ASSERT_TRUE(dialogs.call([&] { receipts.FormShow(); }));
+    EXPECT_EQ(receipts.OrderBox, "");
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_P(OrderOverviewTest, OpenNeedsARowAndTheRightToOrderEntry) {
