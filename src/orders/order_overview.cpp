@@ -11,10 +11,11 @@ using framework::OpenWith;
 
 namespace {
 
-// Reviewed: the order's review row carries a reviewer name (as the order picker says).
+// Reviewed: the order's review row carries a reviewer name (as the order picker says). Counted
+// rather than EXISTS: PostgreSQL would read the whole table for an EXISTS before the first row.
 constexpr const char* kReviewedSql =
-    "exists (select 1 from spxx s where s.djlx='订单审核' and s.djh=x.djh "
-    "and isnull(s.shr,'')<>'')";
+    "((select count(*) from spxx s where s.djh=x.djh and s.djlx='订单审核' "
+    "and isnull(s.shr,'')<>'')>0)";
 
 // The plan kinds in the order the plan screens list them.
 constexpr const char* kPlanKinds[] = {"面料", "染色", "织造", "棉纱", "辅料"};
@@ -54,7 +55,7 @@ std::string containsPattern(const std::string& word) {
         escaped += c;
     }
     escaped += '%';
-    return "lower(" + db::quoteLiteral(escaped) + ") escape '\\'";
+    return db::quoteLiteral(escaped) + " escape '\\'";
 }
 
 // "2026-03" → the first day of that month and of the next, as ISO dates; false when the text
@@ -80,12 +81,12 @@ bool monthRange(const std::string& month, std::string& from, std::string& to) {
 }  // namespace
 
 std::string OverviewStatement(const OverviewFilter& filter) {
+    // The kinds saved, from one look at the order's plans: ",面料" + "" + ",辅料" ...
     std::string kinds;
     for (const char* kind : kPlanKinds) {
         if (!kinds.empty()) kinds += "+";
         kinds +=
-            std::string("case when exists (select 1 from jhb j where j.ddh=x.djh and j.jhlx='") +
-            kind + "') then '," + kind + "' else '' end";
+            std::string("max(case when j.jhlx='") + kind + "' then '," + kind + "' else '' end)";
     }
     std::string sql =
         "select x.djh as 订单号, x.rq as 日期, isnull(k.khmc, x.kh) as 客户, "
@@ -94,19 +95,19 @@ std::string OverviewStatement(const OverviewFilter& filter) {
         "case when " +
         std::string(kReviewedSql) +
         " then '已审核' else '未审核' end as 审核状态, "
-        "case when exists (select 1 from bom b where b.ddh=x.djh) then '有' else '无' end "
+        "case when (select count(*) from bom b where b.ddh=x.djh)>0 then '有' else '无' end "
         "as 记要, "
-        "substring(" +
+        "substring((select " +
         kinds +
-        ", 2, 40) as 已做计划, "
+        " from jhb j where j.ddh=x.djh), 2, 40) as 已做计划, "
         // Received against planned over the order's purchase entries.
         "(select case when sum(m.sl)>0 then 100.0*isnull((select sum(r.sl) from mflrk r "
         "where r.ddh=x.djh), 0)/sum(m.sl) end from mfljh m where m.ddh=x.djh) as [入库%], "
-        // Shipped against ordered: the 发货 reports of the order's cells, matched by row and
-        // column title as the cell list matches them.
-        "(select case when sum(d.sl)>0 then 100.0*isnull((select sum(c.sl) from cylc c "
-        "where c.ddh=x.djh and c.dyjd='发货' and exists (select 1 from xsdds e "
-        "where e.djh=c.ddh and e.hbt=c.hbt and e.lbt=c.lbt)), 0)/sum(d.sl) end "
+        // Shipped against ordered: what the cell list shows as 已发货, summed over the cells
+        // (reports matched to a cell by row and column title).
+        "(select case when sum(d.sl)>0 then 100.0*isnull((select sum(c.sl) from xsdds e "
+        "join cylc c on c.ddh=e.djh and c.hbt=e.hbt and c.lbt=e.lbt "
+        "where e.djh=x.djh and c.dyjd='发货'), 0)/sum(d.sl) end "
         "from xsdds d where d.djh=x.djh) as [发货%], "
         "(select top 1 c.dyjd from cylc c where c.ddh=x.djh order by c.hbrq desc, c.id desc) "
         "as 最近阶段 "
@@ -118,12 +119,12 @@ std::string OverviewStatement(const OverviewFilter& filter) {
         sql += std::string(" and ") + kReviewedSql;
     else if (filter.state == "未审核")
         sql += std::string(" and not ") + kReviewedSql;
-    // Every word is found in one of the fields a person knows an order by.
+    // Every word is found in one of the fields a person knows an order by. LIKE ignores letter
+    // case on both backends (beyond ASCII too), so the fields are compared as stored.
     for (const std::string& word : searchWords(filter.search)) {
         const std::string p = containsPattern(word);
-        sql += " and (lower(x.djh) like " + p + " or lower(x.kh) like " + p +
-               " or lower(k.khmc) like " + p + " or lower(x.dhkh) like " + p +
-               " or lower(x.ypkh) like " + p + " or lower(x.pm) like " + p + ")";
+        sql += " and (x.djh like " + p + " or x.kh like " + p + " or k.khmc like " + p +
+               " or x.dhkh like " + p + " or x.ypkh like " + p + " or x.pm like " + p + ")";
     }
     sql += " order by x.djh desc";
     return sql;

@@ -341,6 +341,8 @@ const std::vector<Index>& indexes() {
         // order number.
         {"ix_mflrk_ddh", "mflrk", "ddh", false},
         {"ix_cylc_ddh_hbrq", "cylc", "ddh, hbrq, id", false},
+        // Its month filter compares the date itself (PostgreSQL has ix_xsdd_rq already).
+        {"ix_xsdd_rq_day", "xsdd", "rq", false, Backend::SQLite},
     };
     return list;
 }
