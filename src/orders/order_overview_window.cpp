@@ -1,5 +1,6 @@
 #include "orders/order_overview_window.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +44,7 @@ OrderOverviewWindow::OrderOverviewWindow(TFddyl& model, QWidget* parent)
     layout->setSpacing(0);
     toolBar_ = new framework::ToolButtonBar(framework::PictureList::List, 1, this);
     toolBar_->clicked = [this](const std::string& name) {
+        if (name == TFddyl::kOpen) collectOrderEntry();
         call([this, name] { model_->ToolButtonClick(name); });
     };
     layout->addWidget(toolBar_);
@@ -111,6 +113,14 @@ OrderOverviewWindow::OrderOverviewWindow(TFddyl& model, QWidget* parent)
     setTabOrder(state_, grid_->view());
     setFocusProxy(search_);
     showModel();
+}
+
+void OrderOverviewWindow::collectOrderEntry() {
+    // What was typed into an open 订单录入 reaches its model only with its next handler; an
+    // empty one runs now, so that its unsaved-edits question knows about that text too.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* child : top->findChildren<framework::ChildWindow*>())
+            if (!child->detached() && child->model().screenClass() == "TFddlr") child->call([] {});
 }
 
 void OrderOverviewWindow::detach() {

@@ -37,6 +37,7 @@ class OrderOverviewWindow : public framework::ChildWindow {
 
   private:
     void filterChanged();
+    void collectOrderEntry();
 
     TFddyl* model_;
     framework::ToolButtonBar* toolBar_;

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -89,6 +90,37 @@ void OverviewGuiTest::enterOpensTheOrderInOrderEntry() {
     auto* entry = qobject_cast<orders::OrderEntryWindow*>(entryWindow);
     QVERIFY(entry);
     QCOMPARE(entry->numberEdit()->text(), QStringLiteral("KZD202403001"));
+
+    // The newer order, then a name typed in it and not saved: opening another order asks
+    // first, even before the box was left; 取消 keeps the text, 否 loads the other order.
+    QCOMPARE(gui_.open<orders::OrderOverviewWindow>(QStringLiteral("订单一览")), w);
+    w->stateBox()->setCurrentIndex(w->stateBox()->findText(QStringLiteral("全部")));
+    QCOMPARE(numbers(grid), (QStringList{"KZD202404001", "KZD202403001"}));
+    test::focusRow(grid, 0);
+    w->toolBar()->press(orders::TFddyl::kOpen);
+    QCOMPARE(entry->numberEdit()->text(), QStringLiteral("KZD202404001"));
+    QToolButton* edit = entry->toolBar()->button("BtnEdit");
+    QVERIFY(edit && edit->isEnabled());
+    edit->click();
+    entry->productNameBox()->setFocus();
+    entry->productNameBox()->selectAll();
+    QTest::keyClicks(entry->productNameBox(), QStringLiteral("Polo-2"));
+    QCOMPARE(gui_.open<orders::OrderOverviewWindow>(QStringLiteral("订单一览")), w);
+    test::focusRow(grid, 1);
+    const QString asked = QStringLiteral("友情提示: 数据已修改，是否保存？");
+    messages.prefer(QMessageBox::Cancel);
+    w->toolBar()->press(orders::TFddyl::kOpen);
+    QCOMPARE(messages.take(), QStringList{asked});
+    QCOMPARE(entry->numberEdit()->text(), QStringLiteral("KZD202404001"));
+    QCOMPARE(entry->productNameBox()->text(), QStringLiteral("Polo-2"));
+    messages.prefer(QMessageBox::No);
+    QVERIFY(gui_.open<orders::OrderOverviewWindow>(QStringLiteral("订单一览")));
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Return);
+    QTRY_COMPARE(entry->numberEdit()->text(), QStringLiteral("KZD202403001"));
+    QCOMPARE(messages.take(), QStringList{asked});
+    QCOMPARE(gui_.one("select pm from xsdd where djh='KZD202404001'"), std::string("Polo衫"));
+    messages.prefer(QMessageBox::Yes);
 
     // From there an order screen opens on the same order, listed already.
     auto* issue = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料入库"));
