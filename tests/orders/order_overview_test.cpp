@@ -5,6 +5,7 @@
 #include "bom/bom_editor.h"
 #include "flow/stock_movement.h"
 #include "orders/orders_test_support.h"
+#include "plans/plan_generation.h"
 #include "shell/main_window.h"
 
 namespace korvell::orders {
@@ -226,7 +227,7 @@ TEST_P(OrderOverviewTest, OpenLoadsTheOrderInOrderEntryAndOtherScreensKeepIt) {
     EXPECT_EQ(dialogs.pendingAnswers(), 0u);
 }
 
-TEST_P(OrderOverviewTest, OrderScreensAndANewBillOpenOnTheCurrentOrder) {
+TEST_P(OrderOverviewTest, OrderScreensANewBillAndANewPlanOpenOnTheCurrentOrder) {
     // Without a current order they open empty, as always.
     {
         flow::TFmflrk receipts(ctx);
@@ -253,6 +254,14 @@ TEST_P(OrderOverviewTest, OrderScreensAndANewBillOpenOnTheCurrentOrder) {
         ASSERT_TRUE(dialogs.call([&] { bill.FormShow(); }));
         EXPECT_EQ(bill.OrderBox, billed ? "" : current);
         EXPECT_EQ(bill.BulkStyleLabel, billed ? "" : "AbC-9");
+
+        // A new plan offers it to the order picker; nothing is generated before the pick.
+        state.PlanKind = "面料";
+        plans::TFjhsc plan(ctx);
+        ASSERT_TRUE(dialogs.call([&] { plan.FormShow(); }));
+        EXPECT_EQ(plan.OrderBox, current);
+        EXPECT_EQ(plan.OrderNumber, "");
+        EXPECT_FALSE(plan.HasUnsavedEdits());
     }
     // An order deleted meanwhile is no order to open on.
     state.CurrentOrder = "KZD209901001";
