@@ -41,6 +41,7 @@
 #include "framework/dialogs.h"
 #include "framework/screen.h"
 #include "orders/order_entry.h"
+#include "orders/order_overview.h"
 #include "plans/plan_generation.h"
 #include "progress/process_reports.h"
 #include "schema/schema.h"
@@ -164,6 +165,44 @@ double timeStep(Workstation& w, const Step& s, int reps) {
 
 void fetchFirstRows(db::Query& q) {
     if (q.active() && q.fetchedCount() == 0 && !q.allFetched()) q.fetchMore(1);
+}
+
+// The order overview: its first screen of rows, a search typed and a month chosen over the
+// whole list shown, and every order read to the end (the rows after the first screen come as
+// the person scrolls). The screen stays open after each run, as it does for the person: closing
+// it is not what anyone waits for.
+void overviewSteps(std::vector<Step>& v) {
+    auto open = [](Workstation& w) -> orders::TFddyl& {
+        w.held.reset();
+        w.held = std::make_unique<orders::TFddyl>(w.ctx);
+        auto& s = dynamic_cast<orders::TFddyl&>(*w.held);
+        s.FormShow();
+        fetchFirstRows(s.GridQuery());
+        return s;
+    };
+    auto shown = [](Workstation& w) -> orders::TFddyl& {
+        return dynamic_cast<orders::TFddyl&>(*w.held);
+    };
+    v.push_back({"订单一览 first rows", true, [](Workstation& w) { w.held.reset(); },
+                 [open](Workstation& w) { open(w); }});
+    v.push_back({"订单一览 search typed for one order", true, [open](Workstation& w) { open(w); },
+                 [shown](Workstation& w) {
+                     auto& s = shown(w);
+                     s.SearchText = w.data.middleOrder.substr(3);
+                     s.FilterChanged();
+                     fetchFirstRows(s.GridQuery());
+                 }});
+    v.push_back({"订单一览 one month chosen, every row", true, [open](Workstation& w) { open(w); },
+                 [shown](Workstation& w) {
+                     // KZDyyyymmnnn: that order's month.
+                     const std::string& o = w.data.middleOrder;
+                     auto& s = shown(w);
+                     s.Month = o.substr(3, 4) + "-" + o.substr(7, 2);
+                     s.FilterChanged();
+                     s.GridQuery().recordCount();
+                 }});
+    v.push_back({"订单一览 every row", false, [](Workstation& w) { w.held.reset(); },
+                 [open](Workstation& w) { open(w).GridQuery().recordCount(); }});
 }
 
 std::vector<Step> steps() {
@@ -311,6 +350,7 @@ std::vector<Step> steps() {
                      (void)task;
                      m.ApplyPanels(w.panels);
                  }});
+    overviewSteps(v);
     return v;
 }
 

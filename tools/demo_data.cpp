@@ -107,8 +107,8 @@ struct Operator {
 
 const std::vector<Operator>& operators() {
     static const std::vector<Operator> list = {
-        {"zhangli", "张丽", {"1001", "1002", "1006", "2001"}},
-        {"sunhong", "孙红", {"1001", "2001", "2002"}},
+        {"zhangli", "张丽", {"1001", "1002", "1006", "2001", "2003"}},
+        {"sunhong", "孙红", {"1001", "2001", "2002", "2003"}},
         {"wangqiang", "王强", {"1003", "1004", "1005", "1007", "2001", "2002"}},
         {"liumin",
          "刘敏",

@@ -165,6 +165,14 @@ void TFbomlredit::FormShow() {
         // A new bill starts with its allowances at zero, shown as such.
         for (Allowances a : kAllowances) this->*a = 0.0;
         focusedControl = kOrderBox;
+        // The order the person works on, when it has no bill yet (one it has is changed
+        // through 修改, not replaced by a new one).
+        const std::string current = state().CurrentOrder;
+        if (!current.empty() && !LookupField("xsdd", current, "djh", "djh").empty() &&
+            LookupField("bom", current, "ddh", "ddh").empty()) {
+            OrderBox = current;
+            chooseOrder(current);
+        }
     } else if (state().EditMode == kModifyMode) {
         OrderBox.clear();
         orderEnabled = false;
@@ -253,6 +261,10 @@ void TFbomlredit::RzButtonEdit1ButtonClick() {
     std::string picked = state().PickResult;
     if (!ok && picked == typed) picked.clear();
     OrderBox = picked;
+    chooseOrder(picked);
+}
+
+void TFbomlredit::chooseOrder(const std::string& picked) {
     OrderLabel = picked;
     if (picked.empty()) {
         BulkStyleLabel.clear();

@@ -108,6 +108,8 @@ class TFbomlredit : public framework::ScreenModel {
     static constexpr const char* kLineQuantityFormat = "#,##0.####";
 
   private:
+    // The order box and its labels show `picked` (empty: no order chosen).
+    void chooseOrder(const std::string& picked);
     db::Query& ADOQuery1();
     void openLines();
     void clearLineInputs();

@@ -75,7 +75,20 @@ void OrderScreen::OrderBoxButtonClick() {
     dialogs().runModal(*picker);
     picker.reset();
 
-    const std::string order = state().PickResult;
+    chooseOrder(state().PickResult);
+    // The order chosen here is the one the other screens open on.
+    if (!OrderNumber.empty()) state().CurrentOrder = OrderNumber;
+}
+
+void OrderScreen::FormShow() {
+    const std::string current = state().CurrentOrder;
+    if (!OrderBox.empty() || current.empty() || LookupField("xsdd", current, "djh", "djh").empty())
+        return;
+    chooseOrder(current);
+    QueryClick();
+}
+
+void OrderScreen::chooseOrder(const std::string& order) {
     OrderBox = order;
     OrderNumber = order;
     StyleNumber = LookupField("xsdd", order, "djh", "dhkh");

@@ -44,6 +44,10 @@ class OrderScreen : public framework::TFBase {
     int rightOpened = 0;
     ActionButton* findAction(std::string_view name);
 
+    // Opening: the order the person works on (state's CurrentOrder, when it is still stored)
+    // is chosen and listed at once; without one the box stays empty.
+    void FormShow() override;
+
     // The order box's "..." button: the order picker (TFddSel) with the box's text as search
     // text; whatever it returns (empty when closed without a choice) becomes the chosen order.
     // Nothing happens when no order picker is built into the program.
@@ -77,6 +81,9 @@ class OrderScreen : public framework::TFBase {
     std::string currentLeftId();
 
   private:
+    // The order box and the four texts show `order` (empty: none chosen).
+    void chooseOrder(const std::string& order);
+
     std::unique_ptr<db::Query> left_;
     std::unique_ptr<db::Query> right_;
     double total_ = 0;

@@ -32,6 +32,7 @@ class ChildScreens : public ScreenHost {
     // reports an error of its show step); freed when it closes. Unregistered: nothing.
     void showModal(const std::string& screenClass) override;
     void closeAllScreens() override;
+    ScreenModel* findScreen(const std::string& screenClass) override { return find(screenClass); }
     // Calls onTerminate (the Qt layer quits the application).
     void terminate() override;
 

@@ -40,6 +40,8 @@ const std::vector<ToolShortcut>& ToolShortcuts() {
         {"BtnPreviousRecord", {QKeySequence(Qt::Key_PageUp)}},
         {"BtnNextRecord", {QKeySequence(Qt::Key_PageDown)}},
         {"BtnLastRecord", {QKeySequence(Qt::CTRL | Qt::Key_End)}},
+        // The order overview opens the focused order in order entry.
+        {"BtnOpenOrder", {QKeySequence(Qt::CTRL | Qt::Key_O)}},
         // Every bar's 退出 closes its screen. Not Ctrl+W or Ctrl+F4: the frame's child windows
         // close on those already, and a second owner would make the key do nothing.
         {"BtnExit", {QKeySequence(Qt::ALT | Qt::Key_X)}},

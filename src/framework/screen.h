@@ -28,6 +28,11 @@ class ScreenHost {
     virtual void showModal(const std::string& screenClass) = 0;
     // Closes and frees every open child screen without asking (before a re-login).
     virtual void closeAllScreens() = 0;
+    // The open child screen of exactly that class, or null (also for a host that keeps none).
+    virtual ScreenModel* findScreen(const std::string& screenClass) {
+        (void)screenClass;
+        return nullptr;
+    }
     // Ends the program at once (no exit question).
     virtual void terminate() = 0;
 };

@@ -262,7 +262,17 @@ void TFddlr::bindMatrix() {
 }
 
 void TFddlr::FormShow() {
+    // The newest order, which is no choice of the person's: the current order stays.
+    const std::string current = state().CurrentOrder;
     BtnLastRecordClick();
+    state().CurrentOrder = current;
+}
+
+bool TFddlr::OpenOrder(const std::string& number) {
+    if (!ConfirmClose()) return false;
+    SearchNumber = number;
+    RzButtonEdit2ButtonClick();
+    return true;
 }
 
 void TFddlr::BtnInsertRecordClick() {
@@ -615,6 +625,8 @@ void TFddlr::RzButtonEdit2ButtonClick() {
     loadedVersion_ = version;
     setMode(Mode::View);
     markClean();
+    // The other order screens open on the order loaded here.
+    state().CurrentOrder = djh;
 }
 
 void TFddlr::rebuildMatrix(const std::string& number) {

@@ -155,6 +155,10 @@ class TFddlr : public framework::TFBaseOperation {
     // Lays out a new, empty matrix for the axes (what 二维表展开 does after the picker).
     void LayOutMatrix(const MatrixAxes& axes);
 
+    // Loads the order of that number as the search box does, after the unsaved-edits question
+    // (取消: false, the screen stays as it is). The order overview opens orders through it.
+    bool OpenOrder(const std::string& number);
+
   private:
     db::Query& ADOQuery1();
     db::Query& query2();  // the matrix table's own statements

@@ -2,6 +2,7 @@
 
 #include "orders/matrix.h"
 #include "orders/order_entry.h"
+#include "orders/order_overview.h"
 #include "orders/order_picker.h"
 #include "orders/order_review.h"
 
@@ -12,6 +13,7 @@ class AxisPickerWindow;
 class PersonPickerWindow;
 class RouteEditorWindow;
 class OrderPickerWindow;
+class OrderOverviewWindow;
 
 // The sales-order screens: class name, model, window (see framework::ModelTable).
 template <class Table>
@@ -21,6 +23,7 @@ void OrderScreens(Table& t) {
     t.template add<TFrysel, PersonPickerWindow>("TFrysel");
     t.template add<TFlcsz, RouteEditorWindow>("TFlcsz");
     t.template add<TFddSel, OrderPickerWindow>("TFddSel");
+    t.template add<TFddyl, OrderOverviewWindow>("TFddyl");
 }
 
 }  // namespace korvell::orders

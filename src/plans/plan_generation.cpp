@@ -362,6 +362,12 @@ void TFjhsc::FormShow() {
             ProductName.clear();
             StyleNo.clear();
             OrderNumber.clear();
+            // The order the person works on, as the picker's search text: the generation
+            // starts only when the person picks it.
+            const std::string& current = state().CurrentOrder;
+            if (!current.empty() &&
+                !framework::LookupField(DM(), "xsdd", current, "djh", "djh").empty())
+                OrderBox = current;
             focusedControl = kOrderBox;
         } else if (state().EditMode == kModifyMode) {
             OrderBox.clear();

@@ -42,6 +42,9 @@ class MainFrameWindow : public QMainWindow,
     void closeScreen(const std::string& screenClass) override;
     void showModal(const std::string& screenClass) override;
     void closeAllScreens() override;
+    framework::ScreenModel* findScreen(const std::string& screenClass) override {
+        return children_.find(screenClass);
+    }
     // Ends the program without the exit question.
     void terminate() override;
 

@@ -42,6 +42,7 @@ const std::vector<NavigationTarget>& NavigationTargets() {
         {"二维表档案", "TFewbEditlb", OpenKind::Child, ""},
         {"订单录入", "TFddlr", OpenKind::Child, ""},
         {"新单记要", "TFbomlr", OpenKind::Child, ""},
+        {"订单一览", "TFddyl", OpenKind::Child, ""},
         {"面辅料计划", "TFmfljh", OpenKind::Child, ""},
         {"面辅料入库", "TFmflrk", OpenKind::Child, ""},
         {"面辅料领用", "TFmflly", OpenKind::Child, ""},

@@ -21,6 +21,9 @@ struct SharedState {
     std::string MatrixColumns;    // matrix column titles / a BOM line's sizes (comma list)
     std::string MatrixRows;       // matrix row titles / a BOM line's part (comma list)
     std::string StageList;        // stage names for the stage and progress dialogs (comma list)
+    // The order the person works on: opened from the order overview or loaded in order entry.
+    // Screens that start with an empty order box take it.
+    std::string CurrentOrder;
 
     // Back to the state at start-up; done once, when the program ends.
     void clear() { *this = SharedState{}; }

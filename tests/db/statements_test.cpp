@@ -89,7 +89,7 @@ TEST_P(StatementTest, MainWindowAndLogin) {
            {}, {.pick = {"qxid"}}),
         // main window: the items of a group (fid appended as a number)
         rd("items of the order group", items + lit("admin") + " and sfqx=1 and fid=3 and zid<>'-1'",
-           {row({"2001", "订单录入"}), row({"2002", "新单记要"})},
+           {row({"2001", "订单录入"}), row({"2002", "新单记要"}), row({"2003", "订单一览"})},
            {.pick = {"qxid", "qxm"}, .ordered = true}),
         rd("items of the plan group", items + lit("admin") + " and sfqx=1 and fid=4 and zid<>'-1'",
            {row({"3001", "面料计划"}), row({"3002", "染色计划"}), row({"3003", "织造计划"}),
@@ -152,10 +152,10 @@ TEST_P(StatementTest, UsersAndRights) {
            {row({"o'n", "10", "0"}), row({"o'n", "1001", "0"}), row({"o'n", "6002", "0"})}),
         withSetup(wr("initial rights replace the old ones", initRights("zs"),
                      "select count(*) as n, sum(sfqx) as g from yhqx where yhid='zs'",
-                     {row({"30", "0"})}),
+                     {row({"31", "0"})}),
                   {"delete from yhqx where yhid=" + lit("zs")}),
         wr("initial rights of the empty code", initRights(""),
-           "select count(*) as n from yhqx where yhid=''", {"30"}),
+           "select count(*) as n from yhqx where yhid=''", {"31"}),
     });
 }
 
@@ -1003,7 +1003,7 @@ TEST_P(StatementTest, OperatorsAndRightsWrittenThroughDatasets) {
          .action = Action::EditEach,
          .fields = {{"查看", false}},
          .check = "select count(*) as n, sum(sfqx) as g from yhqx where yhid<>'zs'",
-         .expect = {.rows = {row({"33", "33"})}}},
+         .expect = {.rows = {row({"34", "34"})}}},
     });
 }
 

@@ -101,7 +101,7 @@ TEST_P(SchemaTest, SeedRows) {
     EXPECT_EQ(q.field("xmz").asString(), "");
 
     // Every right is the administrator's and granted.
-    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx=1"), "33");
+    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx=1"), "34");
     EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx<>1"), "0");
 }
 
@@ -134,7 +134,7 @@ TEST_P(SchemaTest, AdministratorSeesTheWholeCatalogue) {
         {"基础档案",
          {"客户档案", "供应商档案", "材料分类", "材料档案", "外协对照表", "二维表档案",
           "流程档案"}},
-        {"订单管理", {"订单录入", "新单记要"}},
+        {"订单管理", {"订单录入", "新单记要", "订单一览"}},
         {"生产计划", {"面料计划", "染色计划", "织造计划", "棉纱计划", "辅料计划"}},
         {"计划汇报",
          {"面料计划汇报", "染色计划汇报", "织造计划汇报", "棉纱计划汇报", "辅料计划汇报"}},
@@ -177,8 +177,8 @@ TEST_P(SchemaTest, RightsGridWritesExactlyOneRowThroughTheView) {
     q.post();
 
     EXPECT_EQ(column("select qxid from yhqx where yhid='bob' and sfqx=1"), Strings{"2001"});
-    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='bob'"), "30");
-    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx=1"), "33");
+    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='bob'"), "31");
+    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx=1"), "34");
 
     q.close();
     q.open();

@@ -126,6 +126,9 @@ class FakeScreenHost : public framework::ScreenHost {
     void showModal(const std::string& screenClass) override;
     void closeAllScreens() override;
     void terminate() override;
+    framework::ScreenModel* findScreen(const std::string& screenClass) override {
+        return screens.find(screenClass);
+    }
 };
 
 // Registers a stand-in factory for a screen class for the life of the object, unless a real
