@@ -333,6 +333,8 @@ void OrderScreenGridsGuiTest::pickerPrintsItsRows() {
 
 void OrderScreenGridsGuiTest::orderScreenPrintsBothGrids() {
     test::Messages messages;
+    // The screen opens on the order the person last worked on; with none, nothing is listed.
+    gui_.app().state().CurrentOrder.clear();
     auto* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料计划"));
     QVERIFY(w);
     QPushButton* print = w->printButton();
