@@ -245,7 +245,20 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
         r->addButton()->click();
         choose(r->processBox(), QStringLiteral("裁剪"));
         r->addButton()->click();
-        r->routeList()->setCurrentRow(1);
+        // Two mis-picks: one taken out by "<<", the other by Del in the route.
+        r->addButton()->click();
+        QCOMPARE(r->routeList()->count(), 3);
+        QCOMPARE(r->removeButton()->accessibleName(), QStringLiteral("<<"));
+        r->routeList()->setCurrentRow(2);
+        r->removeButton()->click();
+        QCOMPARE(r->routeList()->count(), 2);
+        choose(r->processBox(), QStringLiteral("缝制"));
+        r->addButton()->click();
+        r->routeList()->setCurrentRow(2);
+        QTest::keyClick(r->routeList(), Qt::Key_Delete);
+        QCOMPARE(r->routeList()->count(), 2);
+        QCOMPARE(r->routeList()->item(1)->text(), QStringLiteral("裁剪"));
+        QCOMPARE(r->routeList()->currentRow(), 1);
         r->upButton()->click();
         shot(r, QStringLiteral("Flcsz"));
         r->okButton()->click();
