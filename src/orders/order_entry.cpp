@@ -309,10 +309,13 @@ void TFddlr::BtnCopyRecordClick() {
 }
 
 void TFddlr::RzButtonEdit1Enter() {
+    // A box looked at in view mode keeps showing code and name.
+    if (mode_ == Mode::View) return;
     Customer.Enter();
 }
 
 void TFddlr::RzButtonEdit1Exit() {
+    if (mode_ == Mode::View) return;
     Customer.Exit(DM());
     showCustomer(Customer.code());
 }
@@ -960,6 +963,10 @@ void TFddlr::BtnDateViewClick() {
 }
 
 bool TFddlr::ToolButtonClick(const std::string& name) {
+    if (name == kCopy) {
+        BtnCopyRecordClick();
+        return true;
+    }
     if (name == kReview) {
         BtnSecurityClick();
         return true;

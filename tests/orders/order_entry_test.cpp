@@ -695,7 +695,7 @@ TEST_P(OrderEntryTest, CopyingAnOrderSavesANewNumberWithTheSameCells) {
     // Only a stored order in view mode is copied.
     EXPECT_TRUE(entry.findButton(TFddlr::kCopy)->enabled);
     dialogs.clear();
-    entry.BtnCopyRecordClick();
+    EXPECT_TRUE(entry.ToolButtonClick(TFddlr::kCopy));
     EXPECT_EQ(entry.mode(), Mode::New);
     EXPECT_FALSE(entry.findButton(TFddlr::kCopy)->enabled);
     const db::DateTime today = Today();
