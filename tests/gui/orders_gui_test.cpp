@@ -433,6 +433,12 @@ void OrdersGuiTest::copyAnOrderWithALongColourMatrix() {
                  QApplication::palette(box).color(QPalette::Active, QPalette::Text));
     }
     QVERIFY(!w->customerBox()->button()->isEnabled());
+    // The date's calendar does not open on a read-only date.
+    QDateEdit* date = w->dateEdit();
+    QVERIFY(date->isReadOnly());
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 8, date->height() / 2));
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(date->date(), QDate(2024, 2, 10));
     QCOMPARE(w->reviewerBox()->palette().color(QPalette::Disabled, QPalette::ButtonText),
              w->reviewerBox()->palette().color(QPalette::Active, QPalette::ButtonText));
     // 客户 shows code and name whole.
@@ -498,6 +504,9 @@ void OrdersGuiTest::copyAnOrderWithALongColourMatrix() {
     QCOMPARE(w->bulkStyleBox()->palette().color(QPalette::Base),
              QApplication::palette(w->bulkStyleBox()).color(QPalette::Base));
     shot(main_, QStringLiteral("Fddlr-edit-5x6"));
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 8, date->height() / 2));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QApplication::activePopupWidget()->close();
     press(w, "BtnUndo");
     gui_.main()->closeScreen("TFddlr");
     QTRY_VERIFY(!gui_.main()->screenWindow("TFddlr"));

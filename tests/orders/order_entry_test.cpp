@@ -674,6 +674,10 @@ TEST_P(OrderEntryTest, ClosingWithUnsavedEditsAsksAndSavesOnYes) {
 // header and cells, saved under the number free at the save, with a review request of its own
 // and nothing else; the original stays as it was.
 TEST_P(OrderEntryTest, CopyingAnOrderSavesANewNumberWithTheSameCells) {
+    entry.FormShow();  // no order stored: nothing to copy
+    EXPECT_FALSE(entry.findButton(TFddlr::kCopy)->enabled);
+    entry.BtnCopyRecordClick();
+    EXPECT_EQ(entry.mode(), Mode::View);
     startOrder(entry, axes({"S", "M"}, {"红", "藏青"}));
     typeCell(entry, 0, "红", 3);
     typeCell(entry, 1, "藏青", 7.5);
