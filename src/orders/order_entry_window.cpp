@@ -333,9 +333,9 @@ QString OrderEntryWindow::footerSummary() const {
     return parts.join(QStringLiteral("；"));
 }
 
-// A column as wide as its figures and its title on at most two lines (never narrower than the
-// grid gave it); the header two lines high when a title wraps. Five colours with long names
-// then fit beside the sizes at 1024 pixels.
+// A column as wide as its figures and its title on at most two lines, a quantity column never
+// narrower than the grid gave it; the header two lines high when a title wraps. Five colours
+// with long names then fit beside the sizes at 1024 pixels.
 void OrderEntryWindow::fitMatrixColumns() {
     QHeaderView* h = grid_->view()->horizontalHeader();
     const QFontMetrics headFm = h->fontMetrics();

@@ -126,10 +126,14 @@ TEST_P(OrderEntryTest, ModesAndReviewStatesEnableExactlyTheirControls) {
         {TFddlr::kAmount, false, false, false},
     };
     const std::vector<Row> buttonTable = {
-        {"BtnInsertRecord", true, false, false}, {TFddlr::kCopy, true, false, false},
-        {"BtnSave", false, true, true},          {"BtnUndo", false, true, true},
-        {"BtnFirstRecord", true, false, false},  {"BtnPreviousRecord", true, false, false},
-        {"BtnNextRecord", true, false, false},   {"BtnLastRecord", true, false, false},
+        {"BtnInsertRecord", true, false, false},
+        {TFddlr::kCopy, true, false, false},  // with the stored order on screen
+        {"BtnSave", false, true, true},
+        {"BtnUndo", false, true, true},
+        {"BtnFirstRecord", true, false, false},
+        {"BtnPreviousRecord", true, false, false},
+        {"BtnNextRecord", true, false, false},
+        {"BtnLastRecord", true, false, false},
     };
     auto check = [&](Mode mode) {
         SCOPED_TRACE(static_cast<int>(mode));
