@@ -179,7 +179,7 @@ RouteEditorWindow::RouteEditorWindow(TFlcsz& model, QWidget* parent)
     add_->setAccessibleDescription(QStringLiteral("加入流程"));
     remove_ = button(QStringLiteral("<<"), group);
     remove_->setGeometry(228, 76, 48, 28);
-    remove_->setAccessibleDescription(QStringLiteral("移出选中的流程（Del）"));
+    remove_->setAccessibleDescription(QStringLiteral("移出选中的流程 (Del)"));
     remove_->setToolTip(QStringLiteral("移出选中的流程 (Del)"));
     route_ = new QListWidget(group);
     route_->setAccessibleName(QStringLiteral("流程顺序"));
