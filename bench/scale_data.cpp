@@ -297,7 +297,14 @@ ScaleData FillScaleData(db::Connection& conn, int orders,
         f.run("", std::string("DROP TABLE ") + t);
     tx.commit();
     if (progress) progress("analyze");
-    conn.execNative(conn.backend() == Backend::PostgreSQL ? "ANALYZE" : "ANALYZE");
+    // On PostgreSQL only the tables of this schema: a bare ANALYZE walks the whole database
+    // and fails on a table another session drops meanwhile (parallel tests, each in a schema
+    // of its own).
+    conn.execNative(conn.backend() == Backend::PostgreSQL
+                        ? "DO $$ DECLARE t record; BEGIN FOR t IN SELECT tablename FROM pg_tables "
+                          "WHERE schemaname = current_schema() LOOP EXECUTE 'ANALYZE ' || "
+                          "quote_ident(t.tablename); END LOOP; END $$"
+                        : "ANALYZE");
     conn.invalidateSchema();
 
     ScaleData d;
