@@ -697,6 +697,11 @@ TEST_P(OrderEntryTest, CopyingAnOrderSavesANewNumberWithTheSameCells) {
     entry.SearchNumber = original;
     entry.RzButtonEdit2ButtonClick();
     ASSERT_TRUE(entry.reviewed());
+    // Looked at in view mode, the customer box keeps code and name when entered and left.
+    entry.RzButtonEdit1Enter();
+    EXPECT_EQ(entry.Customer.text, "C001/远东服饰");
+    entry.RzButtonEdit1Exit();
+    EXPECT_EQ(entry.Customer.text, "C001/远东服饰");
     const std::vector<std::string> before = storedOrders();
     const std::vector<std::string> cells = matrixRows(entry);
 
