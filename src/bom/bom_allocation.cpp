@@ -4,6 +4,7 @@
 
 #include "bom/bom_editor.h"
 #include "db/quoting.h"
+#include "orders/matrix.h"
 #include "state/comma_list.h"
 
 namespace korvell::bom {
@@ -47,6 +48,26 @@ void TitleGroup::MoveDown() {
 void TFbommxedit::FormShow() {
     OrderLabel = state().PickResult;
     state().MatrixCategory = state().MatrixColumns = state().MatrixRows = kUnchanged;
+    // The colours are the column titles, unless the order's rows are the colour category.
+    db::Query& q = DM().QRead();
+    q.close();
+    q.clearSql();
+    q.addSql("select hbtbt from xsdd where djh=" + db::quoteLiteral(OrderLabel));
+    q.open();
+    const bool coloursDown = q.field("hbtbt").asString() == orders::kColourCategory;
+    q.close();
+    colours.source = coloursDown ? kRows : kColumns;
+    sizes.source = coloursDown ? kColumns : kRows;
+    SourceChange(colours);
+    SourceChange(sizes);
+    // PickResult is the order number again, as the dialog was opened with it.
+    state().PickResult = OrderLabel;
+}
+
+void TitleGroup::ChooseAll() {
+    chosen.insert(chosen.end(), candidates.begin(), candidates.end());
+    candidates.clear();
+    candidateIndex = -1;
 }
 
 void TFbommxedit::SourceChange(TitleGroup& group) {

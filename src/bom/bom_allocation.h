@@ -28,6 +28,8 @@ struct TitleGroup {
     // "上"/"下": the selected chosen title one place up or down, staying selected.
     void MoveUp();
     void MoveDown();
+    // "全选": every candidate to the end of the chosen list, in the candidates' order.
+    void ChooseAll();
 };
 
 // TFbommxedit. Reads the order number from PickResult; leaves the chosen colours, sizes and part
@@ -49,6 +51,9 @@ class TFbommxedit : public framework::TFBaseSel {
     static constexpr const char* kRows = "行";
     static constexpr const char* kColumns = "列";
 
+    // Besides the show's own steps, offers the order's titles at once: its colours (the
+    // matrix's colour axis) in the colour group, its other axis (the sizes) in the size group,
+    // each in the order's own order; a group's drop-down still switches its source.
     void FormShow() override;
     // A group's drop-down changed to group.source: its candidates are read again; what was
     // chosen stays.

@@ -61,6 +61,8 @@ BomAllocationWindow::Group BomAllocationWindow::makeGroup(const QString& caption
         button(QStringLiteral("下"), QStringLiteral("已选") + what + QStringLiteral("下移"), box);
     g.down->setGeometry(290, 160, 30, 26);
     g.down->setAutoRepeat(true);
+    g.all = button(QStringLiteral("全选"), QStringLiteral("全部选入") + what, box);
+    g.all->setGeometry(128, 200, 40, 26);
 
     TitleGroup* m = &model;
     connect(g.source, &QComboBox::activated, this, [this, m, g](int) {
@@ -73,6 +75,7 @@ BomAllocationWindow::Group BomAllocationWindow::makeGroup(const QString& caption
     connect(g.left, &QPushButton::clicked, this, [this, m] { call([m] { m->MoveLeft(); }); });
     connect(g.up, &QPushButton::clicked, this, [this, m] { call([m] { m->MoveUp(); }); });
     connect(g.down, &QPushButton::clicked, this, [this, m] { call([m] { m->MoveDown(); }); });
+    connect(g.all, &QPushButton::clicked, this, [this, m] { call([m] { m->ChooseAll(); }); });
     return g;
 }
 
@@ -119,6 +122,10 @@ void BomAllocationWindow::collect(const Group& g, TitleGroup& m) {
 
 void BomAllocationWindow::show(const Group& g, const TitleGroup& m) {
     g.ticked->setChecked(m.ticked);
+    {
+        QSignalBlocker block(g.source);
+        g.source->setCurrentIndex(g.source->findText(qs(m.source)));
+    }
     auto fill = [](QListWidget* list, const std::vector<std::string>& items, int current) {
         QStringList texts;
         for (const std::string& s : items) texts << qs(s);

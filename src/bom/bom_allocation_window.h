@@ -29,6 +29,7 @@ class BomAllocationWindow : public framework::PickerDialog {
         QPushButton* left;
         QPushButton* up;
         QPushButton* down;
+        QPushButton* all;  // 全选
     };
     const Group& colourGroup() const { return colours_; }
     const Group& sizeGroup() const { return sizes_; }

@@ -38,19 +38,35 @@ class NumberValidator : public QValidator {
 };
 
 // Lines tied to colours, sizes or a part are drawn on green: their text in white, so that it
-// stays readable on the dark green.
+// stays readable on the dark green. The focused line is drawn in the selection colour over
+// the green, as any other line, so the person sees where the focus is; a green edge above and
+// below keeps it marked as allocated meanwhile.
 class AllocatedLineDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!(option.state & QStyle::State_Selected) || !allocated(index)) return;
+        painter->save();
+        painter->setPen(QPen(index.data(Qt::BackgroundRole).value<QColor>(), 2));
+        const QRect r = option.rect.adjusted(0, 1, 0, -1);
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(Qt::BackgroundRole).isValid()) {
+        if (allocated(index) && !(option->state & QStyle::State_Selected))
             option->palette.setColor(QPalette::Text, Qt::white);
-            option->palette.setColor(QPalette::HighlightedText, Qt::white);
-            option->palette.setColor(QPalette::Highlight, QColor(0x00, 0x50, 0x00));
-        }
+    }
+
+  private:
+    static bool allocated(const QModelIndex& index) {
+        return index.data(Qt::BackgroundRole).isValid();
     }
 };
 

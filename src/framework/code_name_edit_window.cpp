@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "framework/keys_window.h"
+#include "framework/read_only_look_window.h"
 
 namespace korvell::framework {
 
@@ -62,7 +63,10 @@ void CodeNameEditWindow::showModel() {
     if (!model_) return;
     const QString text = QString::fromStdString(model_->text);
     if (edit_->text() != text) edit_->setText(text);
-    edit_->setEnabled(model_->enabled);
+    if (readOnlyWhenDisabled_)
+        ShowEditable(edit_, model_->enabled);
+    else
+        edit_->setEnabled(model_->enabled);
     button_->setEnabled(model_->enabled);
     setVisible(model_->visible);
 }
@@ -85,7 +89,7 @@ void CodeNameEditWindow::run(const std::function<void()>& handler) {
 }
 
 bool CodeNameEditWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_ && model_) {
+    if (watched == edit_ && model_ && !edit_->isReadOnly()) {
         if (event->type() == QEvent::FocusIn &&
             movesWithinWindow(static_cast<QFocusEvent*>(event))) {
             if (enter_) run(enter_);

@@ -35,6 +35,10 @@ class CodeNameEditWindow : public QWidget {
 
     // The model's text, enabled and visible flags into the widgets.
     void showModel();
+    // With `on`, a box the model disables stays enabled but read-only (framework/
+    // read_only_look_window.h), its code and name readable; the "..." button is disabled as
+    // before. Entering or leaving a read-only box runs no handler.
+    void setReadOnlyWhenDisabled(bool on) { readOnlyWhenDisabled_ = on; }
     // What the person typed into the model's text.
     void collect();
 
@@ -50,6 +54,7 @@ class CodeNameEditWindow : public QWidget {
     QLineEdit* edit_;
     QToolButton* button_;
     CodeNameEdit* model_ = nullptr;
+    bool readOnlyWhenDisabled_ = false;
     Caller call_;
     std::function<void()> enter_;
     std::function<void()> exit_;

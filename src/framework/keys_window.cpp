@@ -28,6 +28,8 @@ const std::vector<ToolShortcut>& ToolShortcuts() {
         {"BtnBomSheet", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}},
         {"BtnPlanSheet", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}},
         {"BtnInsertRecord", {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+        // The order screen's 复制新单: a new order from the one on screen.
+        {"BtnCopyRecord", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}},
         {"BtnEdit", {QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_E)}},
         {"BtnSave", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
         {"BtnUndo", {QKeySequence(Qt::Key_Escape)}},

@@ -46,6 +46,8 @@ constexpr Picture kDocumentPictures[] = {
     {64, "view-list-details", QStyle::SP_FileDialogListView},
     // 输出PDF.
     {66, "document-export", QStyle::SP_DriveFDIcon},
+    // The order screen's 复制新单.
+    {68, "edit-copy", QStyle::SP_FileLinkIcon},
 };
 
 QIcon lookup(const Picture* begin, const Picture* end, int index) {

@@ -157,6 +157,10 @@ TFddlr::TFddlr(framework::AppContext& ctx)
     toolButtons.insert(at, framework::ToolButton{});
     toolButtons.push_back({});
     toolButtons.insert(toolButtons.end(), print.begin(), print.end());
+    // 复制新单 beside 新单: repeat orders start from the order on screen.
+    at = std::find_if(toolButtons.begin(), toolButtons.end(),
+                      [](const framework::ToolButton& b) { return b.name == "BtnInsertRecord"; });
+    toolButtons.insert(at + 1, {kCopy, "复制新单", 68});
     Date = Today();
     applyState();
 }
@@ -205,6 +209,7 @@ void TFddlr::applyState() {
     const bool view = mode_ == Mode::View;
     auto enable = [this](const char* name, bool on) { findButton(name)->enabled = on; };
     enable("BtnInsertRecord", view);
+    enable(kCopy, view && storedOrderOnScreen());
     enable("BtnSave", !view);
     enable("BtnUndo", !view);
     for (const char* nav :
@@ -278,6 +283,8 @@ bool TFddlr::OpenOrder(const std::string& number) {
 void TFddlr::BtnInsertRecordClick() {
     setMode(Mode::New);
     clearHeader();
+    // The review state belongs to a stored order; a new one has none to show.
+    StatusLabel.clear();
     // A new order lays out a matrix of its own: the last order's axes and cells go.
     closeMatrix();
     Panes = {};
@@ -288,11 +295,37 @@ void TFddlr::BtnInsertRecordClick() {
     markClean();
 }
 
+void TFddlr::BtnCopyRecordClick() {
+    if (mode_ != Mode::View || !storedOrderOnScreen()) return;
+    // The header fields, the reviewer and the axes panes stay as shown; the matrix table
+    // holds the quantities on screen and becomes the new order's, editable from now on.
+    setMode(Mode::New);
+    Edit1.clear();
+    Date = Today();
+    StatusLabel.clear();
+    if (axes().complete() && MatrixQuery().active()) {
+        bindMatrix();
+        matrixLaidOut_ = true;
+    } else {
+        // An order stored without a matrix: the copy lays out one of its own.
+        closeMatrix();
+        Panes = {};
+        matrixLaidOut_ = false;
+    }
+    Edit1 = NextOrderNumber(ADOQuery1(), Date).value_or("");
+    focusedControl = kSampleStyle;
+    // Nothing typed yet: leaving now loses nothing, the original is stored.
+    markClean();
+}
+
 void TFddlr::RzButtonEdit1Enter() {
+    // A box looked at in view mode keeps showing code and name.
+    if (mode_ == Mode::View) return;
     Customer.Enter();
 }
 
 void TFddlr::RzButtonEdit1Exit() {
+    if (mode_ == Mode::View) return;
     Customer.Exit(DM());
     showCustomer(Customer.code());
 }
@@ -705,7 +738,9 @@ void TFddlr::deleteOrder(const std::string& number) {
     // The order is gone: nothing of it stays on screen to be changed.
     loadedNumber_.clear();
     clearHeader();
+    StatusLabel.clear();
     closeMatrix();
+    applyState();
     dialogs().message("删除完成");
 }
 
@@ -940,6 +975,10 @@ void TFddlr::BtnDateViewClick() {
 }
 
 bool TFddlr::ToolButtonClick(const std::string& name) {
+    if (name == kCopy) {
+        BtnCopyRecordClick();
+        return true;
+    }
     if (name == kReview) {
         BtnSecurityClick();
         return true;

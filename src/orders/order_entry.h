@@ -81,6 +81,7 @@ class TFddlr : public framework::TFBaseOperation {
     static constexpr const char* kReview = "BtnSecurity";
     static constexpr const char* kWithdraw = "BtnError";
     static constexpr const char* kRoute = "BtnDateView";
+    static constexpr const char* kCopy = "BtnCopyRecord";
 
     // Header fields (Edit1 and Date are the base's 单 据 号 and 日    期).
     std::string StatusLabel;                         // "未审核" or reviewer + "已审核"
@@ -100,6 +101,8 @@ class TFddlr : public framework::TFBaseOperation {
 
     Mode mode() const { return mode_; }
     bool reviewed() const { return reviewed_; }
+    // The order on screen is the stored order loaded last (not a new one, not one deleted).
+    bool storedOrderOnScreen() const { return !loadedNumber_.empty() && loadedNumber_ == Edit1; }
     // Whether a header control may be used in the current mode.
     bool enabled(std::string_view control) const;
 
@@ -115,7 +118,12 @@ class TFddlr : public framework::TFBaseOperation {
     std::string matrixTable();
 
     void FormShow() override;
-    void BtnInsertRecordClick() override;    // 新单
+    void BtnInsertRecordClick() override;  // 新单
+    // 复制新单: a new order prefilled from the stored order on screen (view mode only): its
+    // customer, styles, product, inspection flag, pending reviewer, axes and quantities, with
+    // today's date and the next number of the month; 保存 stores it as any new order, under a
+    // number taken then. Its review, route and bill of materials stay with the original.
+    void BtnCopyRecordClick();
     void RzButtonEdit1Enter();               // customer box entered
     void RzButtonEdit1Exit();                // customer box left
     void RzButtonEdit1ButtonClick();         // customer picker

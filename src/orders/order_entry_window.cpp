@@ -11,11 +11,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/accessibility_window.h"
 #include "framework/code_name_edit_window.h"
@@ -23,6 +27,7 @@
 #include "framework/handler_window.h"
 #include "framework/keys_window.h"
 #include "framework/qt_text_window.h"
+#include "framework/read_only_look_window.h"
 
 namespace korvell::orders {
 
@@ -43,6 +48,57 @@ QLineEdit* textBox(const char* name, const QString& accessible, QWidget* parent)
     box->setObjectName(QString::fromLatin1(name));
     box->setAccessibleName(accessible);
     return box;
+}
+
+// The matrix header draws its titles wrapped onto as many lines as the header is high,
+// never elided: a colour title (colour number, name, English and Japanese names) must read
+// whole.
+class WrappingHeaderStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_HeaderLabel) {
+            // The alignment goes to the text drawing as its flags.
+            auto wrap = [](QStyleOptionHeader& o) {
+                o.textAlignment =
+                    Qt::Alignment::fromInt(o.textAlignment.toInt() | Qt::TextWordWrap);
+            };
+            if (const auto* v2 = qstyleoption_cast<const QStyleOptionHeaderV2*>(option)) {
+                QStyleOptionHeaderV2 wrapped(*v2);
+                wrap(wrapped);
+                wrapped.textElideMode = Qt::ElideNone;
+                QProxyStyle::drawControl(element, &wrapped, painter, widget);
+                return;
+            }
+            if (const auto* v1 = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
+                QStyleOptionHeader wrapped(*v1);
+                wrap(wrapped);
+                QProxyStyle::drawControl(element, &wrapped, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// The narrowest width at which `text` wraps onto at most two lines (or one line when it
+// cannot be broken).
+int twoLineWidth(const QFontMetrics& fm, const QString& text) {
+    const int single = fm.horizontalAdvance(text);
+    auto fitsTwoLines = [&](int width) {
+        return fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height() <=
+               2 * fm.lineSpacing();
+    };
+    int low = single / 2, high = single;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (fitsTwoLines(mid))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return high;
 }
 
 }  // namespace
@@ -137,47 +193,49 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     sampleStyle_ = textBox(TFddlr::kSampleStyle, QStringLiteral("样品款号"), fields);
     customer_ = new framework::CodeNameEditWindow(QStringLiteral("客    户"), fields);
     customer_->setObjectName(TFddlr::kCustomer);
+    customer_->setReadOnlyWhenDisabled(true);
     bulkStyle_ = textBox(TFddlr::kBulkStyle, QStringLiteral("大货款号"), fields);
     productName_ = textBox(TFddlr::kProductName, QStringLiteral("品    名"), fields);
     inspect_ = new QCheckBox(QStringLiteral("是否检品"), fields);
     inspect_->setObjectName(TFddlr::kInspect);
     inspect_->setAccessibleName(QStringLiteral("是否检品"));
+    framework::KeepTextReadableWhenDisabled(inspect_);
     reviewer_ = new DropDownList(fields);
     reviewer_->setObjectName(TFddlr::kReviewer);
     reviewer_->setAccessibleName(QStringLiteral("待审人"));
+    // No read-only state of its own: disabled outside new and edit mode, its value readable.
+    framework::KeepTextReadableWhenDisabled(reviewer_);
     technician_ = textBox(TFddlr::kTechnician, QStringLiteral("工艺员"), fields);
-    technician_->setEnabled(false);
     expand_ = new QPushButton(QStringLiteral("二维表展开"), fields);
     expand_->setObjectName(TFddlr::kExpand);
     expand_->setAccessibleName(QStringLiteral("二维表展开"));
     quantity_ = new NumericEdit(fields);
     quantity_->setObjectName(TFddlr::kQuantity);
     quantity_->setAccessibleName(QStringLiteral("数    量"));
-    quantity_->setEnabled(false);
     price_ = new NumericEdit(fields);
     price_->setObjectName(TFddlr::kPrice);
     price_->setAccessibleName(QStringLiteral("单    价"));
     amount_ = new NumericEdit(fields);
     amount_->setObjectName(TFddlr::kAmount);
     amount_->setAccessibleName(QStringLiteral("金    额"));
-    amount_->setEnabled(false);
 
-    // Three pairs of caption and box a row, so the header fits the narrowest child window.
+    // Three pairs of caption and box a row, so the header fits the narrowest child window;
+    // 客    户 spans two of them, so that a long customer name shows whole beside its code.
     g->addWidget(status_, 0, 0, 1, 2);
-    g->addWidget(inspect_, 0, 3);
+    g->addWidget(caption(QStringLiteral("工艺员"), technician_, fields), 0, 2);
+    g->addWidget(technician_, 0, 3);
+    g->addWidget(inspect_, 0, 4);
     g->addWidget(expand_, 0, 5);
-    g->addWidget(caption(QStringLiteral("样品款号"), sampleStyle_, fields), 1, 0);
-    g->addWidget(sampleStyle_, 1, 1);
-    g->addWidget(caption(QStringLiteral("客    户"), customer_->lineEdit(), fields), 1, 2);
-    g->addWidget(customer_, 1, 3);
+    g->addWidget(caption(QStringLiteral("客    户"), customer_->lineEdit(), fields), 1, 0);
+    g->addWidget(customer_, 1, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("大货款号"), bulkStyle_, fields), 1, 4);
     g->addWidget(bulkStyle_, 1, 5);
-    g->addWidget(caption(QStringLiteral("品    名"), productName_, fields), 2, 0);
-    g->addWidget(productName_, 2, 1);
-    g->addWidget(caption(QStringLiteral("待审人"), reviewer_, fields), 2, 2);
-    g->addWidget(reviewer_, 2, 3);
-    g->addWidget(caption(QStringLiteral("工艺员"), technician_, fields), 2, 4);
-    g->addWidget(technician_, 2, 5);
+    g->addWidget(caption(QStringLiteral("样品款号"), sampleStyle_, fields), 2, 0);
+    g->addWidget(sampleStyle_, 2, 1);
+    g->addWidget(caption(QStringLiteral("品    名"), productName_, fields), 2, 2);
+    g->addWidget(productName_, 2, 3);
+    g->addWidget(caption(QStringLiteral("待审人"), reviewer_, fields), 2, 4);
+    g->addWidget(reviewer_, 2, 5);
     g->addWidget(caption(QStringLiteral("数    量"), quantity_, fields), 3, 0);
     g->addWidget(quantity_, 3, 1);
     g->addWidget(caption(QStringLiteral("单    价"), price_, fields), 3, 2);
@@ -200,6 +258,12 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     grid_->setDialogs(&model.dialogs());
     grid_->view()->setAccessibleName(QStringLiteral("订单数量明细"));
     grid_->view()->installEventFilter(this);
+    {
+        QHeaderView* h = grid_->view()->horizontalHeader();
+        auto* style = new WrappingHeaderStyle(h->style()->name());
+        style->setParent(h);
+        h->setStyle(style);
+    }
     if (QLayoutItem* item = grid_->layout()->itemAt(1)) footer_ = item->widget();
     if (footer_) footer_->setAccessibleName(QStringLiteral("合计行"));
     bodyLayout->addWidget(grid_, 1);
@@ -267,6 +331,37 @@ QString OrderEntryWindow::footerSummary() const {
         parts << qs(grid.columns[c].caption) + QStringLiteral(" ") + grid_->footerText(c);
     }
     return parts.join(QStringLiteral("；"));
+}
+
+// A column as wide as its figures and its title on at most two lines, a quantity column never
+// narrower than the grid gave it; the header two lines high when a title wraps. Five colours
+// with long names then fit beside the sizes at 1024 pixels.
+void OrderEntryWindow::fitMatrixColumns() {
+    QHeaderView* h = grid_->view()->horizontalHeader();
+    const QFontMetrics headFm = h->fontMetrics();
+    const QFontMetrics cellFm = grid_->view()->fontMetrics();
+    const framework::GridSpec& spec = grid_->gridSpec();
+    const int rows = std::min(grid_->model()->rowCount(), 200);
+    constexpr int kHeaderMargin = 10;
+    constexpr int kCellMargin = 12;
+    bool wraps = false;
+    for (int c = 0; c < static_cast<int>(spec.columns.size()); ++c) {
+        if (grid_->isColumnHidden(c)) continue;
+        const QString title = qs(spec.columns[static_cast<std::size_t>(c)].caption);
+        // A quantity column keeps the grid's width at least; the row titles take what they need.
+        const bool quantity = spec.columns[static_cast<std::size_t>(c)].footerSum;
+        int width = std::max(quantity ? grid_->columnWidth(c) : 0,
+                             cellFm.horizontalAdvance(grid_->footerText(c)) + kCellMargin);
+        for (int r = 0; r < rows; ++r)
+            width = std::max(
+                width, cellFm.horizontalAdvance(grid_->model()->displayText(r, c)) + kCellMargin);
+        if (headFm.horizontalAdvance(title) + kHeaderMargin > width) {
+            width = std::max(width, twoLineWidth(headFm, title) + kHeaderMargin);
+            wraps |= headFm.horizontalAdvance(title) + kHeaderMargin > width;
+        }
+        if (width != grid_->columnWidth(c)) grid_->view()->setColumnWidth(c, width);
+    }
+    h->setMinimumHeight(wraps ? 2 * headFm.lineSpacing() + 8 : 0);
 }
 
 void OrderEntryWindow::updateFooterSummary() {
@@ -355,18 +450,21 @@ void OrderEntryWindow::showModel() {
         panes_[i]->setToolTip(panes_[i]->text());
     }
 
-    for (const char* name : {TFddlr::kNumber, TFddlr::kDate, TFddlr::kSampleStyle,
-                             TFddlr::kBulkStyle, TFddlr::kProductName, TFddlr::kInspect,
-                             TFddlr::kReviewer, TFddlr::kExpand, TFddlr::kPrice})
+    // Boxes the mode keeps from changing are read-only, not disabled, so that the values of
+    // an order being looked at read as clearly as those being typed.
+    for (QLineEdit* box : {numberEdit(), sampleStyle_, bulkStyle_, productName_, technician_})
+        framework::ShowEditable(box, m.enabled(box->objectName().toStdString()));
+    framework::ShowEditable(dateEdit(), m.enabled(TFddlr::kDate));
+    for (NumericEdit* box : {quantity_, price_, amount_})
+        framework::ShowEditable(box, m.enabled(box->objectName().toStdString()));
+    for (const char* name : {TFddlr::kInspect, TFddlr::kReviewer, TFddlr::kExpand})
         control(name)->setEnabled(m.enabled(name));
-    technician_->setEnabled(false);
-    quantity_->setEnabled(false);
-    amount_->setEnabled(false);
 
     if (m.layoutCount != shownLayout_) {
         shownLayout_ = m.layoutCount;
         grid_->setQuery(&m.MatrixQuery());
         grid_->rebuild(m.grid);
+        fitMatrixColumns();
     }
     updateFooterSummary();
 

@@ -80,6 +80,7 @@ class OrderEntryWindow : public framework::DocumentWindow {
     void cellCommitted(int row);
     void paste();
     void updateFooterSummary();
+    void fitMatrixColumns();
 
     TFddlr* entry_;
     QLabel* status_;

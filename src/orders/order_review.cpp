@@ -1,5 +1,6 @@
 #include "orders/order_review.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "db/quoting.h"
@@ -67,6 +68,13 @@ void TFlcsz::ComboBox1DropDown() {
 void TFlcsz::BitBtn1Click() {
     if (Process.empty()) return;
     Route.push_back(Process);
+}
+
+void TFlcsz::BtnRemoveClick() {
+    const int i = RouteIndex;
+    if (i < 0 || i >= static_cast<int>(Route.size())) return;
+    Route.erase(Route.begin() + i);
+    RouteIndex = std::min(i, static_cast<int>(Route.size()) - 1);
 }
 
 void TFlcsz::BtnUpClick() {

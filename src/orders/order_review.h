@@ -54,6 +54,9 @@ class TFlcsz : public framework::TFBaseSel {
     void ComboBox1DropDown();
     // ">>": appends the chosen process; the same one may come twice.
     void BitBtn1Click();
+    // "<<" (or Del in the route): the selected step leaves the route, a mis-picked step
+    // included; the step that took its place is selected, the last one at the end.
+    void BtnRemoveClick();
     // "上" / "下": the selected step swaps with its neighbour and stays selected.
     void BtnUpClick();
     void BtnDownClick();

@@ -1,6 +1,7 @@
 #include "orders/order_review_window.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -175,6 +176,11 @@ RouteEditorWindow::RouteEditorWindow(TFlcsz& model, QWidget* parent)
     process_->setGeometry(16, 40, 200, 24);
     add_ = button(QStringLiteral(">>"), group);
     add_->setGeometry(228, 38, 48, 28);
+    add_->setAccessibleDescription(QStringLiteral("加入流程"));
+    remove_ = button(QStringLiteral("<<"), group);
+    remove_->setGeometry(228, 76, 48, 28);
+    remove_->setAccessibleDescription(QStringLiteral("移出选中的流程 (Del)"));
+    remove_->setToolTip(QStringLiteral("移出选中的流程 (Del)"));
     route_ = new QListWidget(group);
     route_->setAccessibleName(QStringLiteral("流程顺序"));
     route_->setGeometry(288, 40, 220, 300);
@@ -183,10 +189,10 @@ RouteEditorWindow::RouteEditorWindow(TFlcsz& model, QWidget* parent)
     down_ = button(QStringLiteral("下"), group, true);
     down_->setGeometry(516, 190, 40, 28);
     auto* numberCaption = new QLabel(QStringLiteral("订单号："), group);
-    numberCaption->setGeometry(16, 100, 60, 24);
+    numberCaption->setGeometry(16, 120, 60, 24);
     number_ = new QLabel(group);
     framework::SetPaneText(number_, QStringLiteral("订单号"), QString());
-    number_->setGeometry(76, 100, 200, 24);
+    number_->setGeometry(76, 120, 200, 24);
     ok_ = button(QStringLiteral("确定"), this);
     ok_->setGeometry(440, 378, 100, 28);
     // Enter picks, as in every picker; Esc closes without a pick.
@@ -196,6 +202,9 @@ RouteEditorWindow::RouteEditorWindow(TFlcsz& model, QWidget* parent)
 
     process_->aboutToDropDown = [this] { call([this] { model_.ComboBox1DropDown(); }); };
     connect(add_, &QPushButton::clicked, this, [this] { call([this] { model_.BitBtn1Click(); }); });
+    connect(remove_, &QPushButton::clicked, this,
+            [this] { call([this] { model_.BtnRemoveClick(); }); });
+    route_->installEventFilter(this);
     connect(up_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnUpClick(); }); });
     connect(down_, &QPushButton::clicked, this,
             [this] { call([this] { model_.BtnDownClick(); }); });
@@ -209,6 +218,16 @@ void RouteEditorWindow::collectFields() {
     model_.Process =
         process_->currentIndex() >= 0 ? process_->currentText().toStdString() : std::string();
     model_.RouteIndex = route_->currentRow();
+}
+
+bool RouteEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == route_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        remove_->click();
+        return true;
+    }
+    return PickerDialog::eventFilter(watched, event);
 }
 
 void RouteEditorWindow::showModel() {

@@ -71,7 +71,8 @@ class PersonPickerWindow : public framework::PickerDialog {
     QPushButton* ok_;
 };
 
-// TFlcsz: the group "流程设置" with the process list, ">>", the route and 上/下; 确定 and 取消.
+// TFlcsz: the group "流程设置" with the process list, ">>" and "<<", the route and 上/下; 确定
+// and 取消. Del in the route removes the selected step, as "<<" does.
 class RouteEditorWindow : public framework::PickerDialog {
     Q_OBJECT
 
@@ -80,6 +81,7 @@ class RouteEditorWindow : public framework::PickerDialog {
     DropDownList* processBox() const { return process_; }
     QListWidget* routeList() const { return route_; }
     QPushButton* addButton() const { return add_; }
+    QPushButton* removeButton() const { return remove_; }
     QPushButton* upButton() const { return up_; }
     QPushButton* downButton() const { return down_; }
     QPushButton* okButton() const { return ok_; }
@@ -87,6 +89,7 @@ class RouteEditorWindow : public framework::PickerDialog {
   protected:
     void collectFields() override;
     void showModel() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     TFlcsz& model_;
@@ -94,6 +97,7 @@ class RouteEditorWindow : public framework::PickerDialog {
     QListWidget* route_;
     QLabel* number_;
     QPushButton* add_;
+    QPushButton* remove_;
     QPushButton* up_;
     QPushButton* down_;
     QPushButton* ok_;

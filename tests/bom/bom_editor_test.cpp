@@ -4,6 +4,7 @@
 
 #include "bom/bom_test_support.h"
 #include "framework/grid_spec.h"
+#include "state/comma_list.h"
 
 namespace korvell::bom::test {
 namespace {
@@ -474,7 +475,8 @@ TEST_P(BomEditorTest, AllocationListsMoveAndSwitchingSourceKeepsChosenTitles) {
         g.MoveLeft();
         g.MoveUp();
         g.MoveDown();
-        EXPECT_TRUE(g.candidates.empty() && g.chosen.empty());
+        EXPECT_EQ(g.candidates, (Lines{"红色", "Navy Blue", "O'Neil"}));
+        EXPECT_TRUE(g.chosen.empty());
 
         g.source = TFbommxedit::kColumns;
         d.SourceChange(g);
@@ -499,13 +501,59 @@ TEST_P(BomEditorTest, AllocationListsMoveAndSwitchingSourceKeepsChosenTitles) {
         EXPECT_EQ(g.candidates, (Lines{"M", "XL", "O'Neil"}));
         EXPECT_EQ(g.chosenIndex, 0);
         // The size group has lists of its own.
-        EXPECT_TRUE(d.sizes.candidates.empty() && d.sizes.chosen.empty());
+        EXPECT_EQ(d.sizes.candidates, (Lines{"S", "M", "XL"}));
+        EXPECT_TRUE(d.sizes.chosen.empty());
         d.sizes.ticked = false;
         d.partTicked = false;
         d.BtnOkClick();
     });
     e->BitBtn4Click();
     EXPECT_EQ(gridLines(*e, {"颜色", "尺寸", "部位"}), Lines{"S||"});
+}
+
+// The dialog opens with the order's own colours and sizes offered, in the order's order, from
+// whichever axis holds the colours; "全选" chooses the rest of a group after what was chosen.
+TEST_P(BomEditorTest, AllocationOffersTheOrdersColoursAndSizesAndChoosesAllOfAGroup) {
+    conn().exec(
+        "insert into xsdd (djh, dhkh, pm, hbtbt, hbt, lbt) values ('D2401-003', 'DH-3', "
+        "'裙', '颜色', '黑,\"Sky Blue\"', 'S,M')");
+    struct Case {
+        std::string order;
+        Lines colours, sizes;
+        const char* colourSource;
+    };
+    const std::vector<Case> cases = {
+        {"D2401-001", {"红色", "Navy Blue", "O'Neil"}, {"S", "M", "XL"}, TFbommxedit::kColumns},
+        {"D2401-003", {"黑", "Sky Blue"}, {"S", "M"}, TFbommxedit::kRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        auto e = editor("新增", c.order);
+        addLine(*e, "M001", 1);
+        onAllocation([&](TFbommxedit& d) {
+            EXPECT_EQ(d.colours.source, c.colourSource);
+            EXPECT_EQ(d.colours.candidates, c.colours);
+            EXPECT_EQ(d.sizes.candidates, c.sizes);
+            EXPECT_EQ(state.PickResult, c.order);
+            // One size chosen by hand, then all the rest after it.
+            d.sizes.candidateIndex = 1;
+            d.sizes.MoveRight();
+            d.sizes.ChooseAll();
+            EXPECT_TRUE(d.sizes.candidates.empty());
+            EXPECT_EQ(d.sizes.candidateIndex, -1);
+            Lines expected{c.sizes[1], c.sizes[0]};
+            expected.insert(expected.end(), c.sizes.begin() + 2, c.sizes.end());
+            EXPECT_EQ(d.sizes.chosen, expected);
+            d.sizes.ChooseAll();  // nothing left: nothing changes
+            EXPECT_EQ(d.sizes.chosen, expected);
+            d.colours.ChooseAll();
+            d.PartText = "大身";
+            d.BtnOkClick();
+        });
+        e->BitBtn4Click();
+        EXPECT_EQ(gridLines(*e, {"颜色", "部位"}),
+                  Lines{state::writeCommaList(c.colours) + "|大身"});
+    }
 }
 
 // ---- closing with unsaved edits ----

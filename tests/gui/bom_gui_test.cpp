@@ -125,6 +125,23 @@ void BomGuiTest::addAllocateSaveReopenDelete() {
             allocated = true;
             QCOMPARE(a->windowTitle(), QStringLiteral("Fbommxedit"));
             QVERIFY(a->colourGroup().ticked->isChecked());
+            // The order's colours and sizes are offered at once, each from its own axis.
+            auto texts = [](QListWidget* list) {
+                QStringList out;
+                for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+                return out;
+            };
+            QCOMPARE(a->colourGroup().source->currentText(), QStringLiteral("列"));
+            QCOMPARE(texts(a->colourGroup().candidates),
+                     (QStringList{QStringLiteral("红色"), QStringLiteral("藏青")}));
+            QCOMPARE(a->sizeGroup().source->currentText(), QStringLiteral("行"));
+            QCOMPARE(texts(a->sizeGroup().candidates), (QStringList{"S", "M", "XL"}));
+            // 全选 chooses every size; the colour group keeps its own lists.
+            QCOMPARE(a->sizeGroup().all->accessibleName(), QStringLiteral("全选"));
+            a->sizeGroup().all->click();
+            QCOMPARE(texts(a->sizeGroup().chosen), (QStringList{"S", "M", "XL"}));
+            QCOMPARE(a->sizeGroup().candidates->count(), 0);
+            QCOMPARE(a->colourGroup().chosen->count(), 0);
             QComboBox* source = a->colourGroup().source;
             source->setCurrentIndex(1);
             emit source->activated(1);  // "列"
@@ -145,6 +162,26 @@ void BomGuiTest::addAllocateSaveReopenDelete() {
         const QModelIndex second = grid->model()->index(1, 0);
         QCOMPARE(first.data(Qt::BackgroundRole).value<QColor>(), QColor(0x00, 0x80, 0x00));
         QVERIFY(!second.data(Qt::BackgroundRole).isValid());
+        // The focused green line is drawn in the selection colour, not lost in the green;
+        // once the focus moves on, it is green again.
+        auto shade = [grid](const QModelIndex& at) {
+            const QRect cell = grid->view()->visualRect(at);
+            const QImage image = grid->view()->viewport()->grab().toImage();
+            return image.pixelColor(cell.right() - 3, cell.center().y());
+        };
+        focusRow(grid, 0);
+        const QColor focused = shade(first);
+        const QColor highlight =
+            grid->view()->palette().color(QPalette::Active, QPalette::Highlight);
+        focusRow(grid, 1);
+        const QColor unfocused = shade(first);
+        QCOMPARE(unfocused, QColor(0x00, 0x80, 0x00));
+        shot(d, QStringLiteral("Fbomlredit-green"));
+        QVERIFY2(focused != unfocused, qPrintable(focused.name()));
+        QVERIFY2(std::abs(focused.hue() - highlight.hue()) < 20 ||
+                     std::abs(focused.lightness() - unfocused.lightness()) > 60,
+                 qPrintable(focused.name() + QStringLiteral(" / ") + highlight.name()));
+        focusRow(grid, 0);
         shot(d, QStringLiteral("Fbomlredit"));
 
         d->saveButton()->click();

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include <memory>
 
 #include "db/query.h"
+#include "db/quoting.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/qt_dialogs_window.h"
@@ -30,6 +32,7 @@
 #include "orders/order_picker_window.h"
 #include "orders/order_review_window.h"
 #include "shell/main_frame_window.h"
+#include "state/comma_list.h"
 
 using namespace korvell;
 using test::shot;
@@ -57,6 +60,7 @@ class OrdersGuiTest : public QObject {
     void enterReviewRouteAndDelete();
     void orderPicker();
     void closingWithUnsavedEditsAsks();
+    void copyAnOrderWithALongColourMatrix();
     void cleanupTestCase();
 
   private:
@@ -125,9 +129,9 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     press(w, "BtnInsertRecord");
     const QString month = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
     QCOMPARE(w->numberEdit()->text(), QStringLiteral("KZD") + month + QStringLiteral("001"));
-    QVERIFY(w->numberEdit()->isEnabled());
-    QVERIFY(w->bulkStyleBox()->isEnabled());
-    QVERIFY(!w->technicianBox()->isEnabled());
+    QVERIFY(w->numberEdit()->isEnabled() && !w->numberEdit()->isReadOnly());
+    QVERIFY(w->bulkStyleBox()->isEnabled() && !w->bulkStyleBox()->isReadOnly());
+    QVERIFY(w->technicianBox()->isReadOnly());
     QCOMPARE(w->grid()->model()->rowCount(), 0);
     w->bulkStyleBox()->setText(QStringLiteral("DH-100"));
     w->productNameBox()->setText(QStringLiteral("针织T恤"));
@@ -221,8 +225,8 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     const std::string number = w->numberEdit()->text().toStdString();
     QCOMPARE(one("select count(*) from xsdds where djh='" + number + "'"), std::string("6"));
     QCOMPARE(one("select sum(sl) from xsdds"), std::string("22"));
-    QVERIFY(!w->numberEdit()->isEnabled());
-    QVERIFY(!w->bulkStyleBox()->isEnabled());
+    QVERIFY(w->numberEdit()->isReadOnly());
+    QVERIFY(w->bulkStyleBox()->isReadOnly());
     QCOMPARE(w->statusLabel()->text(), QStringLiteral("未审核"));
     QCOMPARE(grid->model()->rowCount(), 3);
     QVERIFY(!(grid->model()->flags(grid->model()->index(0, red)) & Qt::ItemIsEditable));
@@ -245,7 +249,20 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
         r->addButton()->click();
         choose(r->processBox(), QStringLiteral("裁剪"));
         r->addButton()->click();
-        r->routeList()->setCurrentRow(1);
+        // Two mis-picks: one taken out by "<<", the other by Del in the route.
+        r->addButton()->click();
+        QCOMPARE(r->routeList()->count(), 3);
+        QCOMPARE(r->removeButton()->accessibleName(), QStringLiteral("<<"));
+        r->routeList()->setCurrentRow(2);
+        r->removeButton()->click();
+        QCOMPARE(r->routeList()->count(), 2);
+        choose(r->processBox(), QStringLiteral("缝制"));
+        r->addButton()->click();
+        r->routeList()->setCurrentRow(2);
+        QTest::keyClick(r->routeList(), Qt::Key_Delete);
+        QCOMPARE(r->routeList()->count(), 2);
+        QCOMPARE(r->routeList()->item(1)->text(), QStringLiteral("裁剪"));
+        QCOMPARE(r->routeList()->currentRow(), 1);
         r->upButton()->click();
         shot(r, QStringLiteral("Flcsz"));
         r->okButton()->click();
@@ -351,6 +368,149 @@ void OrdersGuiTest::closingWithUnsavedEditsAsks() {
     QVERIFY(!ctx.dialogs.runModal(*editor));
     QVERIFY(stayed);
     QCOMPARE(one("select count(*) from ddlc"), std::string("0"));
+}
+
+// A stored 5 × 6 order whose colours carry long names, at 1024 × 768: every command on the
+// bar in view, the view-mode boxes read-only (not greyed), the colour titles whole in the
+// header; 复制新单 gives a new order with the same cells, saved under a number of its own.
+void OrdersGuiTest::copyAnOrderWithALongColourMatrix() {
+    test::Messages messages;
+    const QStringList colours = {
+        QStringLiteral("C101深海军蓝Navy Blue紺"), QStringLiteral("C102酒红色Wine Redワイン"),
+        QStringLiteral("C103燕麦米白Oatmealオートミール"), QStringLiteral("C104雾霾蓝Dusty Blue"),
+        QStringLiteral("C105墨绿色Forest Greenフォレスト")};
+    const QStringList sizes = {"XS", "S", "M", "L", "XL", "XXL"};
+    const std::string number = "KZD202402001";
+    db::Connection& conn = gui_.app().dm().conn();
+    conn.exec("insert into khda (khbm, khmc) values ('C020', '浙江远东针织服饰进出口有限公司')");
+    auto list = [](const QStringList& titles) {
+        std::vector<std::string> items;
+        for (const QString& t : titles) items.push_back(t.toStdString());
+        return db::quoteLiteral(state::writeCommaList(items));
+    };
+    conn.exec("insert into xsdd (djh, rq, ypkh, kh, dhkh, pm, jp, hbtbt, hbt, lbt) values ('" +
+              number + "', '2024-02-10', 'YP-88', 'C020', 'DH-8801', '女式针织开衫', 1, '尺码', " +
+              list(sizes) + ", " + list(colours) + ")");
+    conn.exec("insert into spxx (djlx, djh, dsrbm, dsr) values ('订单审核', '" + number +
+              "', 'li', '李四')");
+    int n = 0;
+    for (const QString& size : sizes)
+        for (const QString& colour : colours)
+            conn.exec("insert into xsdds (djh, hbt, lbt, sl) values ('" + number + "', '" +
+                      size.toStdString() + "', '" + colour.toStdString() + "', " +
+                      std::to_string(++n * 10) + ")");
+
+    auto* w = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
+    QVERIFY(w);
+    w->searchBox()->setText(QString::fromStdString(number));
+    w->searchButton()->click();
+    QCOMPARE(w->numberEdit()->text(), QString::fromStdString(number));
+    QCOMPARE(w->statusLabel()->text(), QStringLiteral("未审核"));
+    framework::DataGrid* grid = w->grid();
+    QCOMPARE(grid->model()->rowCount(), 6);
+
+    // Every command of the bar is on screen, 打印 and 预览 included; 复制新单 beside 新单 with
+    // its key.
+    framework::ToolButtonBar* bar = w->toolBar();
+    for (const framework::ToolButton& b : w->entryModel()->toolButtons) {
+        if (b.separator() || !b.visible) continue;
+        QToolButton* button = bar->button(b.name);
+        QVERIFY2(button && button->isVisible(), b.caption.c_str());
+        const QRect inBar(button->mapTo(w, QPoint(0, 0)), button->size());
+        QVERIFY2(w->rect().contains(inBar), b.caption.c_str());
+    }
+    QToolButton* copy = bar->button(orders::TFddlr::kCopy);
+    QCOMPARE(copy->text(), QStringLiteral("复制新单"));
+    QVERIFY(copy->toolTip().contains(QStringLiteral("Ctrl+Shift+N")));
+    QCOMPARE(copy->parentWidget(), bar->button("BtnInsertRecord")->parentWidget());
+    QVERIFY(copy->isEnabled());
+
+    // View mode: the boxes hold their values read-only, in the normal text colour.
+    for (QLineEdit* box :
+         {w->numberEdit(), w->bulkStyleBox(), w->productNameBox(), w->customerBox()->lineEdit()}) {
+        QVERIFY2(box->isEnabled() && box->isReadOnly(), qPrintable(box->accessibleName()));
+        QCOMPARE(box->palette().color(QPalette::Text),
+                 QApplication::palette(box).color(QPalette::Active, QPalette::Text));
+    }
+    QVERIFY(!w->customerBox()->button()->isEnabled());
+    // The date's calendar does not open on a read-only date.
+    QDateEdit* date = w->dateEdit();
+    QVERIFY(date->isReadOnly());
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 8, date->height() / 2));
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(date->date(), QDate(2024, 2, 10));
+    QCOMPARE(w->reviewerBox()->palette().color(QPalette::Disabled, QPalette::ButtonText),
+             w->reviewerBox()->palette().color(QPalette::Active, QPalette::ButtonText));
+    // 客户 shows code and name whole.
+    QLineEdit* customer = w->customerBox()->lineEdit();
+    QCOMPARE(customer->text(), QStringLiteral("C020/浙江远东针织服饰进出口有限公司"));
+    QVERIFY2(customer->fontMetrics().horizontalAdvance(customer->text()) <
+                 customer->contentsRect().width() - 4,
+             qPrintable(QString::number(customer->width())));
+    shot(main_, QStringLiteral("Fddlr-view-5x6"));
+    // Each colour title is shown whole: the column, at most two header lines high, holds it.
+    QHeaderView* header = grid->view()->horizontalHeader();
+    const QFontMetrics fm = header->fontMetrics();
+    for (const QString& colour : colours) {
+        const int c = grid->columnOf(colour.toStdString());
+        QVERIFY2(c > 0, qPrintable(colour));
+        const QRect room(0, 0, grid->columnWidth(c) - 8, header->height());
+        const QRect needed = fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, colour);
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(colour + QStringLiteral(" %1x%2 in %3x%4")
+                                         .arg(needed.width())
+                                         .arg(needed.height())
+                                         .arg(room.width())
+                                         .arg(room.height())));
+    }
+    shot(main_, QStringLiteral("Fddlr-view-5x6"));
+
+    // 复制新单: a new order prefilled, no review label, quantities editable.
+    copy->click();
+    QCOMPARE(messages.take(), QStringList());
+    QVERIFY(w->toolBar()->button("BtnSave")->isEnabled());
+    QVERIFY(!copy->isEnabled());
+    QVERIFY(!w->numberEdit()->isReadOnly());
+    const QString month = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    QVERIFY2(w->numberEdit()->text().startsWith(QStringLiteral("KZD") + month),
+             qPrintable(w->numberEdit()->text()));
+    QCOMPARE(w->statusLabel()->text(), QString());
+    QCOMPARE(w->bulkStyleBox()->text(), QStringLiteral("DH-8801"));
+    QCOMPARE(customer->text(), QStringLiteral("C020/浙江远东针织服饰进出口有限公司"));
+    QCOMPARE(w->reviewerBox()->currentText(), QStringLiteral("li/李四"));
+    QCOMPARE(grid->model()->rowCount(), 6);
+    const int last = grid->columnOf(colours.last().toStdString());
+    QVERIFY(grid->model()->flags(grid->model()->index(0, last)) & Qt::ItemIsEditable);
+    shot(main_, QStringLiteral("Fddlr-copy-5x6"));
+    press(w, "BtnSave");
+    QCOMPARE(messages.take(),
+             QStringList{test::Messages::underProgramTitle(QStringLiteral("保存成功！"))});
+    const std::string copied = w->numberEdit()->text().toStdString();
+    QVERIFY(copied != number);
+    auto cells = [&](const std::string& djh) {
+        return one(
+            "select group_concat(hbt || ':' || lbt || '=' || sl, ';') from (select * "
+            "from xsdds where djh='" +
+            djh + "' order by id)");
+    };
+    QCOMPARE(cells(copied), cells(number));
+    QCOMPARE(one("select count(*) from xsdds where djh='" + copied + "'"), std::string("30"));
+    QCOMPARE(one("select count(*) from spxx where djh='" + copied + "'"), std::string("1"));
+    QCOMPARE(w->statusLabel()->text(), QStringLiteral("未审核"));
+
+    // 修改: the boxes open again for typing.
+    press(w, "BtnEdit");
+    QVERIFY(!w->bulkStyleBox()->isReadOnly());
+    QCOMPARE(w->bulkStyleBox()->palette().color(QPalette::Base),
+             QApplication::palette(w->bulkStyleBox()).color(QPalette::Base));
+    shot(main_, QStringLiteral("Fddlr-edit-5x6"));
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 8, date->height() / 2));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QApplication::activePopupWidget()->close();
+    press(w, "BtnUndo");
+    gui_.main()->closeScreen("TFddlr");
+    QTRY_VERIFY(!gui_.main()->screenWindow("TFddlr"));
+    QCOMPARE(messages.take(), QStringList());
 }
 
 void OrdersGuiTest::cleanupTestCase() {

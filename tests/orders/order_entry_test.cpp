@@ -127,6 +127,7 @@ TEST_P(OrderEntryTest, ModesAndReviewStatesEnableExactlyTheirControls) {
     };
     const std::vector<Row> buttonTable = {
         {"BtnInsertRecord", true, false, false},
+        {TFddlr::kCopy, true, false, false},  // with the stored order on screen
         {"BtnSave", false, true, true},
         {"BtnUndo", false, true, true},
         {"BtnFirstRecord", true, false, false},
@@ -184,14 +185,16 @@ TEST_P(OrderEntryTest, ModesAndReviewStatesEnableExactlyTheirControls) {
     entry.BtnInsertRecordClick();
     review(true);
     EXPECT_FALSE(entry.findButton(TFddlr::kRoute)->enabled);
+    // The review label belongs to the order loaded; a new one shows none.
+    EXPECT_EQ(entry.StatusLabel, "");
 
     // The bar: 删行 hidden; 审核, 弃审, 流程 after 删行; 打印 and 预览 at the end.
     std::vector<std::string> shown;
     for (const framework::ToolButton& b : entry.toolButtons)
         if (!b.separator() && b.visible) shown.push_back(b.caption);
-    EXPECT_EQ(shown, (std::vector<std::string>{"新单", "删除", "修改", "保存", "放弃", "审核",
-                                               "弃审", "流程", "首张", "上张", "下张", "末张",
-                                               "退出", "打印", "预览"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"新单", "复制新单", "删除", "修改", "保存", "放弃",
+                                               "审核", "弃审", "流程", "首张", "上张", "下张",
+                                               "末张", "退出", "打印", "预览"}));
 }
 
 TEST_P(OrderEntryTest, SaveRefusalsComeInOrderAndWriteNothing) {
@@ -669,6 +672,93 @@ TEST_P(OrderEntryTest, ClosingWithUnsavedEditsAsksAndSavesOnYes) {
     EXPECT_FALSE(entry.HasUnsavedEdits());
     entry.BulkStyle = "X";
     EXPECT_TRUE(entry.HasUnsavedEdits());
+}
+
+// 复制新单 on a reviewed order with a route and a bill: the copy is a new order with the same
+// header and cells, saved under the number free at the save, with a review request of its own
+// and nothing else; the original stays as it was.
+TEST_P(OrderEntryTest, CopyingAnOrderSavesANewNumberWithTheSameCells) {
+    entry.FormShow();  // no order stored: nothing to copy
+    EXPECT_FALSE(entry.findButton(TFddlr::kCopy)->enabled);
+    entry.BtnCopyRecordClick();
+    EXPECT_EQ(entry.mode(), Mode::View);
+    startOrder(entry, axes({"S", "M"}, {"红", "藏青"}));
+    typeCell(entry, 0, "红", 3);
+    typeCell(entry, 1, "藏青", 7.5);
+    ASSERT_TRUE(dialogs.call([&] { entry.BtnSaveClick(); }));
+    const std::string original = entry.Edit1;
+    const std::string q = "'" + original + "'";
+    conn().exec("update spxx set shr='李四', shrbm='li' where djh=" + q);
+    conn().exec("insert into spxx (djlx, djh, dsrbm, dsr) values ('订单工艺', " + q +
+                ", 'li', '李四')");
+    conn().exec("insert into ddlc (ddh, px, lc) values (" + q + ", 0, '裁剪')");
+    conn().exec("insert into bom (ddh, lc) values (" + q + ", '裁剪')");
+    conn().exec("insert into boms (id, ddh, clbm, sl) values (1, " + q + ", 'F1', 2)");
+    entry.SearchNumber = original;
+    entry.RzButtonEdit2ButtonClick();
+    ASSERT_TRUE(entry.reviewed());
+    // Looked at in view mode, the customer box keeps code and name when entered and left.
+    entry.RzButtonEdit1Enter();
+    EXPECT_EQ(entry.Customer.text, "C001/远东服饰");
+    entry.RzButtonEdit1Exit();
+    EXPECT_EQ(entry.Customer.text, "C001/远东服饰");
+    const std::vector<std::string> before = storedOrders();
+    const std::vector<std::string> cells = matrixRows(entry);
+
+    // Only a stored order in view mode is copied.
+    EXPECT_TRUE(entry.findButton(TFddlr::kCopy)->enabled);
+    dialogs.clear();
+    EXPECT_TRUE(entry.ToolButtonClick(TFddlr::kCopy));
+    EXPECT_EQ(entry.mode(), Mode::New);
+    EXPECT_FALSE(entry.findButton(TFddlr::kCopy)->enabled);
+    const db::DateTime today = Today();
+    std::optional<std::string> next = [&] {
+        db::Query n(dm.conn());
+        return NextOrderNumber(n, today);
+    }();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(entry.Edit1, *next);
+    EXPECT_EQ(entry.Date, today);
+    EXPECT_EQ(entry.StatusLabel, "");
+    EXPECT_EQ(entry.Customer.text, "C001/远东服饰");
+    EXPECT_EQ(entry.SampleStyle, "YP-1");
+    EXPECT_EQ(entry.BulkStyle, "DH-1");
+    EXPECT_EQ(entry.ProductName, "T恤");
+    EXPECT_TRUE(entry.Inspect);
+    EXPECT_EQ(entry.Reviewer, "zhang/张三");
+    EXPECT_EQ(matrixRows(entry), cells);
+    EXPECT_TRUE(entry.gridEditable());
+    EXPECT_FALSE(entry.HasUnsavedEdits());  // nothing typed: leaving loses nothing
+    entry.BtnCopyRecordClick();             // new mode: nothing happens
+    EXPECT_EQ(entry.Edit1, *next);
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
+
+    // Another workstation takes the number shown meanwhile: the save takes the next one.
+    conn().exec("insert into xsdd (djh, dhkh, pm) values ('" + *next + "', 'X', 'X')");
+    typeCell(entry, 0, "藏青", 1);
+    ASSERT_TRUE(dialogs.call([&] { entry.BtnSaveClick(); }));
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kSaved});
+    const std::string copy = entry.Edit1;
+    EXPECT_EQ(copy, next->substr(0, 9) + "002");
+    EXPECT_EQ(entry.mode(), Mode::View);
+    EXPECT_EQ(entry.StatusLabel, "未审核");
+    const std::string c = "'" + copy + "'";
+    EXPECT_EQ(rows("select rq, ypkh, kh, dhkh, pm, jp, hbtbt, hbt, lbt from xsdd where djh=" + c),
+              std::vector<std::string>{std::to_string(today.year) + "-" +
+                                       state::PadLeftZeros(std::to_string(today.month), 2) + "-" +
+                                       state::PadLeftZeros(std::to_string(today.day), 2) +
+                                       "|YP-1|C001|DH-1|T恤|1|尺码|S,M|红,藏青"});
+    EXPECT_EQ(rows("select hbt, lbt, sl from xsdds where djh=" + c + " order by id"),
+              (std::vector<std::string>{"S|红|3", "S|藏青|1", "M|红|0", "M|藏青|7.5"}));
+    EXPECT_EQ(rows("select djlx, dsrbm, shr from spxx where djh=" + c),
+              std::vector<std::string>{"订单审核|zhang|"});
+    EXPECT_EQ(countWhere("ddlc", "ddh=" + c) + countWhere("bom", "ddh=" + c) +
+                  countWhere("boms", "ddh=" + c),
+              0);
+    // Every row of the original (and the others) is still there as it was.
+    const std::vector<std::string> after = storedOrders();
+    for (const std::string& row : before)
+        EXPECT_NE(std::find(after.begin(), after.end(), row), after.end()) << row;
 }
 
 KORVELL_ON_EACH_BACKEND(OrderEntryTest);

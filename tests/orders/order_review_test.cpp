@@ -164,6 +164,44 @@ TEST_P(OrderReviewTest, RouteBelongsToTheTechnicianAndSurvivesAWithdrawal) {
     EXPECT_EQ(rows("select lc from bom"), std::vector<std::string>{""});
 }
 
+// "<<" takes the selected step out, whichever it is; the step after it (or the new last one)
+// is selected, so that a run of mis-picks goes by pressing again. Confirming stores the rest.
+TEST_P(OrderReviewTest, ASelectedStepCanBeRemovedFromTheRoute) {
+    struct Case {
+        std::vector<std::string> route;
+        int selected;
+        std::vector<std::string> left;
+        int selectedAfter;
+    };
+    const std::vector<Case> cases = {
+        {{"裁剪", "缝制", "裁剪"}, 1, {"裁剪", "裁剪"}, 1},
+        {{"裁剪", "缝制", "裁剪"}, 0, {"缝制", "裁剪"}, 0},
+        {{"裁剪", "缝制", "裁剪"}, 2, {"裁剪", "缝制"}, 1},
+        {{"缝制"}, 0, {}, -1},
+        {{"裁剪", "缝制"}, -1, {"裁剪", "缝制"}, -1},  // nothing selected: nothing goes
+        {{"裁剪", "缝制"}, 2, {"裁剪", "缝制"}, 2},    // a selection past the end
+        {{}, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        TFlcsz r(ctx);
+        r.Route = c.route;
+        r.RouteIndex = c.selected;
+        r.BtnRemoveClick();
+        EXPECT_EQ(r.Route, c.left) << c.selected;
+        EXPECT_EQ(r.RouteIndex, c.selectedAfter) << c.selected;
+    }
+
+    pickPerson("zhang/张三");
+    entry.BtnSecurityClick();
+    editRoute({"裁剪", "缝制", "缝制", "裁剪"}, [](TFlcsz& r) {
+        r.RouteIndex = 2;
+        r.BtnRemoveClick();
+    });
+    entry.BtnDateViewClick();
+    EXPECT_EQ(rows("select px, lc from ddlc where ddh='" + number + "' order by px"),
+              (std::vector<std::string>{"0|裁剪", "1|缝制", "2|裁剪"}));
+}
+
 TEST_P(OrderReviewTest, AnOrderNotStoredCannotBeReviewed) {
     entry.BtnInsertRecordClick();  // review state of the last load stays: 审核 on
     EXPECT_TRUE(entry.findButton(TFddlr::kReview)->enabled);
