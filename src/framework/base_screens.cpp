@@ -174,7 +174,9 @@ void TFBaseEditlb::PrintClick() {
 }
 
 PrintDocument TFBaseEditlb::GridPrintDocument() {
-    return GridDocument(DM().conn(), PrintTitle(), grid, QEdit());
+    const std::optional<std::vector<int>> rows =
+        shownRows ? shownRows() : std::optional<std::vector<int>>();
+    return GridDocument(DM().conn(), PrintTitle(), grid, QEdit(), {}, rows ? &*rows : nullptr);
 }
 
 void TFBaseEditlb::AddButtonAfterPrint(ToolButton button) {

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,9 @@ class TFBaseEditlb : public TFBase {
 
     // The grid's columns: rebuilt by FormShowBase, kept by RefreshClick.
     GridSpec grid;
+    // The dataset rows the grid shows, in its order, while it sorts or filters them (the
+    // window sets this); 打印 prints those. Unset, or no value: every row in the dataset's order.
+    std::function<std::optional<std::vector<int>>()> shownRows;
 
     // Without an override: FormShowBase() on whatever QEdit holds.
     void FormShow() override;

@@ -47,6 +47,14 @@ const std::vector<ToolShortcut>& ToolShortcuts() {
     return table;
 }
 
+QKeySequence SearchBoxKey() {
+    return QKeySequence(Qt::CTRL | Qt::Key_F);
+}
+
+QKeySequence SortColumnKey() {
+    return QKeySequence(Qt::Key_F7);
+}
+
 QList<QKeySequence> ToolShortcutKeys(const std::string& name) {
     for (const ToolShortcut& s : ToolShortcuts())
         if (name == s.name) return s.keys;

@@ -1,0 +1,211 @@
+// Sorting and searching in the grids of list screens and pickers: a header click (or F7) sorts
+// numbers as numbers and dates as dates, the "查找" box filters as the person types, and the
+// commands (修改, 删除, a pick, 打印) act on the row shown focused, whatever the order.
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+#include "framework/base_windows_window.h"
+#include "framework/data_grid_window.h"
+#include "masterdata/processes_window.h"
+#include "orders/order_picker_window.h"
+#include "tests/gui/gui_fixture.h"
+
+using namespace korvell;
+using namespace korvell::test;
+
+namespace {
+
+// The texts of grid column `column` top to bottom, as shown.
+QStringList columnTexts(framework::DataGrid* grid, int column) {
+    QStringList texts;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        texts << grid->model()->index(r, column).data().toString();
+    return texts;
+}
+
+void clickHeader(framework::DataGrid* grid, int column) {
+    QHeaderView* h = grid->view()->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2,
+                    h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+}
+
+}  // namespace
+
+class GridSearchSortGuiTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void numberColumnSortsAsNumbers();
+    void filterKeepsCommandsOnTheRowShown();
+    void pickerSortsDatesAndPicksTheRowShown();
+    void cleanupTestCase();
+
+  private:
+    GuiFixture gui_;
+};
+
+void GridSearchSortGuiTest::initTestCase() {
+    QVERIFY(gui_.startLoggedIn({
+        "insert into lcda (lcda) values ('裁剪')",
+        "insert into lcda (lcda) values ('缝制')",
+        "insert into lcda (lcda) values ('整烫')",
+        "insert into lcda (lcda) values ('Packing 包装')",
+        "insert into xsdd (djh, rq, dhkh, pm) values ('D001', '2026-03-09', 'DH-1', 'T恤')",
+        "insert into xsdd (djh, rq, dhkh, pm) values ('D002', '2025-12-31', 'dh-2', '卫衣')",
+        "insert into xsdd (djh, rq, dhkh, pm) values ('D003', '2026-01-15', 'DH-3', '背心')",
+        "insert into xsdd (djh, dhkh, pm) values ('D004', 'DH-4', '外套')",
+        "insert into bom (ddh, fc) values ('D001', 10)",
+        "insert into bom (ddh, fc) values ('D002', -2.5)",
+        "insert into bom (ddh, fc) values ('D003', 1200)",
+        "insert into bom (ddh) values ('D004')",
+        "insert into bom (ddh, fc) values ('D005', 9)",
+    }));
+}
+
+// 新单记要's 负次 by a header click: as numbers (9 before 10, -2.5 first, the empty cell before
+// all), again the other way; F7 in the 订单号 column sorts by it. 刷新 keeps the order.
+void GridSearchSortGuiTest::numberColumnSortsAsNumbers() {
+    auto* list = gui_.open<framework::ListWindow>(QStringLiteral("新单记要"));
+    QVERIFY(list);
+    framework::DataGrid* grid = list->grid();
+    const int loss = grid->columnOf("负次");
+    const int order = grid->columnOf("订单号");
+    QVERIFY(loss >= 0 && order >= 0);
+    QVERIFY(grid->view()->horizontalHeader()->accessibleDescription().contains("F7"));
+
+    clickHeader(grid, loss);
+    QCOMPARE(grid->sortColumn(), loss);
+    QCOMPARE(columnTexts(grid, order), (QStringList{"D004", "D002", "D005", "D001", "D003"}));
+    clickHeader(grid, loss);
+    QVERIFY(!grid->sortAscending());
+    QCOMPARE(columnTexts(grid, order), (QStringList{"D003", "D001", "D005", "D002", "D004"}));
+    QCOMPARE(grid->view()->horizontalHeader()->sortIndicatorSection(), loss);
+    QCOMPARE(grid->view()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // The focused row is the dataset's row, through a refresh too.
+    focusRow(grid, 1);
+    QCOMPARE(list->listModel().QEdit().field("订单号").asString(), std::string("D001"));
+    press(list, framework::TFBaseEditlb::kRefresh);
+    QCOMPARE(columnTexts(grid, order), (QStringList{"D003", "D001", "D005", "D002", "D004"}));
+    QCOMPARE(grid->currentRow(), list->listModel().QEdit().recNo());
+    QCOMPARE(grid->model()->index(grid->view()->currentIndex().row(), order).data().toString(),
+             QStringLiteral("D001"));
+
+    // F7 sorts by the focused column.
+    grid->view()->setFocus();
+    grid->view()->setCurrentIndex(grid->model()->index(0, order));
+    QTest::keyClick(grid->view(), Qt::Key_F7);
+    QCOMPARE(grid->sortColumn(), order);
+    QCOMPARE(columnTexts(grid, order), (QStringList{"D001", "D002", "D003", "D004", "D005"}));
+    QVERIFY(gui_.exit(list));
+}
+
+// 流程档案 filtered by typing: 修改 and 删除 act on the row shown focused, not on the row the
+// dataset was on before; 打印 prints the rows shown; a filter showing nothing refuses 删除.
+void GridSearchSortGuiTest::filterKeepsCommandsOnTheRowShown() {
+    Messages messages;
+    auto* list = gui_.open<framework::ListWindow>(QStringLiteral("流程档案"));
+    QVERIFY(list);
+    framework::DataGrid* grid = list->grid();
+    QVERIFY(list->searchBar());
+    QLineEdit* box = list->searchBar()->edit();
+    QCOMPARE(box->accessibleName(), QStringLiteral("查找"));
+    QCOMPARE(grid->model()->rowCount(), 4);
+    focusRow(grid, 0);  // 裁剪
+
+    // Ctrl+F reaches the box from the grid; the words match in any letter case.
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+    QTest::keyClicks(box, QStringLiteral("pACK"));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(list->searchBar()->countLabel()->text(), QStringLiteral("显示 1 行，共 4 行"));
+    // The row the dataset was on is hidden: the row shown became current.
+    QCOMPARE(list->listModel().QEdit().field("流程名称").asString(), std::string("Packing 包装"));
+    QCOMPARE(grid->view()->currentIndex().row(), 0);
+
+    bool edited = false;
+    whenShown<masterdata::ProcessEditWindow>([&](masterdata::ProcessEditWindow* d) {
+        edited = true;
+        QCOMPARE(d->nameBox()->text(), QStringLiteral("Packing 包装"));
+        d->cancelButton()->click();
+    });
+    press(list, framework::TFBaseEditlb::kModify);
+    QVERIFY(edited);
+
+    // Two words, both must match; Esc clears the box and every row shows again.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    QCOMPARE(box->text(), QString());
+    QCOMPARE(grid->model()->rowCount(), 4);
+    box->setText(QStringLiteral("烫 整"));
+    QCOMPARE(columnTexts(grid, 1), QStringList{QStringLiteral("整烫")});
+
+    // 打印 prints what is shown.
+    const framework::PrintDocument doc = list->listModel().GridPrintDocument();
+    QCOMPARE(doc.tables.front().rows.size(), std::size_t{1});
+    QCOMPARE(doc.tables.front().rows.front().front(), std::string("整烫"));
+
+    press(list, framework::TFBaseEditlb::kDelete);
+    QCOMPARE(messages.take(), (QStringList{QStringLiteral("友情提示: 您是否确认删除这个流程？"),
+                                           Messages::underProgramTitle(QStringLiteral("删除完成"))}));
+    QCOMPARE(gui_.one("select count(*) from lcda where lcda='整烫'"), std::string("0"));
+    QCOMPARE(gui_.one("select count(*) from lcda"), std::string("3"));
+    // The refresh after the delete keeps the words: nothing matches now, and 删除 says so
+    // instead of deleting the row nobody sees.
+    QCOMPARE(box->text(), QStringLiteral("烫 整"));
+    QCOMPARE(grid->model()->rowCount(), 0);
+    press(list, framework::TFBaseEditlb::kDelete);
+    QCOMPARE(messages.take(), QStringList{Messages::underProgramTitle(
+                                  QString::fromUtf8(framework::ListWindow::kNoRowShown))});
+    QCOMPARE(gui_.one("select count(*) from lcda"), std::string("3"));
+    shot(list, QStringLiteral("FlcdaEditlb-search"));
+    QVERIFY(gui_.exit(list));
+}
+
+// The order picker: 日期 sorts as dates (the order without a date first); typing filters; Enter
+// on the row shown picks that order.
+void GridSearchSortGuiTest::pickerSortsDatesAndPicksTheRowShown() {
+    framework::AppContext& ctx = gui_.app().context();
+    ctx.state.PickResult.clear();
+    bool shown = false;
+    whenShown<orders::OrderPickerWindow>([&](orders::OrderPickerWindow* p) {
+        shown = true;
+        framework::DataGrid* g = p->grid();
+        QVERIFY(p->searchBar());
+        const int date = g->columnOf("日期");
+        const int number = g->columnOf("单据号");
+        clickHeader(g, date);
+        QCOMPARE(columnTexts(g, number), (QStringList{"D004", "D002", "D003", "D001"}));
+        clickHeader(g, date);
+        QCOMPARE(columnTexts(g, number), (QStringList{"D001", "D003", "D002", "D004"}));
+        shot(p, QStringLiteral("FddSel-sorted"));
+
+        // DH-2 is stored as "dh-2": letter case does not matter.
+        QTest::keyClicks(p->searchBar()->edit(), QStringLiteral("DH-"));
+        QCOMPARE(g->model()->rowCount(), 4);
+        QTest::keyClicks(p->searchBar()->edit(), QStringLiteral("2"));
+        QCOMPARE(columnTexts(g, number), QStringList{"D002"});
+        // Enter goes to the grid, Enter there picks.
+        QTest::keyClick(p->searchBar()->edit(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(g->view()));
+        QTest::keyClick(g->view(), Qt::Key_Return);
+    });
+    auto picker = framework::CreateScreen("TFddSel", ctx);
+    QVERIFY(picker);
+    ctx.dialogs.runModal(*picker);
+    QVERIFY(shown);
+    QCOMPARE(ctx.state.PickResult, std::string("D002"));
+}
+
+void GridSearchSortGuiTest::cleanupTestCase() {
+    gui_.finish();
+}
+
+QTEST_MAIN(GridSearchSortGuiTest)
+#include "grid_search_sort_gui_test.moc"
