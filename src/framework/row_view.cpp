@@ -211,10 +211,6 @@ void RowView::apply(const GridSpec& spec, const db::Query& query) {
     const int rows = query.active() ? query.fetchedCount() : 0;
     rows_.clear();
     position_.clear();
-    if (!active()) {
-        datasetRows_ = rows;
-        return;
-    }
     if (!words_.empty() && textRows_ != rows) buildTexts(spec, query);
     datasetRows_ = rows;
 

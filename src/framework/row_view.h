@@ -43,6 +43,7 @@ class RowView {
     // Computes the shown rows over the rows `query` has read so far.
     void apply(const GridSpec& spec, const db::Query& query);
 
+    // The rows shown as of the last apply() (every row, in order, when not active).
     int size() const { return static_cast<int>(rows_.size()); }
     const std::vector<int>& rows() const { return rows_; }
     // Dataset row shown at `shown` (the same row when not active); -1 outside.

@@ -2,6 +2,7 @@
 // numbers as numbers and dates as dates, the "查找" box filters as the person types, and the
 // commands (修改, 删除, a pick, 打印) act on the row shown focused, whatever the order.
 
+#include <QCollator>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -117,6 +118,18 @@ void GridSearchSortGuiTest::filterKeepsCommandsOnTheRowShown() {
     QCOMPARE(box->accessibleName(), QStringLiteral("查找"));
     QCOMPARE(grid->model()->rowCount(), 4);
     focusRow(grid, 0);  // 裁剪
+
+    // Names in pinyin order where the system's collation has it (Chinese names before Latin
+    // ones there), else by code point; the focused row stays the focused row.
+    QCollator probe(QLocale(QLocale::Chinese, QLocale::China));
+    const bool pinyin = probe.compare(QStringLiteral("安"), QStringLiteral("北")) < 0;
+    clickHeader(grid, 1);
+    QCOMPARE(columnTexts(grid, 1),
+             pinyin ? (QStringList{"裁剪", "缝制", "整烫", "Packing 包装"})
+                    : (QStringList{"Packing 包装", "整烫", "缝制", "裁剪"}));
+    QCOMPARE(grid->model()->index(grid->view()->currentIndex().row(), 1).data().toString(),
+             QStringLiteral("裁剪"));
+    QCOMPARE(list->listModel().QEdit().field("流程名称").asString(), std::string("裁剪"));
 
     // Ctrl+F reaches the box from the grid; the words match in any letter case.
     grid->view()->setFocus();
