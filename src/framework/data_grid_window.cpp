@@ -20,8 +20,12 @@
 #include <cmath>
 
 #include "framework/accessibility_window.h"
+#include "framework/base_windows_window.h"
 #include "framework/handler_window.h"
 #include "framework/keys_window.h"
+#include "framework/layout_memory_window.h"
+#include "framework/qt_dialogs_window.h"
+#include "framework/screen.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::framework {
@@ -210,7 +214,8 @@ int GridTableModel::datasetRow(int row) const {
 int GridTableModel::shownRow(int row) const {
     if (row < 0) return -1;
     if (view_.active()) return view_.shownRow(row);
-    return row < rowCount() ? row : -1;
+    // Shown once fetched (ensureFetched).
+    return row < datasetRows() ? row : -1;
 }
 
 std::vector<int> GridTableModel::shownRows() const {
@@ -566,6 +571,7 @@ DataGrid::DataGrid(QWidget* parent)
         }
     });
     QHeaderView* h = view_->horizontalHeader();
+    h->viewport()->installEventFilter(this);
     model_->setTextOrder(collatedTextOrder());
     h->setSortIndicator(-1, Qt::AscendingOrder);
     connect(h, &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
@@ -575,6 +581,14 @@ DataGrid::DataGrid(QWidget* parent)
         if (static_cast<std::size_t>(column) >= userSized_.size())
             userSized_.resize(static_cast<std::size_t>(column) + 1, false);
         userSized_[static_cast<std::size_t>(column)] = true;
+        // Remembered when the person dragged it (the mouse is down on the header), not when a
+        // screen set it.
+        const QString key = layoutKey_;
+        const GridSpec& gridSpec = model_->gridSpec();
+        if (headerPressed_ && !key.isEmpty() && column < static_cast<int>(gridSpec.columns.size()) &&
+            !view_->isColumnHidden(column) && view_->columnWidth(column) > 0)
+            layout::SetValue(key + layout::KeyPart(qs(gridSpec.columns[column].caption)),
+                             view_->columnWidth(column));
     });
     connect(h, &QHeaderView::geometriesChanged, footer_, qOverload<>(&QWidget::update));
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_,
@@ -646,9 +660,41 @@ void DataGrid::applyColumns() {
     sizing_ = false;
     bool footer = hasFooter();
     footer_->setVisible(footer);
+    applyRememberedWidths();
     // An edited grid keeps its rows where they are: a sort is for reading.
     if (!sortable() && sortColumn() >= 0) model_->setSort(-1, true);
     showSortIndicator();
+}
+
+QString DataGrid::layoutKey() const {
+    // Found once, while the screen is there (a screen's window outlives its model briefly).
+    if (!layoutKey_.isEmpty()) return layoutKey_;
+    const ScreenWindow* screen = nullptr;
+    for (QWidget* w = parentWidget(); w && !screen; w = w->parentWidget())
+        screen = dynamic_cast<const ScreenWindow*>(w);
+    if (!screen) return {};
+    QString name = view_->accessibleName();
+    if (name.isEmpty()) name = objectName();
+    auto* host = const_cast<ScreenWindow*>(screen);
+    if (auto* child = dynamic_cast<ChildWindow*>(host); child && child->detached()) return {};
+    layoutKey_ = QStringLiteral("grid/") + layout::KeyPart(qs(host->screenModel().screenClass())) +
+                 QLatin1Char('/') + layout::KeyPart(name) + QLatin1Char('/');
+    return layoutKey_;
+}
+
+void DataGrid::applyRememberedWidths() {
+    const QString key = layoutKey();
+    if (key.isEmpty()) return;
+    const GridSpec& gridSpec = model_->gridSpec();
+    sizing_ = true;
+    for (int c = 0; c < static_cast<int>(gridSpec.columns.size()); ++c) {
+        if (gridSpec.columns[c].hidden) continue;
+        const QVariant width = layout::Value(key + layout::KeyPart(qs(gridSpec.columns[c].caption)));
+        if (!width.isValid() || width.toInt() <= 0) continue;
+        view_->setColumnWidth(c, width.toInt());
+        userSized_[static_cast<std::size_t>(c)] = true;
+    }
+    sizing_ = false;
 }
 
 void DataGrid::setSortable(bool sortable) {
@@ -859,6 +905,11 @@ bool DataGrid::postPending() {
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) headerPressed_ = true;
+        if (event->type() == QEvent::MouseButtonRelease) headerPressed_ = false;
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress)
         currentAtPress_ = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
     if (watched == view_ && event->type() == QEvent::ShortcutOverride) {
@@ -975,7 +1026,6 @@ GridSearchBar::GridSearchBar(DataGrid* grid, QWidget* scope, QWidget* parent)
     edit_->setAccessibleDescription(QStringLiteral("输入文字筛选下面的行，多个词用空格分开；") +
                                     key + QStringLiteral(" 到此，Esc 清除"));
     edit_->setToolTip(QStringLiteral("查找 (") + key + QStringLiteral(")"));
-    edit_->setClearButtonEnabled(true);
     edit_->setFixedWidth(240);
     label->setBuddy(edit_);
     count_ = new QLabel(this);

@@ -48,7 +48,7 @@ class GridTableModel : public QAbstractTableModel {
     // The text order sorts use (the window layer's collation).
     void setTextOrder(RowView::TextOrder order) { view_.setTextOrder(std::move(order)); }
     // Dataset row of model row `row`, -1 outside; model row of dataset row `row`, -1 when not
-    // shown.
+    // shown (neither sorted nor filtered: the same row, which ensureFetched brings in).
     int datasetRow(int row) const;
     int shownRow(int row) const;
     // The dataset rows shown, in the order shown (every read row when neither sorted nor
@@ -161,6 +161,11 @@ class DataGrid : public QWidget {
     // The dataset rows shown, in the order shown.
     std::vector<int> shownRows() const { return model_->shownRows(); }
 
+    // Where the widths the person drags are remembered (framework/layout_memory_window.h):
+    // by the screen the grid is on, the grid's name (its accessible name) and the column's
+    // caption. Empty: not remembered (a grid outside a screen).
+    QString layoutKey() const;
+
     QTableView* view() const { return view_; }
     GridTableModel* model() const { return model_; }
 
@@ -188,6 +193,8 @@ class DataGrid : public QWidget {
     void showSortIndicator();
     void onHeaderClicked(int column);
     void applyColumns();
+    // Widths remembered for this grid's columns, applied as if dragged.
+    void applyRememberedWidths();
     void fitColumn(int column);
     void recomputeSums();
     void report(const std::function<void()>& work);
@@ -204,6 +211,8 @@ class DataGrid : public QWidget {
     bool sizing_ = false;  // the grid itself is setting widths
     int currentAtPress_ = -1;  // the current model row when the mouse button went down
     bool sortable_ = true;
+    mutable QString layoutKey_;
+    bool headerPressed_ = false;  // the mouse button is down on the column headers
 };
 
 // The search box above a list or a picker: "查找" and a line edit filtering `grid` as the person
