@@ -17,11 +17,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
 #include "framework/keys_window.h"
+#include "framework/layout_memory_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::framework {
@@ -477,6 +479,14 @@ void ScreenDialog::refreshFromModel() {
 }
 
 void ScreenDialog::showEvent(QShowEvent* event) {
+    if (!centred_ && minimumSize() != maximumSize()) {
+        // A dialog that can be resized comes back at the size the operator left it.
+        const QString key = QStringLiteral("dialog/") + layout::KeyPart(qs(model_.screenClass()));
+        const std::optional<layout::WindowSize> remembered = layout::RememberedSize(key);
+        if (remembered && remembered->size.isValid())
+            resize(remembered->size.expandedTo(minimumSize()));
+        layout::WatchSize(this, key);
+    }
     QDialog::showEvent(event);
     if (!centred_) {
         centred_ = true;

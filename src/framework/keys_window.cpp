@@ -55,6 +55,10 @@ QKeySequence SortColumnKey() {
     return QKeySequence(Qt::Key_F7);
 }
 
+QKeySequence NavigationFoldKey() {
+    return QKeySequence(Qt::Key_F9);
+}
+
 QList<QKeySequence> ToolShortcutKeys(const std::string& name) {
     for (const ToolShortcut& s : ToolShortcuts())
         if (name == s.name) return s.keys;

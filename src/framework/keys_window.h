@@ -37,6 +37,8 @@ void ShowKeys(QAbstractButton* button, const QString& caption, const QList<QKeyS
 // the other way), as a click on the column's header does.
 QKeySequence SearchBoxKey();
 QKeySequence SortColumnKey();
+// The main window's navigation panel folds and unfolds (menu 视图 > 显示导航栏).
+QKeySequence NavigationFoldKey();
 
 // Text typed while `list` has the focus goes to `box`, a picker's search box, which takes the
 // focus: the person types a keyword without reaching for it first.
