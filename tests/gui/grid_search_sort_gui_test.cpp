@@ -3,6 +3,8 @@
 // commands (修改, 删除, a pick, 打印) act on the row shown focused, whatever the order.
 
 #include <QCollator>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -138,6 +140,7 @@ void GridSearchSortGuiTest::filterKeepsCommandsOnTheRowShown() {
     QTest::keyClicks(box, QStringLiteral("pACK"));
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(list->searchBar()->countLabel()->text(), QStringLiteral("显示 1 行，共 4 行"));
+    shot(gui_.main(), QStringLiteral("FlcdaEditlb-search"));
     // The row the dataset was on is hidden: the row shown became current.
     QCOMPARE(list->listModel().QEdit().field("流程名称").asString(), std::string("Packing 包装"));
     QCOMPARE(grid->view()->currentIndex().row(), 0);
@@ -177,7 +180,6 @@ void GridSearchSortGuiTest::filterKeepsCommandsOnTheRowShown() {
     QCOMPARE(messages.take(), QStringList{Messages::underProgramTitle(
                                   QString::fromUtf8(framework::ListWindow::kNoRowShown))});
     QCOMPARE(gui_.one("select count(*) from lcda"), std::string("3"));
-    shot(list, QStringLiteral("FlcdaEditlb-search"));
     QVERIFY(gui_.exit(list));
 }
 
@@ -220,5 +222,24 @@ void GridSearchSortGuiTest::cleanupTestCase() {
     gui_.finish();
 }
 
-QTEST_MAIN(GridSearchSortGuiTest)
+// The offscreen platform's screen is 800 × 600 unless told otherwise: a 1024 × 768 one here.
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        const QString file = config.filePath(QStringLiteral("screens.json"));
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(R"({"screens": [{"name": "office", "x": 0, "y": 0, "width": 1024,
+                "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            f.close();
+        }
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toLocal8Bit());
+    }
+    QApplication app(argc, argv);
+    GridSearchSortGuiTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "grid_search_sort_gui_test.moc"
