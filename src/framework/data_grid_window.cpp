@@ -1040,14 +1040,18 @@ GridSearchBar::GridSearchBar(DataGrid* grid, QWidget* scope, QWidget* parent)
         showCount();
     });
     connect(grid_, &DataGrid::shownRowsChanged, this, &GridSearchBar::showCount);
-    auto* shortcut = new QShortcut(SearchBoxKey(), scope);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
+    shortcut_ = new QShortcut(SearchBoxKey(), scope);
+    shortcut_->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut_, &QShortcut::activated, this, [this] {
         edit_->setFocus(Qt::ShortcutFocusReason);
         edit_->selectAll();
     });
     edit_->installEventFilter(this);
     TypeIntoSearchBox(grid_->view(), edit_);
+}
+
+GridSearchBar::~GridSearchBar() {
+    delete shortcut_;
 }
 
 void GridSearchBar::showCount() {

@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QShortcut>
 #include <QTableView>
 #include <QWidget>
 #include <vector>
@@ -224,6 +226,7 @@ class GridSearchBar : public QWidget {
 
   public:
     GridSearchBar(DataGrid* grid, QWidget* scope, QWidget* parent = nullptr);
+    ~GridSearchBar() override;
 
     QLineEdit* edit() const { return edit_; }
     QLabel* countLabel() const { return count_; }
@@ -237,6 +240,7 @@ class GridSearchBar : public QWidget {
     DataGrid* grid_;
     QLineEdit* edit_;
     QLabel* count_;
+    QPointer<QShortcut> shortcut_;  // on the scope, which may outlive the bar
 };
 
 }  // namespace korvell::framework

@@ -180,6 +180,14 @@ void GridSearchSortGuiTest::filterKeepsCommandsOnTheRowShown() {
     QCOMPARE(messages.take(), QStringList{Messages::underProgramTitle(
                                   QString::fromUtf8(framework::ListWindow::kNoRowShown))});
     QCOMPARE(gui_.one("select count(*) from lcda"), std::string("3"));
+
+    // A screen with a search of its own takes the box away: its words go with it.
+    list->setSearchBoxShown(false);
+    QVERIFY(!list->searchBar());
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!list->findChild<QLineEdit*>(QStringLiteral("SearchBox")));
+    QTest::keyClick(grid->view(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(gui_.exit(list));
 }
 
