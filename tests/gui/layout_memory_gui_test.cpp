@@ -145,6 +145,7 @@ void LayoutMemoryGuiTest::layoutComesBackForItsOperator() {
     QVERIFY(restart());
     frame = gui_.main();
     QVERIFY(frame->navigationFolded());
+    shot(frame, QStringLiteral("TFMain-navigation-folded"));
     frame->setNavigationFolded(false);
     QCOMPARE(frame->splitter()->sizes().value(0), 240);
 
