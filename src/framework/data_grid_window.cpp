@@ -344,6 +344,11 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
     const GridColumn& col = spec_.columns[section];
     if (role == Qt::DisplayRole) return qs(col.caption);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(toQt(col.headerAlign));
+    if (role == Qt::ToolTipRole && sortOffered_) {
+        if (view_.sortColumn() != section) return QStringLiteral("单击按此列排序");
+        return view_.ascending() ? QStringLiteral("已按此列升序排列，单击改为降序")
+                                 : QStringLiteral("已按此列降序排列，单击改为升序");
+    }
     return {};
 }
 
@@ -710,6 +715,7 @@ bool DataGrid::sortable() const {
 void DataGrid::showSortIndicator() {
     QHeaderView* h = view_->horizontalHeader();
     const bool on = sortable();
+    model_->setSortOffered(on);
     h->setSortIndicatorShown(on);
     h->setSortIndicator(on ? sortColumn() : -1,
                         sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);

@@ -47,6 +47,8 @@ class GridTableModel : public QAbstractTableModel {
     // True when the shown rows changed.
     bool setFilter(const std::string& text);
     const RowView& rowView() const { return view_; }
+    // Whether the header offers sorting (its tool tips say how).
+    void setSortOffered(bool offered) { sortOffered_ = offered; }
     // The text order sorts use (the window layer's collation).
     void setTextOrder(RowView::TextOrder order) { view_.setTextOrder(std::move(order)); }
     // Dataset row of model row `row`, -1 outside; model row of dataset row `row`, -1 when not
@@ -94,6 +96,7 @@ class GridTableModel : public QAbstractTableModel {
     std::vector<int> fields_;  // per described column: dataset field index or -1
     int fetched_ = 0;
     RowView view_;
+    bool sortOffered_ = false;
 };
 
 class GridFooter;

@@ -89,6 +89,8 @@ void GridSearchSortGuiTest::numberColumnSortsAsNumbers() {
     QCOMPARE(columnTexts(grid, order), (QStringList{"D003", "D001", "D005", "D002", "D004"}));
     QCOMPARE(grid->view()->horizontalHeader()->sortIndicatorSection(), loss);
     QCOMPARE(grid->view()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(grid->model()->headerData(loss, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("已按此列降序排列，单击改为升序"));
 
     // The focused row is the dataset's row, through a refresh too.
     focusRow(grid, 1);
