@@ -184,6 +184,16 @@ void GridTableModel::computeView() {
         view_.invalidate();
 }
 
+void GridTableModel::recomputeView() {
+    beginResetModel();
+    view_.invalidate();
+    if (view_.active())
+        computeView();
+    else
+        fetched_ = std::min(fetched_, datasetRows());
+    endResetModel();
+}
+
 void GridTableModel::setSort(int column, bool ascending) {
     beginResetModel();
     view_.setSort(column, ascending);
@@ -832,14 +842,8 @@ void DataGrid::syncFromDataset() {
     if (shown.active() && (shown.datasetRows() != q->fetchedCount() || !q->allFetched())) {
         // Rows came or went in the dataset since the view was computed.
         syncing_ = true;
-        model_->setSort(shown.sortColumn(), shown.ascending());
+        model_->recomputeView();
         syncing_ = false;
-        if (model_->rowCount() > 0 && model_->shownRow(q->recNo()) < 0) {
-            const int first = model_->datasetRow(0);
-            q->moveTo(first);
-            syncShown(first);
-            return;
-        }
     }
     int row = model_->shownRow(q->recNo());
     if (row < 0) {

@@ -46,6 +46,8 @@ class GridTableModel : public QAbstractTableModel {
     void setSort(int column, bool ascending);
     // True when the shown rows changed.
     bool setFilter(const std::string& text);
+    // The sort and filter computed again over the dataset as it is now.
+    void recomputeView();
     const RowView& rowView() const { return view_; }
     // Whether the header offers sorting (its tool tips say how).
     void setSortOffered(bool offered) { sortOffered_ = offered; }

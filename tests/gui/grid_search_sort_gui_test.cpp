@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
 
+#include "db/query.h"
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
 #include "masterdata/processes_window.h"
@@ -46,6 +48,7 @@ class GridSearchSortGuiTest : public QObject {
     void numberColumnSortsAsNumbers();
     void filterKeepsCommandsOnTheRowShown();
     void pickerSortsDatesAndPicksTheRowShown();
+    void gridFollowsItsDatasetWhileSortedAndFiltered();
     void cleanupTestCase();
 
   private:
@@ -226,6 +229,75 @@ void GridSearchSortGuiTest::pickerSortsDatesAndPicksTheRowShown() {
     ctx.dialogs.runModal(*picker);
     QVERIFY(shown);
     QCOMPARE(ctx.state.PickResult, std::string("D002"));
+}
+
+// A grid on its own over a dataset that changes: sums, selection and the dataset's cursor follow
+// the rows shown; new rows take their sorted place and the filter stays.
+void GridSearchSortGuiTest::gridFollowsItsDatasetWhileSortedAndFiltered() {
+    db::Connection& conn = gui_.app().dm().conn();
+    conn.execNative("CREATE TABLE grid_v (id INTEGER PRIMARY KEY, name TEXT, qty REAL)");
+    conn.execNative(
+        "INSERT INTO grid_v (name, qty) VALUES ('red A', 5), ('blue B', 30), ('red C', 12), "
+        "('green D', 7)");
+    db::Query q(conn);
+    q.setSql("select * from grid_v order by id");
+    q.open();
+    framework::GridSpec spec;
+    spec.multiSelect = true;
+    spec.columns.resize(3);
+    spec.columns[0].field = spec.columns[0].caption = "id";
+    spec.columns[0].hidden = true;
+    spec.columns[1].field = "name";
+    spec.columns[1].caption = "名称";
+    spec.columns[2].field = "qty";
+    spec.columns[2].caption = "数量";
+    spec.columns[2].displayFormat = "#,##0.00";
+    spec.columns[2].footerSum = true;
+    framework::DataGrid grid;
+    grid.setDialogs(&gui_.dialogs());
+    grid.setQuery(&q);
+    grid.rebuild(spec);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy chosen(&grid, &framework::DataGrid::rowChosen);
+
+    grid.sortBy(2, false);
+    grid.setFilterText(QStringLiteral("RED"));
+    QCOMPARE(columnTexts(&grid, 1), (QStringList{"red C", "red A"}));
+    // The sums are of the rows shown.
+    QCOMPARE(grid.footerText(2), QStringLiteral("17.00"));
+    // The dataset was on 'red A' (row 0), which is shown: it stays current.
+    QCOMPARE(q.recNo(), 0);
+    QCOMPARE(grid.view()->currentIndex().row(), 1);
+    grid.view()->selectAll();
+    QCOMPARE(grid.selectedRows(), (std::vector<int>{0, 2}));
+
+    // The dataset's cursor put on a hidden row: the first row shown becomes current, and the
+    // screen is told.
+    chosen.clear();
+    q.moveTo(1);
+    grid.syncFromDataset();
+    QCOMPARE(q.recNo(), 2);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.front().front().toInt(), 2);
+
+    // A reopened dataset with a new row: in its sorted place, the filter still on.
+    conn.execNative("INSERT INTO grid_v (name, qty) VALUES ('red E', 20)");
+    q.close();
+    q.open();
+    grid.refresh();
+    QCOMPARE(columnTexts(&grid, 1), (QStringList{"red E", "red C", "red A"}));
+    QCOMPARE(grid.footerText(2), QStringLiteral("37.00"));
+
+    grid.setFilterText({});
+    QCOMPARE(columnTexts(&grid, 1),
+             (QStringList{"blue B", "red E", "red C", "green D", "red A"}));
+    QCOMPARE(grid.footerText(2), QStringLiteral("74.00"));
+    grid.sortBy(-1);
+    QCOMPARE(columnTexts(&grid, 1),
+             (QStringList{"red A", "blue B", "red C", "green D", "red E"}));
+    grid.setQuery(nullptr);
 }
 
 void GridSearchSortGuiTest::cleanupTestCase() {
