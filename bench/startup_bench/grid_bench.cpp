@@ -164,9 +164,9 @@ int main(int argc, char** argv) {
     std::printf("\n%8s %14s %14s %14s %14s\n", "rows", "text sort ms", "number sort ms",
                 "first key ms", "next key ms");
     for (const SortSearch& r : sortSearch)
-        std::printf("%8d %14lld %14lld %14lld %14lld\n", r.rows,
-                    static_cast<long long>(r.textSort), static_cast<long long>(r.numberSort),
-                    static_cast<long long>(r.firstKey), static_cast<long long>(r.nextKey));
+        std::printf("%8d %14lld %14lld %14lld %14lld\n", r.rows, static_cast<long long>(r.textSort),
+                    static_cast<long long>(r.numberSort), static_cast<long long>(r.firstKey),
+                    static_cast<long long>(r.nextKey));
     if (!sortSearch.empty()) {
         const SortSearch& r = sortSearch.back();
         const qint64 worst = std::max({r.textSort, r.numberSort, r.firstKey, r.nextKey});

@@ -346,8 +346,8 @@ void ListWindow::command(const std::string& name) {
     static const char* const rowless[] = {TFBaseEditlb::kAdd, TFBaseEditlb::kRefresh,
                                           TFBaseEditlb::kExport, TFBaseEditlb::kPrint,
                                           TFBaseEditlb::kExit};
-    const bool needsRow =
-        std::none_of(std::begin(rowless), std::end(rowless), [&](const char* n) { return name == n; });
+    const bool needsRow = std::none_of(std::begin(rowless), std::end(rowless),
+                                       [&](const char* n) { return name == n; });
     if (needsRow && grid_->filterHidesAll()) {
         call([this] { list_->dialogs().message(kNoRowShown); });
         return;

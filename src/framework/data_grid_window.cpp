@@ -25,8 +25,8 @@
 #include "framework/keys_window.h"
 #include "framework/layout_memory_window.h"
 #include "framework/qt_dialogs_window.h"
-#include "framework/screen.h"
 #include "framework/qt_text_window.h"
+#include "framework/screen.h"
 
 namespace korvell::framework {
 
@@ -73,8 +73,7 @@ RowView::TextOrder collatedTextOrder() {
         std::vector<int> order(texts.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) <
-                   0;
+            return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) < 0;
         });
         std::vector<int> ranks(texts.size());
         int rank = 0;
@@ -600,8 +599,9 @@ DataGrid::DataGrid(QWidget* parent)
         // screen set it.
         const QString key = layoutKey_;
         const GridSpec& gridSpec = model_->gridSpec();
-        if (headerPressed_ && !key.isEmpty() && column < static_cast<int>(gridSpec.columns.size()) &&
-            !view_->isColumnHidden(column) && view_->columnWidth(column) > 0)
+        if (headerPressed_ && !key.isEmpty() &&
+            column < static_cast<int>(gridSpec.columns.size()) && !view_->isColumnHidden(column) &&
+            view_->columnWidth(column) > 0)
             layout::SetValue(key + layout::KeyPart(qs(gridSpec.columns[column].caption)),
                              view_->columnWidth(column));
     });
@@ -704,7 +704,8 @@ void DataGrid::applyRememberedWidths() {
     sizing_ = true;
     for (int c = 0; c < static_cast<int>(gridSpec.columns.size()); ++c) {
         if (gridSpec.columns[c].hidden) continue;
-        const QVariant width = layout::Value(key + layout::KeyPart(qs(gridSpec.columns[c].caption)));
+        const QVariant width =
+            layout::Value(key + layout::KeyPart(qs(gridSpec.columns[c].caption)));
         if (!width.isValid() || width.toInt() <= 0) continue;
         view_->setColumnWidth(c, width.toInt());
         userSized_[static_cast<std::size_t>(c)] = true;
@@ -729,10 +730,10 @@ void DataGrid::showSortIndicator() {
     h->setSortIndicatorShown(on);
     h->setSortIndicator(on ? sortColumn() : -1,
                         sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
-    h->setAccessibleDescription(
-        on ? QStringLiteral("单击列标题按该列排序，再次单击反向；") + SortColumnKey().toString(QKeySequence::NativeText) +
-                 QStringLiteral(" 按当前列排序")
-           : QString());
+    h->setAccessibleDescription(on ? QStringLiteral("单击列标题按该列排序，再次单击反向；") +
+                                         SortColumnKey().toString(QKeySequence::NativeText) +
+                                         QStringLiteral(" 按当前列排序")
+                                   : QString());
 }
 
 void DataGrid::onHeaderClicked(int column) {
@@ -948,8 +949,8 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (QKeySequence(key->keyCombination()) == SortColumnKey() && sortable()) {
-            const int column = view_->currentIndex().isValid() ? view_->currentIndex().column()
-                                                               : sortColumn();
+            const int column =
+                view_->currentIndex().isValid() ? view_->currentIndex().column() : sortColumn();
             if (column >= 0) onHeaderClicked(column);
             return true;
         }
@@ -1069,7 +1070,8 @@ void GridSearchBar::showCount() {
         count_->clear();
         return;
     }
-    const int rows = grid_->query() && grid_->query()->active() ? grid_->query()->fetchedCount() : 0;
+    const int rows =
+        grid_->query() && grid_->query()->active() ? grid_->query()->fetchedCount() : 0;
     count_->setText(QStringLiteral("显示 %1 行，共 %2 行").arg(grid_->shownRowCount()).arg(rows));
 }
 
@@ -1081,8 +1083,8 @@ bool GridSearchBar::eventFilter(QObject* watched, QEvent* event) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if (mods != Qt::NoModifier) return QWidget::eventFilter(watched, event);
     const bool escape = key->key() == Qt::Key_Escape && !edit_->text().isEmpty();
-    const bool toGrid = key->key() == Qt::Key_Down || key->key() == Qt::Key_Return ||
-                        key->key() == Qt::Key_Enter;
+    const bool toGrid =
+        key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (!escape && !toGrid) return QWidget::eventFilter(watched, event);
     // The key is the box's, not a shortcut's or the window's default button's.
     event->accept();

@@ -215,7 +215,7 @@ class DataGrid : public QWidget {
     bool syncing_ = false;
     // Columns whose width the person dragged: a refresh keeps those and refits the others.
     std::vector<bool> userSized_;
-    bool sizing_ = false;  // the grid itself is setting widths
+    bool sizing_ = false;      // the grid itself is setting widths
     int currentAtPress_ = -1;  // the current model row when the mouse button went down
     bool sortable_ = true;
     mutable QString layoutKey_;

@@ -30,7 +30,8 @@ QString fullKey(const QString& key) {
 // Keeps the remembered size of one window up to date.
 class SizeWatcher : public QObject {
   public:
-    SizeWatcher(QWidget* window, QString key) : QObject(window), window_(window), key_(std::move(key)) {
+    SizeWatcher(QWidget* window, QString key)
+        : QObject(window), window_(window), key_(std::move(key)) {
         window->installEventFilter(this);
     }
 

@@ -95,8 +95,9 @@ std::string GridCellText(const GridColumn& column, const db::Value& value) {
             return {};
         case db::Value::Kind::Int:
         case db::Value::Kind::Float:
-            return column.displayFormat.empty() ? value.asString()
-                                                : FormatNumber(value.asDouble(), column.displayFormat);
+            return column.displayFormat.empty()
+                       ? value.asString()
+                       : FormatNumber(value.asDouble(), column.displayFormat);
         case db::Value::Kind::Date:
             return value.asDate().toString();
         case db::Value::Kind::Text:

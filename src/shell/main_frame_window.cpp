@@ -114,7 +114,6 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     navigationAction_->setCheckable(true);
     navigationAction_->setChecked(true);
     navigationAction_->setShortcut(framework::NavigationFoldKey());
-    navigationAction_->setShortcutContext(Qt::ApplicationShortcut);
     connect(navigationAction_, &QAction::triggered, this,
             [this](bool shown) { setNavigationFolded(!shown); });
     framework::layout::SetOperator(model.ctx().state.CurrentUserCode);
@@ -161,9 +160,8 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     splitter->setChildrenCollapsible(false);
     splitter->setCollapsible(0, true);
     splitter->setSizes({kNavigationWidth, 800, 210});
-    connect(splitter, &QSplitter::splitterMoved, this, [this] {
-        navigationAction_->setChecked(!navigationFolded());
-    });
+    connect(splitter, &QSplitter::splitterMoved, this,
+            [this] { navigationAction_->setChecked(!navigationFolded()); });
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
 

@@ -37,9 +37,8 @@ class RowViewTest : public test::DbTest {
             c.displayFormat = format;
             return c;
         };
-        spec.columns = {column("id", true),    column("名称"),
-                        column("数量", false, "#,##0.00"), column("日期"),
-                        column("编号"),        column("备注", true)};
+        spec.columns = {column("id", true), column("名称"), column("数量", false, "#,##0.00"),
+                        column("日期"),     column("编号"), column("备注", true)};
     }
 
     // The ids of the rows shown, top to bottom.

@@ -4,11 +4,11 @@
 
 #include <QCollator>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QHeaderView>
-#include <QSignalSpy>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "db/query.h"
@@ -131,9 +131,8 @@ void GridSearchSortGuiTest::filterKeepsCommandsOnTheRowShown() {
     QCollator probe(QLocale(QLocale::Chinese, QLocale::China));
     const bool pinyin = probe.compare(QStringLiteral("安"), QStringLiteral("北")) < 0;
     clickHeader(grid, 1);
-    QCOMPARE(columnTexts(grid, 1),
-             pinyin ? (QStringList{"裁剪", "缝制", "整烫", "Packing 包装"})
-                    : (QStringList{"Packing 包装", "整烫", "缝制", "裁剪"}));
+    QCOMPARE(columnTexts(grid, 1), pinyin ? (QStringList{"裁剪", "缝制", "整烫", "Packing 包装"})
+                                          : (QStringList{"Packing 包装", "整烫", "缝制", "裁剪"}));
     QCOMPARE(grid->model()->index(grid->view()->currentIndex().row(), 1).data().toString(),
              QStringLiteral("裁剪"));
     QCOMPARE(list->listModel().QEdit().field("流程名称").asString(), std::string("裁剪"));
@@ -173,8 +172,9 @@ void GridSearchSortGuiTest::filterKeepsCommandsOnTheRowShown() {
     QCOMPARE(doc.tables.front().rows.front().front(), std::string("整烫"));
 
     press(list, framework::TFBaseEditlb::kDelete);
-    QCOMPARE(messages.take(), (QStringList{QStringLiteral("友情提示: 您是否确认删除这个流程？"),
-                                           Messages::underProgramTitle(QStringLiteral("删除完成"))}));
+    QCOMPARE(messages.take(),
+             (QStringList{QStringLiteral("友情提示: 您是否确认删除这个流程？"),
+                          Messages::underProgramTitle(QStringLiteral("删除完成"))}));
     QCOMPARE(gui_.one("select count(*) from lcda where lcda='整烫'"), std::string("0"));
     QCOMPARE(gui_.one("select count(*) from lcda"), std::string("3"));
     // The refresh after the delete keeps the words: nothing matches now, and 删除 says so
@@ -291,12 +291,10 @@ void GridSearchSortGuiTest::gridFollowsItsDatasetWhileSortedAndFiltered() {
     QCOMPARE(grid.footerText(2), QStringLiteral("37.00"));
 
     grid.setFilterText({});
-    QCOMPARE(columnTexts(&grid, 1),
-             (QStringList{"blue B", "red E", "red C", "green D", "red A"}));
+    QCOMPARE(columnTexts(&grid, 1), (QStringList{"blue B", "red E", "red C", "green D", "red A"}));
     QCOMPARE(grid.footerText(2), QStringLiteral("74.00"));
     grid.sortBy(-1);
-    QCOMPARE(columnTexts(&grid, 1),
-             (QStringList{"red A", "blue B", "red C", "green D", "red E"}));
+    QCOMPARE(columnTexts(&grid, 1), (QStringList{"red A", "blue B", "red C", "green D", "red E"}));
     grid.setQuery(nullptr);
 }
 
