@@ -297,7 +297,17 @@ ScaleData FillScaleData(db::Connection& conn, int orders,
         f.run("", std::string("DROP TABLE ") + t);
     tx.commit();
     if (progress) progress("analyze");
-    conn.execNative(conn.backend() == Backend::PostgreSQL ? "ANALYZE" : "ANALYZE");
+    if (conn.backend() == Backend::PostgreSQL) {
+        // The tables of this schema only: a plain ANALYZE visits every table of the database,
+        // and fails on one that another session drops meanwhile (test processes side by side).
+        db::ResultSet tables = conn.execNative(
+            "SELECT quote_ident(tablename) FROM pg_catalog.pg_tables "
+            "WHERE schemaname = current_schema()");
+        for (std::size_t i = 0; i < tables.rowCount(); ++i)
+            conn.execNative("ANALYZE " + tables.at(i, 0).asString());
+    } else {
+        conn.execNative("ANALYZE");
+    }
     conn.invalidateSchema();
 
     ScaleData d;
