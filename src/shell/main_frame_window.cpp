@@ -160,8 +160,7 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     splitter->setChildrenCollapsible(false);
     splitter->setCollapsible(0, true);
     splitter->setSizes({kNavigationWidth, 800, 210});
-    connect(splitter, &QSplitter::splitterMoved, this,
-            [this] { navigationAction_->setChecked(!navigationFolded()); });
+    connect(splitter, &QSplitter::splitterMoved, this, &MainFrameWindow::showNavigationFold);
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
 
@@ -234,7 +233,15 @@ void MainFrameWindow::applySplitterLayout() {
     navigationWidth_ = width.isValid() && width.toInt() > 0 ? width.toInt() : kNavigationWidth;
     if (!sizes.isValid() || !splitter_->restoreState(sizes.toByteArray()))
         splitter_->setSizes({kNavigationWidth, 800, 210});
-    navigationAction_->setChecked(!navigationFolded());
+    showNavigationFold();
+}
+
+void MainFrameWindow::showNavigationFold() {
+    const bool folded = navigationFolded();
+    navigationAction_->setChecked(!folded);
+    // A folded panel is out of the Tab chain; the focus leaves it.
+    if (folded && navigation_->isAncestorOf(QApplication::focusWidget())) mdi_->setFocus();
+    navigation_->setEnabled(!folded);
 }
 
 void MainFrameWindow::saveLayout() {
@@ -255,7 +262,7 @@ bool MainFrameWindow::navigationFolded() const {
 void MainFrameWindow::setNavigationFolded(bool folded) {
     QList<int> sizes = splitter_->sizes();
     if (sizes.size() < 3 || folded == navigationFolded()) {
-        navigationAction_->setChecked(!navigationFolded());
+        showNavigationFold();
         return;
     }
     if (folded) {
@@ -268,9 +275,7 @@ void MainFrameWindow::setNavigationFolded(bool folded) {
         sizes[1] = std::max(0, sizes[1] - width);
     }
     splitter_->setSizes(sizes);
-    navigationAction_->setChecked(!navigationFolded());
-    // The focus leaves a panel that went.
-    if (folded && navigation_->isAncestorOf(QApplication::focusWidget())) mdi_->setFocus();
+    showNavigationFold();
 }
 
 void MainFrameWindow::tick() {

@@ -99,6 +99,8 @@ class MainFrameWindow : public QMainWindow,
     bool confirmCloseScreens();
     // The remembered splitter, or the default widths.
     void applySplitterLayout();
+    // The menu's check mark and the panel's place in the Tab chain as it is folded or not.
+    void showNavigationFold();
 
     struct OpenWindow {
         QPointer<QWidget> window;

@@ -122,8 +122,11 @@ void LayoutMemoryGuiTest::layoutComesBackForItsOperator() {
     QTest::keyClick(frame, Qt::Key_F9);
     QVERIFY(frame->navigationFolded());
     QVERIFY(!frame->navigationAction()->isChecked());
+    // Folded, it is out of the Tab chain.
+    QVERIFY(!frame->navigationBar()->isEnabled());
     QTest::keyClick(frame, Qt::Key_F9);
     QCOMPARE(frame->splitter()->sizes().value(0), 240);
+    QVERIFY(frame->navigationBar()->isEnabled());
 
     QVERIFY(restart());
     frame = gui_.main();
