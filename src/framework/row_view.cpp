@@ -188,10 +188,10 @@ void RowView::invalidate() {
     datasetRows_ = 0;
 }
 
-void RowView::buildTexts(const GridSpec& spec, const db::Query& query) {
+void RowView::buildTexts(const GridSpec& gridSpec, const db::Query& query) {
     std::vector<int> fields;
     std::vector<const GridColumn*> columns;
-    for (const GridColumn& c : spec.columns) {
+    for (const GridColumn& c : gridSpec.columns) {
         if (!searched(c)) continue;
         const int f = GridFieldIndex(query, c.field);
         if (f < 0) continue;
@@ -208,11 +208,11 @@ void RowView::buildTexts(const GridSpec& spec, const db::Query& query) {
     textRows_ = rows;
 }
 
-void RowView::apply(const GridSpec& spec, const db::Query& query) {
+void RowView::apply(const GridSpec& gridSpec, const db::Query& query) {
     const int rows = query.active() ? query.fetchedCount() : 0;
     rows_.clear();
     position_.clear();
-    if (!words_.empty() && textRows_ != rows) buildTexts(spec, query);
+    if (!words_.empty() && textRows_ != rows) buildTexts(gridSpec, query);
     datasetRows_ = rows;
 
     rows_.reserve(static_cast<std::size_t>(rows));
@@ -232,8 +232,8 @@ void RowView::apply(const GridSpec& spec, const db::Query& query) {
     }
 
     const int field =
-        sortColumn_ >= 0 && sortColumn_ < static_cast<int>(spec.columns.size())
-            ? GridFieldIndex(query, spec.columns[static_cast<std::size_t>(sortColumn_)].field)
+        sortColumn_ >= 0 && sortColumn_ < static_cast<int>(gridSpec.columns.size())
+            ? GridFieldIndex(query, gridSpec.columns[static_cast<std::size_t>(sortColumn_)].field)
             : -1;
     if (field >= 0) {
         std::vector<SortKey> keys(static_cast<std::size_t>(rows));

@@ -41,7 +41,7 @@ class RowView {
     // Forgets what was read of the dataset (it was reopened, or the columns changed).
     void invalidate();
     // Computes the shown rows over the rows `query` has read so far.
-    void apply(const GridSpec& spec, const db::Query& query);
+    void apply(const GridSpec& gridSpec, const db::Query& query);
 
     // The rows shown as of the last apply() (every row, in order, when not active).
     int size() const { return static_cast<int>(rows_.size()); }
@@ -55,7 +55,7 @@ class RowView {
     int datasetRows() const { return datasetRows_; }
 
   private:
-    void buildTexts(const GridSpec& spec, const db::Query& query);
+    void buildTexts(const GridSpec& gridSpec, const db::Query& query);
 
     TextOrder textOrder_;
     int sortColumn_ = -1;

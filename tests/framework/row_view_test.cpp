@@ -37,20 +37,20 @@ class RowViewTest : public test::DbTest {
             c.displayFormat = format;
             return c;
         };
-        spec.columns = {column("id", true), column("名称"), column("数量", false, "#,##0.00"),
-                        column("日期"),     column("编号"), column("备注", true)};
+        gridSpec.columns = {column("id", true), column("名称"), column("数量", false, "#,##0.00"),
+                            column("日期"),     column("编号"), column("备注", true)};
     }
 
     // The ids of the rows shown, top to bottom.
     std::vector<int> shownIds() {
-        view.apply(spec, *query);
+        view.apply(gridSpec, *query);
         std::vector<int> ids;
         for (int r : view.rows()) ids.push_back(static_cast<int>(query->cell(r, 0).asInt()));
         return ids;
     }
 
     std::unique_ptr<db::Query> query;
-    GridSpec spec;
+    GridSpec gridSpec;
     RowView view;
 };
 
