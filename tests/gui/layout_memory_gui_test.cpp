@@ -6,7 +6,10 @@
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -15,6 +18,7 @@
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
 #include "orders/order_picker_window.h"
+#include "shell/login_window.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace korvell;
@@ -62,6 +66,7 @@ class LayoutMemoryGuiTest : public QObject {
   private slots:
     void initTestCase();
     void layoutComesBackForItsOperator();
+    void reloginShowsTheNextOperatorsLayout();
     void cleanupTestCase();
 
   private:
@@ -164,6 +169,32 @@ void LayoutMemoryGuiTest::layoutComesBackForItsOperator() {
     QCOMPARE(list->grid()->columnWidth(1), fitted);
     QCOMPARE(pickerSize(gui_), pickerDefault);
     gui_.app().context().state.CurrentUserCode = "admin";
+}
+
+// 系统 > 重注册 as another operator: the frame takes that operator's layout, and the first
+// operator's comes back with them.
+void LayoutMemoryGuiTest::reloginShowsTheNextOperatorsLayout() {
+    // The administrator's frame as the test above left it: 960 × 700, navigation 240 wide.
+    QVERIFY(restart());
+    shell::MainFrameWindow* frame = gui_.main();
+    QCOMPARE(frame->size(), QSize(960, 700));
+    auto relogin = [&](const QString& code) {
+        whenShown<shell::LoginWindow>([code](shell::LoginWindow* login) {
+            login->userEdit()->setText(code);
+            QTest::mouseClick(login->loginArea(), Qt::LeftButton);
+        });
+        for (QAction* a : frame->menuBar()->actions().front()->menu()->actions())
+            if (a->text() == QStringLiteral("重注册")) a->trigger();
+    };
+    relogin(QStringLiteral("u2"));
+    QCOMPARE(gui_.app().context().state.CurrentUserCode, std::string("u2"));
+    QTRY_VERIFY(frame->isMaximized());
+    QCOMPARE(frame->splitter()->sizes().value(0), 185);
+    relogin(QStringLiteral("admin"));
+    QCOMPARE(gui_.app().context().state.CurrentUserCode, std::string("admin"));
+    QTRY_VERIFY(!frame->isMaximized());
+    QCOMPARE(frame->size(), QSize(960, 700));
+    QCOMPARE(frame->splitter()->sizes().value(0), 240);
 }
 
 void LayoutMemoryGuiTest::cleanupTestCase() {
