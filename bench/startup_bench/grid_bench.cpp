@@ -4,6 +4,9 @@
 // dataset then takes to read the rest of the rows, i.e. what a list would cost if it waited
 // for every row. Last it prints the ratio of the longest list's time to first paint to the
 // shortest one's: a list shows its first rows at once however long it is.
+// Then, per size, what a person waits for when sorting and searching the whole list: a click on
+// a text column's header (the collation's order), on a number column's, the first word typed
+// into the search box (every row is read and its texts gathered) and the next key.
 //
 //   korvell_grid_bench [rows ...]      (default: 1000 10000 100000)
 
@@ -32,6 +35,8 @@ namespace {
 
 // How much longer the longest list may take to show its first rows than the shortest.
 constexpr double kFirstPaintGoal = 1.5;
+// The longest a sort or a search of the longest list may keep the person waiting.
+constexpr qint64 kSortSearchGoalMs = 1000;
 
 // A list over the benchmark table, as a derived list opens its view in its show step.
 class BenchList : public framework::TFBaseEditlb {
@@ -98,6 +103,11 @@ int main(int argc, char** argv) {
     sizes.insert(sizes.begin(), 10);
     bool warmUp = true;
     std::vector<std::pair<int, qint64>> totals;  // rows, ms to first paint
+    struct SortSearch {
+        int rows;
+        qint64 textSort, numberSort, firstKey, nextKey;
+    };
+    std::vector<SortSearch> sortSearch;
     for (int rows : sizes) {
         fill(dm.conn(), rows);
         BenchList list(ctx);
@@ -118,6 +128,21 @@ int main(int argc, char** argv) {
         all.start();
         list.QEdit().recordCount();
         const qint64 readAll = all.elapsed();
+        // Sorting and searching, on a fresh read of the list as a person meets it.
+        list.FormShow();
+        window.grid()->rebuild(list.grid);
+        framework::DataGrid* grid = window.grid();
+        auto timed = [](auto&& step) {
+            QElapsedTimer t;
+            t.start();
+            step();
+            return t.elapsed();
+        };
+        const qint64 textSort = timed([&] { grid->sortBy(grid->columnOf("name")); });
+        const qint64 numberSort = timed([&] { grid->sortBy(grid->columnOf("qty"), false); });
+        const qint64 firstKey = timed([&] { grid->setFilterText(QStringLiteral("材料1")); });
+        const qint64 nextKey = timed([&] { grid->setFilterText(QStringLiteral("材料12")); });
+        if (!warmUp) sortSearch.push_back({rows, textSort, numberSort, firstKey, nextKey});
         if (!warmUp) totals.emplace_back(rows, painted);
         if (!warmUp)
             std::printf("%8d %10lld %10lld %10lld %10lld %12lld\n", rows,
@@ -135,6 +160,20 @@ int main(int argc, char** argv) {
             static_cast<double>(std::max<qint64>(manyMs, 1)) / std::max<qint64>(fewMs, 1);
         std::printf("ratio of first paint, %d rows / %d rows: %.2f (goal: at most %.1f)\n",
                     manyRows, fewRows, ratio, kFirstPaintGoal);
+    }
+    std::printf("\n%8s %14s %14s %14s %14s\n", "rows", "text sort ms", "number sort ms",
+                "first key ms", "next key ms");
+    for (const SortSearch& r : sortSearch)
+        std::printf("%8d %14lld %14lld %14lld %14lld\n", r.rows, static_cast<long long>(r.textSort),
+                    static_cast<long long>(r.numberSort), static_cast<long long>(r.firstKey),
+                    static_cast<long long>(r.nextKey));
+    if (!sortSearch.empty()) {
+        const SortSearch& r = sortSearch.back();
+        const qint64 worst = std::max({r.textSort, r.numberSort, r.firstKey, r.nextKey});
+        std::printf("longest sort or search step, %d rows: %lld ms (goal: at most %lld ms): %s\n",
+                    r.rows, static_cast<long long>(worst),
+                    static_cast<long long>(kSortSearchGoalMs),
+                    worst <= kSortSearchGoalMs ? "MET" : "MISSED");
     }
     return 0;
 }

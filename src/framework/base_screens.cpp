@@ -12,6 +12,16 @@ namespace korvell::framework {
 
 namespace {
 
+// The rows a grid shows while it sorts or filters, held for one printout; null: every row in
+// the dataset's order.
+struct ShownRows {
+    explicit ShownRows(const std::function<std::optional<std::vector<int>>()>& hook) {
+        if (hook) rows = hook();
+    }
+    const std::vector<int>* get() const { return rows ? &*rows : nullptr; }
+    std::optional<std::vector<int>> rows;
+};
+
 // A query bound to the data module's connection, made when first needed.
 db::Query& lazyQuery(std::unique_ptr<db::Query>& q, state::DataModule& dm) {
     if (!q) q = std::make_unique<db::Query>(dm.conn());
@@ -174,7 +184,9 @@ void TFBaseEditlb::PrintClick() {
 }
 
 PrintDocument TFBaseEditlb::GridPrintDocument() {
-    return GridDocument(DM().conn(), PrintTitle(), grid, QEdit(), PrintFilter());
+    return GridDocument(DM().conn(), PrintTitle(), grid, QEdit(),
+                        WithSearchText(PrintFilter(), searchText ? searchText() : std::string()),
+                        ShownRows(shownRows).get());
 }
 
 // ---- TFBaseSel ----
@@ -188,6 +200,14 @@ PrintDocument TFBaseSel::GridPrintDocument() {
     doc.title = ScreenPrintTitle(screenClass(), caption());
     doc.noData = true;
     return doc;
+}
+
+PrintDocument TFBaseSel::ShownGridDocument(const GridSpec& grid, const db::Query& query,
+                                           const std::vector<PrintField>& conditions) {
+    return GridDocument(DM().conn(), ScreenPrintTitle(screenClass(), caption()), grid, query,
+                        WithSearchText(PrintCondition(conditions),
+                                       searchText ? searchText() : std::string()),
+                        ShownRows(shownRows).get());
 }
 
 void TFBaseEditlb::AddButtonAfterPrint(ToolButton button) {

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,11 @@ class TFBaseEditlb : public TFBase {
 
     // The grid's columns: rebuilt by FormShowBase, kept by RefreshClick.
     GridSpec grid;
+    // The dataset rows the grid shows, in its order, while it sorts or filters them (the
+    // window sets this); 打印 prints those. Unset, or no value: every row in the dataset's order.
+    std::function<std::optional<std::vector<int>>()> shownRows;
+    // The words typed into the grid's 查找 box (the window sets this); 打印 says them on 条件.
+    std::function<std::string()> searchText;
 
     // Without an override: FormShowBase() on whatever QEdit holds.
     void FormShow() override;
@@ -200,6 +207,17 @@ class TFBaseSel : public ScreenModel {
     void PrintClick();
     // What 打印 prints; a picker without a grid has nothing to print.
     virtual PrintDocument GridPrintDocument();
+
+    // The rows the picker's grid shows and the words typed into its 查找 box, as for a list
+    // (the window sets these).
+    std::function<std::optional<std::vector<int>>()> shownRows;
+    std::function<std::string()> searchText;
+
+  protected:
+    // The document of the picker's grid: its title, the condition its rows were chosen by and
+    // the 查找 words on 条件, the rows as the grid shows them.
+    PrintDocument ShownGridDocument(const GridSpec& grid, const db::Query& query,
+                                    const std::vector<PrintField>& conditions);
 };
 
 // TFBaseOperation, the document screen: a child screen with a two-row tool bar, a header with

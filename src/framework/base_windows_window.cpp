@@ -16,12 +16,16 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
 #include "framework/keys_window.h"
 #include "framework/print_button_window.h"
+#include "framework/layout_memory_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::framework {
@@ -296,14 +300,20 @@ ListWindow::ListWindow(TFBaseEditlb& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     toolBar_ = new ToolButtonBar(PictureList::List, 1, this);
-    toolBar_->clicked = [this](const std::string& name) {
-        call([this, name] { list_->ToolButtonClick(name); });
-    };
+    toolBar_->clicked = [this](const std::string& name) { command(name); };
     layout->addWidget(toolBar_);
     grid_ = new DataGrid(this);
     grid_->setDialogs(&model.dialogs());
     grid_->view()->setAccessibleName(qs(model.caption()));
+    searchBar_ = new GridSearchBar(grid_, this, this);
+    layout->addWidget(searchBar_);
     layout->addWidget(grid_, 1);
+    // 打印 prints the rows as the grid shows them.
+    model.shownRows = [this]() -> std::optional<std::vector<int>> {
+        if (!grid_->model()->rowView().active()) return std::nullopt;
+        return grid_->shownRows();
+    };
+    model.searchText = [this] { return grid_->filterText().trimmed().toStdString(); };
     // Enter or a double click on a row runs 修改, where the list has it.
     connect(grid_, &DataGrid::rowActivated, this,
             [this] { toolBar_->press(TFBaseEditlb::kModify); });
@@ -315,11 +325,39 @@ ListWindow::ListWindow(TFBaseEditlb& model, QWidget* parent)
     grid_->rebuild(model.grid);
 }
 
-ListWindow::~ListWindow() = default;
+ListWindow::~ListWindow() {
+    if (list_) list_->shownRows = nullptr;
+    if (list_) list_->searchText = nullptr;
+}
 
 void ListWindow::detach() {
+    if (list_) list_->shownRows = nullptr;
+    if (list_) list_->searchText = nullptr;
     ChildWindow::detach();
     list_ = nullptr;
+}
+
+void ListWindow::setSearchBoxShown(bool shown) {
+    if (!searchBar_) return;
+    if (!shown) {
+        grid_->setFilterText({});
+        searchBar_->hide();
+        searchBar_->deleteLater();
+        searchBar_ = nullptr;
+    }
+}
+
+void ListWindow::command(const std::string& name) {
+    static const char* const rowless[] = {TFBaseEditlb::kAdd, TFBaseEditlb::kRefresh,
+                                          TFBaseEditlb::kExport, TFBaseEditlb::kPrint,
+                                          TFBaseEditlb::kExit};
+    const bool needsRow = std::none_of(std::begin(rowless), std::end(rowless),
+                                       [&](const char* n) { return name == n; });
+    if (needsRow && grid_->filterHidesAll()) {
+        call([this] { list_->dialogs().message(kNoRowShown); });
+        return;
+    }
+    call([this, name] { list_->ToolButtonClick(name); });
 }
 
 void ListWindow::showModel() {
@@ -446,6 +484,14 @@ void ScreenDialog::refreshFromModel() {
 }
 
 void ScreenDialog::showEvent(QShowEvent* event) {
+    if (!centred_ && minimumSize() != maximumSize()) {
+        // A dialog that can be resized comes back at the size the operator left it.
+        const QString key = QStringLiteral("dialog/") + layout::KeyPart(qs(model_.screenClass()));
+        const std::optional<layout::WindowSize> remembered = layout::RememberedSize(key);
+        if (remembered && remembered->size.isValid())
+            resize(remembered->size.expandedTo(minimumSize()));
+        layout::WatchSize(this, key);
+    }
     QDialog::showEvent(event);
     if (!centred_) {
         centred_ = true;
@@ -522,14 +568,21 @@ void PickerDialog::reject() {
 GridPickerDialog::GridPickerDialog(TFBaseSel& model, db::Query& query, const GridSpec& columns,
                                    const QString& accessibleName, std::function<void()> pick,
                                    QWidget* parent)
-    : PickerDialog(model, parent) {
+    : PickerDialog(model, parent), gridPicker_(model) {
+    // Larger on demand: a long list reads better in a wider window.
+    setMinimumSize(678, 417);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     grid_ = new DataGrid(this);
     grid_->setDialogs(&model.dialogs());
     grid_->view()->setAccessibleName(accessibleName);
     grid_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(grid_);
+    searchBar_ = new GridSearchBar(grid_, this, this);
+    layout->addWidget(searchBar_);
+    layout->addWidget(grid_, 1);
+    setFocusProxy(grid_->view());
     grid_->setQuery(&query);
     grid_->rebuild(columns);
     auto* buttons = new QHBoxLayout;
@@ -538,12 +591,23 @@ GridPickerDialog::GridPickerDialog(TFBaseSel& model, db::Query& query, const Gri
     print_ = NewPrintButton(this, this, [this, &model] { call([&model] { model.PrintClick(); }); });
     buttons->addWidget(print_);
     layout->addLayout(buttons);
+    // 打印 prints the rows as the grid shows them, and the words they were found by.
+    model.shownRows = [this]() -> std::optional<std::vector<int>> {
+        if (!grid_->model()->rowView().active()) return std::nullopt;
+        return grid_->shownRows();
+    };
+    model.searchText = [this] { return grid_->filterText().trimmed().toStdString(); };
     connect(grid_, &DataGrid::rowActivated, this, [this, &query, pick = std::move(pick)](int row) {
         call([&query, &pick, row] {
             query.moveTo(row);
             pick();
         });
     });
+}
+
+GridPickerDialog::~GridPickerDialog() {
+    gridPicker_.shownRows = nullptr;
+    gridPicker_.searchText = nullptr;
 }
 
 }  // namespace korvell::framework

@@ -23,6 +23,7 @@ class QToolButton;
 namespace korvell::framework {
 
 class DataGrid;
+class GridSearchBar;
 
 // Enter in any control of `window` is swallowed and moves the focus to the next control in tab
 // order, as Tab does (editors, the login, TFCpass). With onEnter set, that is called instead.
@@ -129,14 +130,27 @@ class ListWindow : public ChildWindow {
     TFBaseEditlb& listModel() { return *list_; }
     DataGrid* grid() const { return grid_; }
     ToolButtonBar* toolBar() const { return toolBar_; }
+    // The "查找" box between the tool bar and the grid; null once a screen with a search of its
+    // own took it away (setSearchBoxShown(false)).
+    GridSearchBar* searchBar() const { return searchBar_; }
+    // A list with its own search hides the generic box (its filter is cleared).
+    void setSearchBoxShown(bool shown);
     void detach() override;
+
+    // Said instead of a command on a row while the search shows no row.
+    static constexpr const char* kNoRowShown = "没有符合查找条件的行！";
 
   protected:
     void showModel() override;
 
   private:
+    // A command of the tool bar; one that acts on the focused row is refused while the search
+    // hides every row (the dataset's cursor is then on a row nobody sees).
+    void command(const std::string& name);
+
     TFBaseEditlb* list_;
     ToolButtonBar* toolBar_;
+    GridSearchBar* searchBar_ = nullptr;
     DataGrid* grid_;
 };
 
@@ -238,9 +252,10 @@ class PickerDialog : public ScreenDialog {
     TFBaseSel& picker_;
 };
 
-// A picker that is one read-only grid over the model's query, its rows and columns ready from the
-// show step. A double click (or Enter) on a row makes it the query's current row and runs `pick`.
-// 打印 (Ctrl+P) under the grid prints it (TFBaseSel::PrintClick).
+// A picker that is the "查找" box over one read-only grid over the model's query, its rows and
+// columns ready from the show step. A double click (or Enter) on a row makes it the query's
+// current row and runs `pick`. It can be made larger than its first size. 打印 (Ctrl+P) under
+// the grid prints the rows it shows (TFBaseSel::PrintClick).
 class GridPickerDialog : public PickerDialog {
     Q_OBJECT
 
@@ -248,11 +263,15 @@ class GridPickerDialog : public PickerDialog {
     GridPickerDialog(TFBaseSel& model, db::Query& query, const GridSpec& columns,
                      const QString& accessibleName, std::function<void()> pick,
                      QWidget* parent = nullptr);
+    ~GridPickerDialog() override;
 
     DataGrid* grid() const { return grid_; }
     QPushButton* printButton() const { return print_; }
+    GridSearchBar* searchBar() const { return searchBar_; }
 
   private:
+    TFBaseSel& gridPicker_;
+    GridSearchBar* searchBar_;
     DataGrid* grid_;
     QPushButton* print_;
 };

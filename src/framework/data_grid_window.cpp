@@ -2,14 +2,17 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCollator>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,8 +20,13 @@
 #include <cmath>
 
 #include "framework/accessibility_window.h"
+#include "framework/base_windows_window.h"
 #include "framework/handler_window.h"
+#include "framework/keys_window.h"
+#include "framework/layout_memory_window.h"
+#include "framework/qt_dialogs_window.h"
 #include "framework/qt_text_window.h"
+#include "framework/screen.h"
 
 namespace korvell::framework {
 
@@ -45,6 +53,38 @@ Qt::Alignment toQt(Align a) {
             break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// Texts in the order of the system's collation for Chinese (pinyin) when it has one; else none,
+// and the grid sorts texts by code point. 安 (an) comes before 北 (bei) in pinyin, after it in
+// code points.
+RowView::TextOrder collatedTextOrder() {
+    static const bool pinyin = [] {
+        QCollator probe(QLocale(QLocale::Chinese, QLocale::China));
+        return probe.compare(QStringLiteral("安"), QStringLiteral("北")) < 0;
+    }();
+    if (!pinyin) return {};
+    return [](const std::vector<std::string>& texts) {
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(texts.size());
+        for (const std::string& t : texts) keys.push_back(collator.sortKey(qs(t)));
+        std::vector<int> order(texts.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) < 0;
+        });
+        std::vector<int> ranks(texts.size());
+        int rank = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const auto at = static_cast<std::size_t>(order[i]);
+            if (i > 0 && keys[at].compare(keys[static_cast<std::size_t>(order[i - 1])]) != 0)
+                ++rank;
+            ranks[at] = rank;
+        }
+        return ranks;
+    };
 }
 
 // The value typed into a cell, as the field's kind wants it.
@@ -98,6 +138,16 @@ int GridTableModel::obtain(int upTo) const {
 
 void GridTableModel::setSpec(const GridSpec& gridSpec) {
     beginResetModel();
+    // A sort stays on its field when the new columns still show it.
+    const int sorted = view_.sortColumn();
+    const std::string sortField = sorted >= 0 && sorted < static_cast<int>(spec_.columns.size())
+                                      ? spec_.columns[static_cast<std::size_t>(sorted)].field
+                                      : std::string();
+    int column = -1;
+    for (std::size_t c = 0; c < gridSpec.columns.size() && column < 0 && !sortField.empty(); ++c)
+        if (!gridSpec.columns[c].hidden && sameName(gridSpec.columns[c].field, sortField))
+            column = static_cast<int>(c);
+    view_.setSort(column, view_.ascending());
     spec_ = gridSpec;
     fields_.clear();
     fetched_ = 0;
@@ -116,12 +166,76 @@ void GridTableModel::reload() {
                     break;
                 }
     }
-    fetched_ = obtain(kChunk);
+    view_.invalidate();
+    if (view_.active())
+        computeView();
+    else
+        fetched_ = obtain(kChunk);
     endResetModel();
 }
 
+void GridTableModel::computeView() {
+    if (query_ && query_->active()) query_->recordCount();  // reads every row
+    fetched_ = datasetRows();
+    if (query_)
+        view_.apply(spec_, *query_);
+    else
+        view_.invalidate();
+}
+
+void GridTableModel::recomputeView() {
+    beginResetModel();
+    view_.invalidate();
+    if (view_.active())
+        computeView();
+    else
+        fetched_ = std::min(fetched_, datasetRows());
+    endResetModel();
+}
+
+void GridTableModel::setSort(int column, bool ascending) {
+    beginResetModel();
+    view_.setSort(column, ascending);
+    if (view_.active())
+        computeView();
+    else
+        fetched_ = std::min(fetched_, datasetRows());
+    endResetModel();
+}
+
+bool GridTableModel::setFilter(const std::string& text) {
+    const bool wasActive = view_.active();
+    if (!view_.setFilter(text)) return false;
+    beginResetModel();
+    if (view_.active())
+        computeView();
+    else if (wasActive)
+        fetched_ = datasetRows();  // every row was read for the filter: show them all
+    endResetModel();
+    return true;
+}
+
+int GridTableModel::datasetRow(int row) const {
+    if (row < 0 || row >= rowCount()) return -1;
+    return view_.datasetRow(row);
+}
+
+int GridTableModel::shownRow(int row) const {
+    if (row < 0) return -1;
+    if (view_.active()) return view_.shownRow(row);
+    // Shown once fetched (ensureFetched).
+    return row < datasetRows() ? row : -1;
+}
+
+std::vector<int> GridTableModel::shownRows() const {
+    if (view_.active()) return view_.rows();
+    std::vector<int> rows(static_cast<std::size_t>(datasetRows()));
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+    return rows;
+}
+
 void GridTableModel::ensureFetched(int row) {
-    if (row < fetched_) return;
+    if (view_.active() || row < fetched_) return;
     int upTo = obtain((row / kChunk + 1) * kChunk);
     if (upTo <= fetched_) return;
     beginInsertRows({}, fetched_, upTo - 1);
@@ -146,7 +260,9 @@ bool GridTableModel::anyEditable() const {
 }
 
 int GridTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : std::min(fetched_, datasetRows());
+    if (parent.isValid()) return 0;
+    if (view_.active()) return std::min(view_.size(), datasetRows());
+    return std::min(fetched_, datasetRows());
 }
 
 int GridTableModel::columnCount(const QModelIndex& parent) const {
@@ -154,12 +270,12 @@ int GridTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 bool GridTableModel::canFetchMore(const QModelIndex& parent) const {
-    if (parent.isValid() || !query_ || !query_->active()) return false;
+    if (parent.isValid() || !query_ || !query_->active() || view_.active()) return false;
     return fetched_ < query_->fetchedCount() || !query_->allFetched();
 }
 
 void GridTableModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid()) return;
+    if (parent.isValid() || view_.active()) return;
     int upTo = obtain(fetched_ + kChunk);
     if (upTo <= fetched_) return;
     beginInsertRows({}, fetched_, upTo - 1);
@@ -174,37 +290,29 @@ const db::Value* GridTableModel::valueAt(int row, int column) const {
 }
 
 QString GridTableModel::displayText(int row, int column) const {
+    return cellText(datasetRow(row), column);
+}
+
+QString GridTableModel::cellText(int row, int column) const {
     int f = fieldIndex(column);
     if (f < 0 || row < 0 || row >= datasetRows()) return {};
     const GridColumn& col = spec_.columns[column];
     // The row being edited shows the values typed so far.
     bool editing = (query_->state() == db::Query::State::Edit) && query_->recNo() == row;
     db::Value v = editing ? query_->field(f).value() : query_->cell(row, f);
-    switch (v.kind()) {
-        case db::Value::Kind::Null:
-            return {};
-        case db::Value::Kind::Int:
-        case db::Value::Kind::Float:
-            return qs(col.displayFormat.empty() ? v.asString()
-                                                : FormatNumber(v.asDouble(), col.displayFormat));
-        case db::Value::Kind::Date:
-            return qs(v.asDate().toString());
-        case db::Value::Kind::Text:
-            break;
-    }
-    return qs(v.asString());
+    return qs(GridCellText(col, v));
 }
 
 QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    const int row = index.row();
+    const int row = datasetRow(index.row());
     const int column = index.column();
-    if (column >= static_cast<int>(spec_.columns.size())) return {};
+    if (row < 0 || column >= static_cast<int>(spec_.columns.size())) return {};
     const GridColumn& col = spec_.columns[column];
     switch (role) {
         case Qt::DisplayRole:
             if (col.checkBox) return {};
-            return displayText(row, column);
+            return cellText(row, column);
         case Qt::EditRole: {
             const db::Value* v = valueAt(row, column);
             if (!v) return {};
@@ -245,6 +353,11 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
     const GridColumn& col = spec_.columns[section];
     if (role == Qt::DisplayRole) return qs(col.caption);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(toQt(col.headerAlign));
+    if (role == Qt::ToolTipRole && sortOffered_) {
+        if (view_.sortColumn() != section) return QStringLiteral("单击按此列排序");
+        return view_.ascending() ? QStringLiteral("已按此列升序排列，单击改为降序")
+                                 : QStringLiteral("已按此列降序排列，单击改为升序");
+    }
     return {};
 }
 
@@ -265,7 +378,8 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
     const GridColumn& col = spec_.columns[index.column()];
     if (col.checkBox != (role == Qt::CheckStateRole)) return false;
     if (!col.checkBox && role != Qt::EditRole) return false;
-    const int row = index.row();
+    const int row = datasetRow(index.row());
+    if (row < 0) return false;
     const int f = fieldIndex(index.column());
     bool written = false;
     auto write = [&] {
@@ -283,7 +397,7 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
         guard(write);
     else
         write();
-    emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     if (written && afterWrite) afterWrite(row);
     return written;
 }
@@ -458,20 +572,38 @@ DataGrid::DataGrid(QWidget* parent)
 
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DataGrid::onCurrentChanged);
-    connect(view_, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& i) { emit rowActivated(i.row()); });
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        const int row = model_->datasetRow(i.row());
+        if (row >= 0) emit rowActivated(row);
+    });
     // A click on another row was told when the row changed; one on the current row is told here.
     view_->viewport()->installEventFilter(this);
     connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
-        if (i.isValid() && i.row() == currentAtPress_) emit rowChosen(i.row());
+        if (i.isValid() && i.row() == currentAtPress_) {
+            const int row = model_->datasetRow(i.row());
+            if (row >= 0) emit rowChosen(row);
+        }
     });
     QHeaderView* h = view_->horizontalHeader();
+    h->viewport()->installEventFilter(this);
+    model_->setTextOrder(collatedTextOrder());
+    h->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(h, &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
     connect(h, &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
     connect(h, &QHeaderView::sectionResized, this, [this](int column, int, int) {
         if (sizing_ || column < 0) return;
         if (static_cast<std::size_t>(column) >= userSized_.size())
             userSized_.resize(static_cast<std::size_t>(column) + 1, false);
         userSized_[static_cast<std::size_t>(column)] = true;
+        // Remembered when the person dragged it (the mouse is down on the header), not when a
+        // screen set it.
+        const QString key = layoutKey_;
+        const GridSpec& gridSpec = model_->gridSpec();
+        if (headerPressed_ && !key.isEmpty() &&
+            column < static_cast<int>(gridSpec.columns.size()) && !view_->isColumnHidden(column) &&
+            view_->columnWidth(column) > 0)
+            layout::SetValue(key + layout::KeyPart(qs(gridSpec.columns[column].caption)),
+                             view_->columnWidth(column));
     });
     connect(h, &QHeaderView::geometriesChanged, footer_, qOverload<>(&QWidget::update));
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_,
@@ -544,6 +676,119 @@ void DataGrid::applyColumns() {
     sizing_ = false;
     bool footer = hasFooter();
     footer_->setVisible(footer);
+    applyRememberedWidths();
+    // An edited grid keeps its rows where they are: a sort is for reading.
+    if (!sortable() && sortColumn() >= 0) model_->setSort(-1, true);
+    showSortIndicator();
+}
+
+QString DataGrid::layoutKey() const {
+    // Found once, while the screen is there (a screen's window outlives its model briefly).
+    if (!layoutKey_.isEmpty()) return layoutKey_;
+    const ScreenWindow* screen = nullptr;
+    for (QWidget* w = parentWidget(); w && !screen; w = w->parentWidget())
+        screen = dynamic_cast<const ScreenWindow*>(w);
+    if (!screen) return {};
+    QString name = view_->accessibleName();
+    if (name.isEmpty()) name = objectName();
+    auto* host = const_cast<ScreenWindow*>(screen);
+    if (auto* child = dynamic_cast<ChildWindow*>(host); child && child->detached()) return {};
+    layoutKey_ = QStringLiteral("grid/") + layout::KeyPart(qs(host->screenModel().screenClass())) +
+                 QLatin1Char('/') + layout::KeyPart(name) + QLatin1Char('/');
+    return layoutKey_;
+}
+
+void DataGrid::applyRememberedWidths() {
+    const QString key = layoutKey();
+    if (key.isEmpty()) return;
+    const GridSpec& gridSpec = model_->gridSpec();
+    sizing_ = true;
+    for (int c = 0; c < static_cast<int>(gridSpec.columns.size()); ++c) {
+        if (gridSpec.columns[c].hidden) continue;
+        const QVariant width =
+            layout::Value(key + layout::KeyPart(qs(gridSpec.columns[c].caption)));
+        if (!width.isValid() || width.toInt() <= 0) continue;
+        view_->setColumnWidth(c, width.toInt());
+        userSized_[static_cast<std::size_t>(c)] = true;
+    }
+    sizing_ = false;
+}
+
+void DataGrid::setSortable(bool sortable) {
+    sortable_ = sortable;
+    if (!this->sortable() && sortColumn() >= 0) sortBy(-1);
+    showSortIndicator();
+}
+
+bool DataGrid::sortable() const {
+    return sortable_ && !model_->anyEditable();
+}
+
+void DataGrid::showSortIndicator() {
+    QHeaderView* h = view_->horizontalHeader();
+    const bool on = sortable();
+    model_->setSortOffered(on);
+    h->setSortIndicatorShown(on);
+    h->setSortIndicator(on ? sortColumn() : -1,
+                        sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    h->setAccessibleDescription(on ? QStringLiteral("单击列标题按该列排序，再次单击反向；") +
+                                         SortColumnKey().toString(QKeySequence::NativeText) +
+                                         QStringLiteral(" 按当前列排序")
+                                   : QString());
+}
+
+void DataGrid::onHeaderClicked(int column) {
+    if (!sortable()) {
+        showSortIndicator();
+        return;
+    }
+    sortBy(column, column == sortColumn() ? !sortAscending() : true);
+}
+
+void DataGrid::sortBy(int column, bool ascending) {
+    if (column >= model_->columnCount()) return;
+    if (!postPending()) return;
+    syncing_ = true;
+    model_->setSort(column, ascending);
+    syncing_ = false;
+    afterViewChange();
+}
+
+void DataGrid::setFilterText(const QString& text) {
+    if (text.toStdString() == model_->rowView().filterText()) return;
+    if (!postPending()) return;
+    syncing_ = true;
+    const bool changed = model_->setFilter(text.toStdString());
+    syncing_ = false;
+    if (changed) afterViewChange();
+}
+
+QString DataGrid::filterText() const {
+    return qs(model_->rowView().filterText());
+}
+
+bool DataGrid::filterHidesAll() const {
+    return model_->rowView().filtered() && model_->rowCount() == 0 && query() &&
+           query()->active() && query()->fetchedCount() > 0;
+}
+
+void DataGrid::afterViewChange() {
+    db::Query* q = query();
+    int moved = -1;
+    if (q && q->active() && model_->rowCount() > 0 && model_->shownRow(q->recNo()) < 0) {
+        moved = model_->datasetRow(0);
+        q->moveTo(moved);
+    }
+    if (model_->rowCount() == 0) view_->selectionModel()->clearCurrentIndex();
+    syncFromDataset();
+    recomputeSums();
+    footer_->update();
+    showSortIndicator();
+    if (moved >= 0) {
+        emit currentRowChanged(moved);
+        emit rowChosen(moved);
+    }
+    emit shownRowsChanged();
 }
 
 // Fit to the header and the rows in view (never every row: a list may hold 100,000 of them).
@@ -593,10 +838,26 @@ void DataGrid::refresh() {
 void DataGrid::syncFromDataset() {
     db::Query* q = query();
     if (!q || !q->active() || model_->columnCount() == 0) return;
-    int row = q->recNo();
     // Without reading the whole result: is there a row at all?
     if (q->fetchedCount() == 0 && !q->allFetched()) q->fetchMore(1);
     if (q->fetchedCount() == 0) return;
+    const RowView& shown = model_->rowView();
+    if (shown.active() && (shown.datasetRows() != q->fetchedCount() || !q->allFetched())) {
+        // Rows came or went in the dataset since the view was computed.
+        syncing_ = true;
+        model_->recomputeView();
+        syncing_ = false;
+    }
+    int row = model_->shownRow(q->recNo());
+    if (row < 0) {
+        if (model_->rowCount() > 0) {
+            // The filter hides the dataset's row: the first row shown is the one acted on.
+            const int first = model_->datasetRow(0);
+            q->moveTo(first);
+            syncShown(first);
+        }
+        return;
+    }
     model_->ensureFetched(row);
     int column = std::max(0, view_->currentIndex().column());
     while (column < model_->columnCount() - 1 && view_->isColumnHidden(column)) ++column;
@@ -606,6 +867,12 @@ void DataGrid::syncFromDataset() {
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     syncing_ = false;
     view_->scrollTo(model_->index(row, column));
+}
+
+void DataGrid::syncShown(int datasetRow) {
+    syncFromDataset();
+    emit currentRowChanged(datasetRow);
+    emit rowChosen(datasetRow);
 }
 
 void DataGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -620,10 +887,11 @@ void DataGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex& p
         syncing_ = false;
         return;
     }
-    if (current.isValid()) {
-        q->moveTo(current.row());
-        emit currentRowChanged(current.row());
-        if (!previous.isValid() || previous.row() != current.row()) emit rowChosen(current.row());
+    const int row = current.isValid() ? model_->datasetRow(current.row()) : -1;
+    if (row >= 0) {
+        q->moveTo(row);
+        emit currentRowChanged(row);
+        if (!previous.isValid() || previous.row() != current.row()) emit rowChosen(row);
     }
 }
 
@@ -641,8 +909,8 @@ bool DataGrid::postPending() {
         ok = true;
     });
     if (ok) {
-        int row = q->recNo();
-        if (row < model_->rowCount())
+        int row = model_->shownRow(q->recNo());
+        if (row >= 0 && row < model_->rowCount())
             emit model_->dataChanged(model_->index(row, 0),
                                      model_->index(row, model_->columnCount() - 1));
     }
@@ -650,6 +918,11 @@ bool DataGrid::postPending() {
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) headerPressed_ = true;
+        if (event->type() == QEvent::MouseButtonRelease) headerPressed_ = false;
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress)
         currentAtPress_ = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
     if (watched == view_ && event->type() == QEvent::ShortcutOverride) {
@@ -673,7 +946,14 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !(key->modifiers() & ~Qt::KeypadModifier) && !model_->anyEditable() &&
             view_->currentIndex().isValid()) {
-            emit rowActivated(view_->currentIndex().row());
+            const int row = model_->datasetRow(view_->currentIndex().row());
+            if (row >= 0) emit rowActivated(row);
+            return true;
+        }
+        if (QKeySequence(key->keyCombination()) == SortColumnKey() && sortable()) {
+            const int column =
+                view_->currentIndex().isValid() ? view_->currentIndex().column() : sortColumn();
+            if (column >= 0) onHeaderClicked(column);
             return true;
         }
     }
@@ -695,8 +975,13 @@ void DataGrid::recomputeSums() {
     sums_.assign(gridSpec.columns.size(), 0.0);
     db::Query* q = query();
     if (!q || !q->active()) return;
-    for (std::size_t c = 0; c < gridSpec.columns.size(); ++c)
-        if (gridSpec.columns[c].footerSum) sums_[c] = ColumnSum(*q, gridSpec.columns[c].field);
+    // With a filter on, the rows shown.
+    const bool filtered = model_->rowView().filtered();
+    for (std::size_t c = 0; c < gridSpec.columns.size(); ++c) {
+        if (!gridSpec.columns[c].footerSum) continue;
+        sums_[c] = filtered ? ColumnSum(*q, gridSpec.columns[c].field, model_->rowView().rows())
+                            : ColumnSum(*q, gridSpec.columns[c].field);
+    }
 }
 
 bool DataGrid::hasFooter() const {
@@ -716,16 +1001,19 @@ QString DataGrid::footerText(int column) const {
 
 std::vector<int> DataGrid::selectedRows() const {
     std::vector<int> rows;
-    for (const QModelIndex& i : view_->selectionModel()->selectedRows()) rows.push_back(i.row());
-    if (rows.empty() && view_->currentIndex().isValid())
-        rows.push_back(view_->currentIndex().row());
+    for (const QModelIndex& i : view_->selectionModel()->selectedRows())
+        if (int row = model_->datasetRow(i.row()); row >= 0) rows.push_back(row);
+    if (rows.empty() && view_->currentIndex().isValid()) {
+        if (int row = model_->datasetRow(view_->currentIndex().row()); row >= 0)
+            rows.push_back(row);
+    }
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 int DataGrid::currentRow() const {
     QModelIndex i = view_->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return i.isValid() ? model_->datasetRow(i.row()) : -1;
 }
 
 int DataGrid::columnOf(const std::string& field) const {
@@ -733,6 +1021,82 @@ int DataGrid::columnOf(const std::string& field) const {
     for (int c = 0; c < static_cast<int>(gridSpec.columns.size()); ++c)
         if (sameName(gridSpec.columns[c].field, field)) return c;
     return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GridSearchBar
+
+GridSearchBar::GridSearchBar(DataGrid* grid, QWidget* scope, QWidget* parent)
+    : QWidget(parent), grid_(grid) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->setSpacing(6);
+    auto* label = new QLabel(QStringLiteral("查找"), this);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName("SearchBox");
+    edit_->setAccessibleName(QStringLiteral("查找"));
+    const QString key = SearchBoxKey().toString(QKeySequence::NativeText);
+    edit_->setAccessibleDescription(QStringLiteral("输入文字筛选下面的行，多个词用空格分开；") +
+                                    key + QStringLiteral(" 到此，Esc 清除"));
+    edit_->setToolTip(QStringLiteral("查找 (") + key + QStringLiteral(")"));
+    edit_->setFixedWidth(240);
+    label->setBuddy(edit_);
+    count_ = new QLabel(this);
+    count_->setAccessibleName(QStringLiteral("查找结果"));
+    layout->addWidget(label);
+    layout->addWidget(edit_);
+    layout->addWidget(count_, 1);
+    setFixedHeight(edit_->sizeHint().height() + 6);
+
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        grid_->setFilterText(text);
+        showCount();
+    });
+    connect(grid_, &DataGrid::shownRowsChanged, this, &GridSearchBar::showCount);
+    shortcut_ = new QShortcut(SearchBoxKey(), scope);
+    shortcut_->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut_, &QShortcut::activated, this, [this] {
+        edit_->setFocus(Qt::ShortcutFocusReason);
+        edit_->selectAll();
+    });
+    edit_->installEventFilter(this);
+    TypeIntoSearchBox(grid_->view(), edit_);
+}
+
+GridSearchBar::~GridSearchBar() {
+    delete shortcut_;
+}
+
+void GridSearchBar::showCount() {
+    if (grid_->filterText().trimmed().isEmpty()) {
+        count_->clear();
+        return;
+    }
+    const int rows =
+        grid_->query() && grid_->query()->active() ? grid_->query()->fetchedCount() : 0;
+    count_->setText(QStringLiteral("显示 %1 行，共 %2 行").arg(grid_->shownRowCount()).arg(rows));
+}
+
+bool GridSearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != edit_) return QWidget::eventFilter(watched, event);
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier) return QWidget::eventFilter(watched, event);
+    const bool escape = key->key() == Qt::Key_Escape && !edit_->text().isEmpty();
+    const bool toGrid =
+        key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!escape && !toGrid) return QWidget::eventFilter(watched, event);
+    // The key is the box's, not a shortcut's or the window's default button's.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        if (escape)
+            edit_->clear();
+        else
+            grid_->view()->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
 }
 
 }  // namespace korvell::framework

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QShortcut>
 #include <QTableView>
 #include <QWidget>
 #include <vector>
@@ -8,6 +12,7 @@
 #include "db/query.h"
 #include "framework/dialogs.h"
 #include "framework/grid_spec.h"
+#include "framework/row_view.h"
 
 namespace korvell::framework {
 
@@ -15,6 +20,8 @@ namespace korvell::framework {
 // them, and rows are read from the dataset and handed to the view a chunk at a time, so a list
 // of any length appears at once. A check-box or editable column writes through the dataset (edit,
 // setField); the row is posted when the person leaves it (the grid does that, see DataGrid).
+// Once sorted or filtered (RowView) the model's rows are the view's: model row r shows dataset
+// row datasetRow(r), and the whole dataset has been read.
 class GridTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -31,8 +38,28 @@ class GridTableModel : public QAbstractTableModel {
     const GridSpec& gridSpec() const { return spec_; }
     // Drops every row and reads the dataset again from the start.
     void reload();
-    // Makes sure the view knows row `row` (fetching the chunks up to it).
+    // Makes sure the view knows dataset row `row` (fetching the chunks up to it).
     void ensureFetched(int row);
+
+    // Sort and filter: applied at once (reading every row of the dataset first); a reload keeps
+    // them. Column -1: no sort.
+    void setSort(int column, bool ascending);
+    // True when the shown rows changed.
+    bool setFilter(const std::string& text);
+    // The sort and filter computed again over the dataset as it is now.
+    void recomputeView();
+    const RowView& rowView() const { return view_; }
+    // Whether the header offers sorting (its tool tips say how).
+    void setSortOffered(bool offered) { sortOffered_ = offered; }
+    // The text order sorts use (the window layer's collation).
+    void setTextOrder(RowView::TextOrder order) { view_.setTextOrder(std::move(order)); }
+    // Dataset row of model row `row`, -1 outside; model row of dataset row `row`, -1 when not
+    // shown (neither sorted nor filtered: the same row, which ensureFetched brings in).
+    int datasetRow(int row) const;
+    int shownRow(int row) const;
+    // The dataset rows shown, in the order shown (every read row when neither sorted nor
+    // filtered).
+    std::vector<int> shownRows() const;
     // The dataset field shown in a grid column, or -1.
     int fieldIndex(int column) const;
     bool columnEditable(int column) const;
@@ -53,18 +80,25 @@ class GridTableModel : public QAbstractTableModel {
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    // The text a cell shows (display format applied); public for the column fitting.
+    // The text the cell at model row `row` shows (display format applied); public for the
+    // column fitting.
     QString displayText(int row, int column) const;
 
   private:
     int datasetRows() const;
     int obtain(int upTo) const;
+    // Reads every row and computes the view (inside a model reset).
+    void computeView();
+    // By dataset row.
     const db::Value* valueAt(int row, int column) const;
+    QString cellText(int row, int column) const;
 
     db::Query* query_ = nullptr;
     GridSpec spec_;
     std::vector<int> fields_;  // per described column: dataset field index or -1
     int fetched_ = 0;
+    RowView view_;
+    bool sortOffered_ = false;
 };
 
 class GridFooter;
@@ -74,6 +108,11 @@ class CheckBoxDelegate;
 // footer row of sums aligned under the columns. The grid's current row is the dataset's
 // current row, both ways: moving in the grid moves the dataset's cursor, and syncFromDataset()
 // shows the dataset's cursor in the grid.
+// A grid that edits nothing sorts by a column on a click on its header or on F7 in the column
+// (again: the other way), and shows only the rows matching a filter (setFilterText, typed into
+// a list's or picker's search box). Rows in signals and selectedRows() are dataset rows, so a
+// command acts on the row shown focused whatever the order; when the filter hides the
+// dataset's current row, the first row shown becomes current. The footer sums the rows shown.
 class DataGrid : public QWidget {
     Q_OBJECT
 
@@ -113,11 +152,34 @@ class DataGrid : public QWidget {
     // Grid column showing that field (letter case ignored), or -1.
     int columnOf(const std::string& field) const;
 
+    // Whether a header click and F7 sort (on by default; a grid that edits cells never sorts).
+    void setSortable(bool sortable);
+    bool sortable() const;
+    // Sorts by grid column `column` (-1: the dataset's own order).
+    void sortBy(int column, bool ascending = true);
+    int sortColumn() const { return model_->rowView().sortColumn(); }
+    bool sortAscending() const { return model_->rowView().ascending(); }
+    // Shows only the rows matching the words of `text` (empty: every row).
+    void setFilterText(const QString& text);
+    QString filterText() const;
+    // Rows shown (the filter applied) and rows in the dataset.
+    int shownRowCount() const { return model_->rowCount(); }
+    bool filterHidesAll() const;
+    // The dataset rows shown, in the order shown.
+    std::vector<int> shownRows() const { return model_->shownRows(); }
+
+    // Where the widths the person drags are remembered (framework/layout_memory_window.h):
+    // by the screen the grid is on, the grid's name (its accessible name) and the column's
+    // caption. Empty: not remembered (a grid outside a screen).
+    QString layoutKey() const;
+
     QTableView* view() const { return view_; }
     GridTableModel* model() const { return model_; }
 
   signals:
     void currentRowChanged(int row);
+    // The sort or the filter changed the rows shown.
+    void shownRowsChanged();
     // A double click on a row, or Enter on it in a grid that edits nothing.
     void rowActivated(int row);
     // The person came to a row: the current row changed (by the mouse, the keys or a screen
@@ -130,7 +192,16 @@ class DataGrid : public QWidget {
 
   private:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    // After the sort or the filter changed: the current row shown (the first one when the
+    // filter hid it), the sums of the rows shown, the header's sort mark.
+    void afterViewChange();
+    // Shows dataset row `datasetRow`, which became current, and tells about it.
+    void syncShown(int datasetRow);
+    void showSortIndicator();
+    void onHeaderClicked(int column);
     void applyColumns();
+    // Widths remembered for this grid's columns, applied as if dragged.
+    void applyRememberedWidths();
     void fitColumn(int column);
     void recomputeSums();
     void report(const std::function<void()>& work);
@@ -144,8 +215,37 @@ class DataGrid : public QWidget {
     bool syncing_ = false;
     // Columns whose width the person dragged: a refresh keeps those and refits the others.
     std::vector<bool> userSized_;
-    bool sizing_ = false;  // the grid itself is setting widths
-    int currentAtPress_ = -1;  // the current row when the mouse button went down
+    bool sizing_ = false;      // the grid itself is setting widths
+    int currentAtPress_ = -1;  // the current model row when the mouse button went down
+    bool sortable_ = true;
+    mutable QString layoutKey_;
+    bool headerPressed_ = false;  // the mouse button is down on the column headers
+};
+
+// The search box above a list or a picker: "查找" and a line edit filtering `grid` as the person
+// types (DataGrid::setFilterText), with how many rows show while it filters. The key
+// SearchBoxKey() anywhere in `scope` puts the focus in it; Esc in it clears it (an empty box
+// leaves Esc to the window); Down or Enter goes to the grid; typing in the grid types here.
+class GridSearchBar : public QWidget {
+    Q_OBJECT
+
+  public:
+    GridSearchBar(DataGrid* grid, QWidget* scope, QWidget* parent = nullptr);
+    ~GridSearchBar() override;
+
+    QLineEdit* edit() const { return edit_; }
+    QLabel* countLabel() const { return count_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void showCount();
+
+    DataGrid* grid_;
+    QLineEdit* edit_;
+    QLabel* count_;
+    QPointer<QShortcut> shortcut_;  // on the scope, which may outlive the bar
 };
 
 }  // namespace korvell::framework

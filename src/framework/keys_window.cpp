@@ -51,6 +51,18 @@ const std::vector<ToolShortcut>& ToolShortcuts() {
     return table;
 }
 
+QKeySequence SearchBoxKey() {
+    return QKeySequence(Qt::CTRL | Qt::Key_F);
+}
+
+QKeySequence SortColumnKey() {
+    return QKeySequence(Qt::Key_F7);
+}
+
+QKeySequence NavigationFoldKey() {
+    return QKeySequence(Qt::Key_F9);
+}
+
 QList<QKeySequence> ToolShortcutKeys(const std::string& name) {
     for (const ToolShortcut& s : ToolShortcuts())
         if (name == s.name) return s.keys;

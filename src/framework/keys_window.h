@@ -32,6 +32,14 @@ QString KeyText(const QList<QKeySequence>& keys);
 // ("快捷键：Ctrl+S").
 void ShowKeys(QAbstractButton* button, const QString& caption, const QList<QKeySequence>& keys);
 
+// The keys of the grids and their search boxes: the search box above a list or a picker takes the
+// focus on SearchBoxKey(); the grid sorts by its focused column on SortColumnKey() (again:
+// the other way), as a click on the column's header does.
+QKeySequence SearchBoxKey();
+QKeySequence SortColumnKey();
+// The main window's navigation panel folds and unfolds (menu 视图 > 显示导航栏).
+QKeySequence NavigationFoldKey();
+
 // Text typed while `list` has the focus goes to `box`, a picker's search box, which takes the
 // focus: the person types a keyword without reaching for it first.
 void TypeIntoSearchBox(QWidget* list, QWidget* box);

@@ -81,7 +81,13 @@ std::string PrintCondition(const std::vector<PrintField>& parts) {
     return text;
 }
 
-PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t rowTitleColumns) {
+std::string WithSearchText(const std::string& condition, const std::string& searchText) {
+    if (searchText.empty()) return condition;
+    return condition + (condition.empty() ? "" : "；") + "查找：" + searchText;
+}
+
+PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t rowTitleColumns,
+                     const std::vector<int>* order) {
     PrintTable table;
     struct Source {
         int field = -1;
@@ -99,12 +105,18 @@ PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t r
                 if (query.fieldName(i) == c.field) s.field = i;
         sources.push_back(s);
     }
-    const int rows = open ? query.recordCount() : 0;
+    const int all = open ? query.recordCount() : 0;
+    std::vector<int> picked;
+    if (order)
+        for (int r : *order)
+            if (r >= 0 && r < all) picked.push_back(r);
+    const int rows = order ? static_cast<int>(picked.size()) : all;
+    auto at = [&](int i) { return order ? picked[static_cast<std::size_t>(i)] : i; };
     // A column prints right-aligned when it holds numbers (or sums them).
     for (Source& s : sources) {
         bool numeric = s.column->footerSum;
         for (int r = 0; r < rows && !numeric && s.field >= 0; ++r) {
-            const db::Value& v = query.cell(r, s.field);
+            const db::Value& v = query.cell(at(r), s.field);
             if (v.isNull()) continue;
             numeric = v.kind() == db::Value::Kind::Int || v.kind() == db::Value::Kind::Float;
             break;
@@ -123,7 +135,7 @@ PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t r
                 cells.emplace_back();
                 continue;
             }
-            const db::Value& v = query.cell(r, s.field);
+            const db::Value& v = query.cell(at(r), s.field);
             if (s.column->footerSum) s.sum += v.asDouble();
             if (s.column->checkBox)
                 cells.emplace_back(v.asBool() ? "√" : "");
@@ -150,12 +162,13 @@ PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t r
 }
 
 PrintDocument GridDocument(db::Connection& conn, const std::string& title, const GridSpec& grid,
-                           const db::Query& query, const std::string& filter) {
+                           const db::Query& query, const std::string& filter,
+                           const std::vector<int>* rows) {
     PrintDocument doc;
     doc.company = CompanyName(conn);
     doc.title = title;
     if (!filter.empty()) doc.fields.push_back({"条件", filter});
-    doc.tables.push_back(GridTable(grid, query));
+    doc.tables.push_back(GridTable(grid, query, 1, rows));
     doc.noData = doc.tables.front().rows.empty();
     return doc;
 }

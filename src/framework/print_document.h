@@ -79,16 +79,21 @@ std::string CompanyName(db::Connection& conn);
 // A table of what a grid shows: its visible columns in grid order, each cell in the column's
 // display format (numbers right-aligned, check boxes as "√"), and the footer sums under the
 // columns that have one. `rowTitleColumns` leading visible columns repeat in column bands.
-PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t rowTitleColumns = 1);
+// With `rows`, those dataset rows in that order (a grid sorted or filtered), summed over them.
+PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t rowTitleColumns = 1,
+                     const std::vector<int>* rows = nullptr);
 
 // The document of a list, picker or detail grid: the screen's title, the filter the grid shows
 // (a header field when not empty), the date and the grid as one table. No rows: noData.
 PrintDocument GridDocument(db::Connection& conn, const std::string& title, const GridSpec& grid,
-                           const db::Query& query, const std::string& filter = {});
+                           const db::Query& query, const std::string& filter = {},
+                           const std::vector<int>* rows = nullptr);
 
 // A list's condition as its printout's 条件 line reads: "label：value" for every part with a
 // value, joined by "；" ("计划类型：面料；关键字：T恤"); empty when no part has one.
 std::string PrintCondition(const std::vector<PrintField>& parts);
+// A condition with the words typed into the grid's 查找 box after it ("…；查找：T恤").
+std::string WithSearchText(const std::string& condition, const std::string& searchText);
 
 // The title a screen's printout carries: the navigation caption of a list (客户档案, 新单记要),
 // else the screen's caption.

@@ -218,9 +218,7 @@ void PartyPicker::FormShow() {
 }
 
 framework::PrintDocument PartyPicker::GridPrintDocument() {
-    return framework::GridDocument(
-        DM().conn(), framework::ScreenPrintTitle(screenClass(), caption()), grid, gridQuery(),
-        framework::PrintCondition({{"关键字", SearchText}}));
+    return ShownGridDocument(grid, gridQuery(), {{"关键字", SearchText}});
 }
 
 void PartyPicker::cxGrid1DBTableView1DblClick() {

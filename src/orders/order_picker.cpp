@@ -32,9 +32,7 @@ void TFddSel::FormShow() {
 }
 
 framework::PrintDocument TFddSel::GridPrintDocument() {
-    return framework::GridDocument(
-        DM().conn(), framework::ScreenPrintTitle(screenClass(), caption()), grid, gridQuery(),
-        framework::PrintCondition({{"关键字", SearchText}}));
+    return ShownGridDocument(grid, gridQuery(), {{"关键字", SearchText}});
 }
 
 void TFddSel::cxGrid1DBTableView1DblClick() {

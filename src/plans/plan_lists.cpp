@@ -134,9 +134,7 @@ void TFjhsel::FormShow() {
 }
 
 framework::PrintDocument TFjhsel::GridPrintDocument() {
-    return framework::GridDocument(
-        DM().conn(), framework::ScreenPrintTitle(screenClass(), caption()), grid, gridQuery(),
-        framework::PrintCondition({{"计划类型", Kind}, {"关键字", SearchText}}));
+    return ShownGridDocument(grid, gridQuery(), {{"计划类型", Kind}, {"关键字", SearchText}});
 }
 
 void TFjhsel::cxGrid1DBTableView1DblClick() {

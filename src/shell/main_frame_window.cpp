@@ -19,12 +19,16 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "framework/accessibility_window.h"
 #include "framework/base_windows_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
+#include "framework/keys_window.h"
+#include "framework/layout_memory_window.h"
 #include "framework/qt_text_window.h"
 #include "shell/pictures_window.h"
 
@@ -94,9 +98,25 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     QAction* relogin = system->addAction(QStringLiteral("重注册"));
     QAction* exit = system->addAction(QStringLiteral("退出"));
     connect(relogin, &QAction::triggered, this, [this] {
-        if (confirmCloseScreens()) call([this] { model_.ReLoginClick(); });
+        if (!confirmCloseScreens()) return;
+        // The layout so far is the operator's who leaves; the one who comes gets theirs.
+        saveLayout();
+        call([this] { model_.ReLoginClick(); });
+        const std::string code = model_.ctx().state.CurrentUserCode;
+        if (terminating_ || qs(code) == framework::layout::Operator()) return;
+        framework::layout::SetOperator(code);
+        if (isVisible()) showAsRemembered();
     });
     connect(exit, &QAction::triggered, this, &QWidget::close);
+    // Menu 视图: the navigation panel folds to nothing and back.
+    QMenu* view = menuBar()->addMenu(QStringLiteral("视图"));
+    navigationAction_ = view->addAction(QStringLiteral("显示导航栏"));
+    navigationAction_->setCheckable(true);
+    navigationAction_->setChecked(true);
+    navigationAction_->setShortcut(framework::NavigationFoldKey());
+    connect(navigationAction_, &QAction::triggered, this,
+            [this](bool shown) { setNavigationFolded(!shown); });
+    framework::layout::SetOperator(model.ctx().state.CurrentUserCode);
 
     // Banner over navigation | child screens | side panels.
     auto* central = new QWidget(this);
@@ -106,6 +126,7 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     layout->addWidget(new Banner(central));
 
     auto* splitter = new QSplitter(Qt::Horizontal, central);
+    splitter_ = splitter;
     navigation_ = new NavigationBar(splitter);
     navigation_->itemClicked = [this](const std::string& caption) {
         call([this, caption] { model_.OpenNavigationItem(caption); });
@@ -135,8 +156,11 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setStretchFactor(2, 0);
+    // Only the navigation panel folds (dragged to the edge, or 视图 > 显示导航栏).
     splitter->setChildrenCollapsible(false);
-    splitter->setSizes({185, 800, 210});
+    splitter->setCollapsible(0, true);
+    splitter->setSizes({kNavigationWidth, 800, 210});
+    connect(splitter, &QSplitter::splitterMoved, this, &MainFrameWindow::showNavigationFold);
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
 
@@ -182,6 +206,76 @@ MainFrameWindow::~MainFrameWindow() {
     children_.onTerminate = nullptr;
     if (model_.ctx().host == this) model_.ctx().host = nullptr;
     model_.changed = nullptr;
+}
+
+// ---- layout ----
+
+void MainFrameWindow::showAsRemembered() {
+    namespace layout = framework::layout;
+    const QVariant geometry = layout::Value(QStringLiteral("main/geometry"));
+    applySplitterLayout();
+    if (geometry.isValid() && restoreGeometry(geometry.toByteArray())) {
+        const QVariant state = layout::Value(QStringLiteral("main/state"));
+        if (state.isValid()) restoreState(state.toByteArray());
+        if (layout::Value(QStringLiteral("main/maximised")).toBool())
+            showMaximized();
+        else
+            showNormal();
+        return;
+    }
+    showMaximized();
+}
+
+void MainFrameWindow::applySplitterLayout() {
+    namespace layout = framework::layout;
+    const QVariant sizes = layout::Value(QStringLiteral("main/splitter"));
+    const QVariant width = layout::Value(QStringLiteral("main/navigationWidth"));
+    navigationWidth_ = width.isValid() && width.toInt() > 0 ? width.toInt() : kNavigationWidth;
+    if (!sizes.isValid() || !splitter_->restoreState(sizes.toByteArray()))
+        splitter_->setSizes({kNavigationWidth, 800, 210});
+    showNavigationFold();
+}
+
+void MainFrameWindow::showNavigationFold() {
+    const bool folded = navigationFolded();
+    navigationAction_->setChecked(!folded);
+    // A folded panel is out of the Tab chain; the focus leaves it.
+    if (folded && navigation_->isAncestorOf(QApplication::focusWidget())) mdi_->setFocus();
+    navigation_->setEnabled(!folded);
+}
+
+void MainFrameWindow::saveLayout() {
+    namespace layout = framework::layout;
+    layout::SetValue(QStringLiteral("main/geometry"), saveGeometry());
+    layout::SetValue(QStringLiteral("main/state"), saveState());
+    layout::SetValue(QStringLiteral("main/maximised"), isMaximized());
+    layout::SetValue(QStringLiteral("main/splitter"), splitter_->saveState());
+    if (!navigationFolded()) navigationWidth_ = splitter_->sizes().value(0);
+    layout::SetValue(QStringLiteral("main/navigationWidth"), navigationWidth_);
+    layout::Flush();
+}
+
+bool MainFrameWindow::navigationFolded() const {
+    return splitter_->sizes().value(0) == 0;
+}
+
+void MainFrameWindow::setNavigationFolded(bool folded) {
+    QList<int> sizes = splitter_->sizes();
+    if (sizes.size() < 3 || folded == navigationFolded()) {
+        showNavigationFold();
+        return;
+    }
+    if (folded) {
+        navigationWidth_ = sizes[0];
+        sizes[1] += sizes[0];
+        sizes[0] = 0;
+    } else {
+        const int width = navigationWidth_ > 0 ? navigationWidth_ : kNavigationWidth;
+        sizes[0] = width;
+        sizes[1] = std::max(0, sizes[1] - width);
+    }
+    splitter_->setSizes(sizes);
+    showNavigationFold();
 }
 
 void MainFrameWindow::tick() {
@@ -288,6 +382,11 @@ void MainFrameWindow::opened(framework::ScreenModel& screen) {
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowIcon(windowIcon());
     frame->resize(window->sizeHint() + QSize(8, 30));
+    // As the person left this screen last: its size, or maximised (also the first time).
+    const QString sizeKey =
+        QStringLiteral("screen/") + framework::layout::KeyPart(qs(screen.screenClass()));
+    const std::optional<framework::layout::WindowSize> remembered =
+        framework::layout::RememberedSize(sizeKey);
     framework::ScreenModel* key = &screen;
     // Once the window is gone (its close box, or its model said Close()), so is the screen.
     OpenWindow entry{window, {}};
@@ -295,7 +394,13 @@ void MainFrameWindow::opened(framework::ScreenModel& screen) {
         if (windows_.erase(key)) children_.forget(key);
     });
     windows_[key] = entry;
-    frame->showMaximized();
+    if (remembered && !remembered->maximised && remembered->size.isValid()) {
+        frame->resize(remembered->size);
+        frame->show();
+    } else {
+        frame->showMaximized();
+    }
+    framework::layout::WatchSize(frame, sizeKey);
     window->setFocus();
 }
 
@@ -345,6 +450,7 @@ void MainFrameWindow::closeEvent(QCloseEvent* event) {
     }
     clock_->stop();
     panels_->stop();
+    saveLayout();
     closeAllScreens();
     event->accept();
 }

@@ -17,7 +17,9 @@
 #include "shell/panel_grid_window.h"
 
 class QAbstractButton;
+class QAction;
 class QLabel;
+class QSplitter;
 class QMdiArea;
 class QMdiSubWindow;
 class QTimer;
@@ -72,6 +74,18 @@ class MainFrameWindow : public QMainWindow,
     // True while a panel reading runs on its thread.
     bool panelsReading() const { return panelWorker_ && !panelDone_->load(); }
 
+    // The operator's layout (framework/layout_memory_window.h): showAsRemembered() shows the
+    // frame as it was left (size, maximised or not, the navigation panel's width), maximised
+    // when nothing is remembered; saveLayout() remembers it (closing the frame and a re-login
+    // do that).
+    void showAsRemembered();
+    void saveLayout();
+    // The navigation panel folded to nothing, or back to its width (menu 视图, F9).
+    void setNavigationFolded(bool folded);
+    bool navigationFolded() const;
+    QSplitter* splitter() const { return splitter_; }
+    QAction* navigationAction() const { return navigationAction_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -86,6 +100,10 @@ class MainFrameWindow : public QMainWindow,
     // Every open child screen asks about its unsaved edits (ChildWindow::confirmClose); false
     // once one is told 取消 or its save does not go through.
     bool confirmCloseScreens();
+    // The remembered splitter, or the default widths.
+    void applySplitterLayout();
+    // The menu's check mark and the panel's place in the Tab chain as it is folded or not.
+    void showNavigationFold();
 
     struct OpenWindow {
         QPointer<QWidget> window;
@@ -94,6 +112,10 @@ class MainFrameWindow : public QMainWindow,
 
     TFMain& model_;
     QMdiArea* mdi_;
+    QSplitter* splitter_;
+    QAction* navigationAction_;
+    int navigationWidth_ = kNavigationWidth;  // the width to unfold to
+    static constexpr int kNavigationWidth = 185;
     NavigationBar* navigation_;
     PanelGrid* statistics_;
     PanelGrid* warnings_;

@@ -305,7 +305,7 @@ int RunProgram(QApplication& qapp, const RunOptions& options) {
             window->terminate();
         });
     }
-    window->showMaximized();
+    window->showAsRemembered();
     int rc = 0;
     if (!app.context().terminateRequested) rc = qapp.exec();
     window.reset();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -138,6 +139,8 @@ bool GuiFixture::start(const std::vector<std::string>& seed) {
     // Qt's own settings (the file dialog's last folder) stay out of the user's configuration.
     QStandardPaths::setTestModeEnabled(true);
     if (!dir_.isValid()) return false;
+    // The layout the windows remember goes to the test's folder, fresh for each test program.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
     shell::PrepareApplication(*qApp);
     registerScreens();
 
@@ -167,8 +170,13 @@ bool GuiFixture::logIn() {
 bool GuiFixture::openMainWindow(bool withSplash) {
     main_ = shell::OpenMainWindow(*app_, withSplash);
     if (!main_) return false;
-    main_->showMaximized();
+    main_->showAsRemembered();
     return QTest::qWaitForWindowExposed(main_.get());
+}
+
+bool GuiFixture::reopenMainWindow() {
+    main_.reset();
+    return openMainWindow();
 }
 
 void GuiFixture::finish() {

@@ -104,8 +104,10 @@ class GuiFixture {
     bool logIn();
     // Both.
     bool startLoggedIn(const std::vector<std::string>& seed = {}) { return start(seed) && logIn(); }
-    // The main window after a login run by the test itself.
+    // The main window after a login run by the test itself, shown as the operator left it.
     bool openMainWindow(bool withSplash = false);
+    // The main window closed (gone) and opened again, as after a restart of the program.
+    bool reopenMainWindow();
     // Ends the run: the main window closes, the application ends, stand-ins are withdrawn.
     void finish();
 

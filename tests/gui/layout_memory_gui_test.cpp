@@ -1,0 +1,224 @@
+// The layout a person leaves comes back after a restart of the program, for that operator on
+// this computer: the main window's size, the navigation panel's width (and its folding), a
+// child screen's size, a dialog's size and a column width dragged in a grid. Another operator
+// starts from the defaults.
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "framework/base_windows_window.h"
+#include "framework/data_grid_window.h"
+#include "orders/order_picker_window.h"
+#include "shell/login_window.h"
+#include "tests/gui/gui_fixture.h"
+
+using namespace korvell;
+using namespace korvell::test;
+
+namespace {
+
+QMdiSubWindow* frameOf(QWidget* window) {
+    return qobject_cast<QMdiSubWindow*>(window->parentWidget());
+}
+
+// Drags the right edge of a column's header by `by` pixels, as a person does.
+void dragColumnEdge(framework::DataGrid* grid, int column, int by) {
+    QHeaderView* h = grid->view()->horizontalHeader();
+    QWidget* viewport = h->viewport();
+    const QPoint from(h->sectionViewportPosition(column) + h->sectionSize(column) - 1,
+                      h->height() / 2);
+    const QPoint to = from + QPoint(by, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+// The order picker's size as it opens; `then` runs on it before it is closed without a pick.
+QSize pickerSize(GuiFixture& gui, const std::function<void(QWidget*)>& then = {}) {
+    QSize size;
+    whenShown<orders::OrderPickerWindow>([&](orders::OrderPickerWindow* p) {
+        size = p->size();
+        if (then) then(p);
+        p->reject();
+    });
+    framework::AppContext& ctx = gui.app().context();
+    auto picker = framework::CreateScreen("TFddSel", ctx);
+    if (picker) ctx.dialogs.runModal(*picker);
+    return size;
+}
+
+}  // namespace
+
+class LayoutMemoryGuiTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void layoutComesBackForItsOperator();
+    void reloginShowsTheNextOperatorsLayout();
+    void cleanupTestCase();
+
+  private:
+    // Closes the main window as 系统 > 退出 does, then starts it again.
+    bool restart();
+
+    GuiFixture gui_;
+};
+
+void LayoutMemoryGuiTest::initTestCase() {
+    // Closing the main window must not end the test program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(gui_.startLoggedIn({
+        "insert into lcda (lcda) values ('裁剪')",
+        "insert into xsdd (djh, dhkh, pm) values ('D001', 'DH-1', 'T恤')",
+        // A second operator with the administrator's rights.
+        "insert into yhb (yhbm, yhxm, yhmm) values ('u2', '王五', '')",
+        "insert into yhqx (yhid, qxid, sfqx) select 'u2', qxid, sfqx from yhqx where yhid='admin'",
+    }));
+}
+
+bool LayoutMemoryGuiTest::restart() {
+    Messages messages;
+    if (!gui_.main()->close()) return false;
+    return gui_.reopenMainWindow();
+}
+
+void LayoutMemoryGuiTest::layoutComesBackForItsOperator() {
+    shell::MainFrameWindow* frame = gui_.main();
+    // The defaults: maximised, the navigation 185 pixels wide, screens maximised.
+    QVERIFY(frame->isMaximized());
+    QCOMPARE(frame->splitter()->sizes().value(0), 185);
+    auto* list = gui_.open<framework::ListWindow>(QStringLiteral("流程档案"));
+    QVERIFY(list);
+    QVERIFY(frameOf(list)->isMaximized());
+    framework::DataGrid* grid = list->grid();
+    const int fitted = grid->columnWidth(1);
+    const QSize pickerDefault = pickerSize(gui_);
+    QCOMPARE(pickerDefault, QSize(678, 417));
+
+    // The person arranges everything.
+    frame->showNormal();
+    frame->resize(960, 700);
+    QList<int> sizes = frame->splitter()->sizes();
+    sizes[1] += sizes[0] - 240;
+    sizes[0] = 240;
+    frame->splitter()->setSizes(sizes);
+    frameOf(list)->showNormal();
+    frameOf(list)->resize(600, 420);
+    dragColumnEdge(grid, 1, 70);
+    const int dragged = grid->columnWidth(1);
+    QVERIFY(dragged > fitted + 50);
+    pickerSize(gui_, [](QWidget* p) { p->resize(820, 520); });
+
+    // F9 folds the navigation to nothing and brings it back at its width.
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_F9);
+    QVERIFY(frame->navigationFolded());
+    QVERIFY(!frame->navigationAction()->isChecked());
+    // Folded, it is out of the Tab chain.
+    QVERIFY(!frame->navigationBar()->isEnabled());
+    QTest::keyClick(frame, Qt::Key_F9);
+    QCOMPARE(frame->splitter()->sizes().value(0), 240);
+    QVERIFY(frame->navigationBar()->isEnabled());
+
+    QVERIFY(restart());
+    frame = gui_.main();
+    QVERIFY(!frame->isMaximized());
+    QCOMPARE(frame->size(), QSize(960, 700));
+    QCOMPARE(frame->splitter()->sizes().value(0), 240);
+    list = gui_.open<framework::ListWindow>(QStringLiteral("流程档案"));
+    QVERIFY(list);
+    QVERIFY(!frameOf(list)->isMaximized());
+    QCOMPARE(frameOf(list)->size(), QSize(600, 420));
+    QCOMPARE(list->grid()->columnWidth(1), dragged);
+    // A refresh keeps the dragged width.
+    press(list, framework::TFBaseEditlb::kRefresh);
+    QCOMPARE(list->grid()->columnWidth(1), dragged);
+    QCOMPARE(pickerSize(gui_), QSize(820, 520));
+
+    // Folded when left folded; unfolded, at the width it had.
+    frame->setNavigationFolded(true);
+    QVERIFY(restart());
+    frame = gui_.main();
+    QVERIFY(frame->navigationFolded());
+    shot(frame, QStringLiteral("TFMain-navigation-folded"));
+    frame->setNavigationFolded(false);
+    QCOMPARE(frame->splitter()->sizes().value(0), 240);
+
+    // Another operator on the same computer starts from the defaults.
+    gui_.app().context().state.CurrentUserCode = "u2";
+    QVERIFY(restart());
+    frame = gui_.main();
+    QVERIFY(frame->isMaximized());
+    QCOMPARE(frame->splitter()->sizes().value(0), 185);
+    list = gui_.open<framework::ListWindow>(QStringLiteral("流程档案"));
+    QVERIFY(list);
+    QVERIFY(frameOf(list)->isMaximized());
+    QCOMPARE(list->grid()->columnWidth(1), fitted);
+    QCOMPARE(pickerSize(gui_), pickerDefault);
+    gui_.app().context().state.CurrentUserCode = "admin";
+}
+
+// 系统 > 重注册 as another operator: the frame takes that operator's layout, and the first
+// operator's comes back with them.
+void LayoutMemoryGuiTest::reloginShowsTheNextOperatorsLayout() {
+    // The administrator's frame as the test above left it: 960 × 700, navigation 240 wide.
+    QVERIFY(restart());
+    shell::MainFrameWindow* frame = gui_.main();
+    QCOMPARE(frame->size(), QSize(960, 700));
+    auto relogin = [&](const QString& code) {
+        whenShown<shell::LoginWindow>([code](shell::LoginWindow* login) {
+            login->userEdit()->setText(code);
+            QTest::mouseClick(login->loginArea(), Qt::LeftButton);
+        });
+        for (QAction* a : frame->menuBar()->actions().front()->menu()->actions())
+            if (a->text() == QStringLiteral("重注册")) a->trigger();
+    };
+    relogin(QStringLiteral("u2"));
+    QCOMPARE(gui_.app().context().state.CurrentUserCode, std::string("u2"));
+    QTRY_VERIFY(frame->isMaximized());
+    QCOMPARE(frame->splitter()->sizes().value(0), 185);
+    relogin(QStringLiteral("admin"));
+    QCOMPARE(gui_.app().context().state.CurrentUserCode, std::string("admin"));
+    QTRY_VERIFY(!frame->isMaximized());
+    QCOMPARE(frame->size(), QSize(960, 700));
+    QCOMPARE(frame->splitter()->sizes().value(0), 240);
+}
+
+void LayoutMemoryGuiTest::cleanupTestCase() {
+    gui_.finish();
+}
+
+// The offscreen platform's screen is 800 × 600 unless told otherwise: a 1024 × 768 one here.
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        const QString file = config.filePath(QStringLiteral("screens.json"));
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(R"({"screens": [{"name": "office", "x": 0, "y": 0, "width": 1024,
+                "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            f.close();
+        }
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toLocal8Bit());
+    }
+    QApplication app(argc, argv);
+    LayoutMemoryGuiTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "layout_memory_gui_test.moc"
