@@ -420,15 +420,16 @@ void build(db::Connection& c, int orders, const char* backend) {
     schema::dropSchema(c);
     schema::createSchema(c);
     int shown = -1;
-    const auto counts = demo::FillDemo(c, scale, [&](std::string_view step, std::size_t done, std::size_t total) {
-        if (total == 0) {
-            std::fprintf(stderr, " %.*s", static_cast<int>(step.size()), step.data());
-            return;
-        }
-        const int tenth = static_cast<int>(done * 10 / total);
-        if (tenth != shown) std::fprintf(stderr, " %d%%", tenth * 10);
-        shown = tenth;
-    });
+    const auto counts =
+        demo::FillDemo(c, scale, [&](std::string_view step, std::size_t done, std::size_t total) {
+            if (total == 0) {
+                std::fprintf(stderr, " %.*s", static_cast<int>(step.size()), step.data());
+                return;
+            }
+            const int tenth = static_cast<int>(done * 10 / total);
+            if (tenth != shown) std::fprintf(stderr, " %d%%", tenth * 10);
+            shown = tenth;
+        });
     // The planner's statistics, as a server's autovacuum keeps them on a database in use.
     c.execNative("ANALYZE");
     c.execNative("INSERT INTO xtsz (xmm, xmz) VALUES ('bench_scale', '" + scaleTag(orders) + "')");
@@ -473,9 +474,9 @@ void refreshSchemaObjects(db::Connection& c) {
 ScaleData describe(db::Connection& c, int orders) {
     ScaleData d;
     d.orders = orders;
-    db::ResultSet r = c.execNative(
-        "SELECT ddh FROM jhb WHERE jhlx = '面料' ORDER BY ddh LIMIT 1 OFFSET " +
-        std::to_string(demoScale(orders) * demo::kOrdersPerScale / 3));
+    db::ResultSet r =
+        c.execNative("SELECT ddh FROM jhb WHERE jhlx = '面料' ORDER BY ddh LIMIT 1 OFFSET " +
+                     std::to_string(demoScale(orders) * demo::kOrdersPerScale / 3));
     if (r.rowCount() == 0) throw std::runtime_error("no order with a plan in the database");
     d.middleOrder = r.at(0, 0).asString();
     return d;
@@ -540,8 +541,8 @@ int report(const char* backend, const std::vector<Row>& rows, double memory, dou
         missed += !ratioOk + !waitOk;
         const char* ratioGoal = !r.sameAtScale ? "" : ratioOk ? "2x MET" : "2x MISSED";
         const char* waitGoal = !r.waited ? "" : waitOk ? "150 ms MET" : "150 ms MISSED";
-        std::printf("%s %10.2f %10.2f %7.2f  %s%s%s\n", padded(r.name, 44).c_str(), r.small,
-                    r.full, ratio, ratioGoal, *ratioGoal && *waitGoal ? ", " : "", waitGoal);
+        std::printf("%s %10.2f %10.2f %7.2f  %s%s%s\n", padded(r.name, 44).c_str(), r.small, r.full,
+                    ratio, ratioGoal, *ratioGoal && *waitGoal ? ", " : "", waitGoal);
     }
     const bool panelOk = panelThread <= kPanelThreadGoalMs;
     const bool memOk = memory <= kMemoryGoalMb;

@@ -204,10 +204,10 @@ PrintDocument TFBaseSel::GridPrintDocument() {
 
 PrintDocument TFBaseSel::ShownGridDocument(const GridSpec& grid, const db::Query& query,
                                            const std::vector<PrintField>& conditions) {
-    return GridDocument(DM().conn(), ScreenPrintTitle(screenClass(), caption()), grid, query,
-                        WithSearchText(PrintCondition(conditions),
-                                       searchText ? searchText() : std::string()),
-                        ShownRows(shownRows).get());
+    return GridDocument(
+        DM().conn(), ScreenPrintTitle(screenClass(), caption()), grid, query,
+        WithSearchText(PrintCondition(conditions), searchText ? searchText() : std::string()),
+        ShownRows(shownRows).get());
 }
 
 void TFBaseEditlb::AddButtonAfterPrint(ToolButton button) {

@@ -24,8 +24,8 @@
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
 #include "framework/keys_window.h"
-#include "framework/print_button_window.h"
 #include "framework/layout_memory_window.h"
+#include "framework/print_button_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::framework {

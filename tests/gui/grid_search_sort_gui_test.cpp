@@ -2,6 +2,8 @@
 // numbers as numbers and dates as dates, the "查找" box filters as the person types, and the
 // commands (修改, 删除, a pick, 打印) act on the row shown focused, whatever the order.
 
+#include <algorithm>
+
 #include <QCollator>
 #include <QFile>
 #include <QHeaderView>
@@ -170,6 +172,12 @@ void GridSearchSortGuiTest::filterKeepsCommandsOnTheRowShown() {
     const framework::PrintDocument doc = list->listModel().GridPrintDocument();
     QCOMPARE(doc.tables.front().rows.size(), std::size_t{1});
     QCOMPARE(doc.tables.front().rows.front().front(), std::string("整烫"));
+    // …under the words the rows were found by.
+    const auto condition =
+        std::find_if(doc.fields.begin(), doc.fields.end(),
+                     [](const framework::PrintField& f) { return f.label == "条件"; });
+    QVERIFY(condition != doc.fields.end());
+    QCOMPARE(condition->value, std::string("查找：烫 整"));
 
     press(list, framework::TFBaseEditlb::kDelete);
     QCOMPARE(messages.take(),

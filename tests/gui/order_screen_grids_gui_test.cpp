@@ -299,6 +299,7 @@ void OrderScreenGridsGuiTest::pickerPrintsItsRows() {
     auto* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料入库"));
     QVERIFY(w);
     const QString pdf = gui_.folder() + QStringLiteral("/picker.pdf");
+    const QString found = gui_.folder() + QStringLiteral("/picker-found.pdf");
     bool printed = false;
     whenShown<orders::OrderPickerWindow>([&](orders::OrderPickerWindow* d) {
         QTRY_COMPARE(d->grid()->model()->rowCount(), 2);
@@ -314,6 +315,12 @@ void OrderScreenGridsGuiTest::pickerPrintsItsRows() {
         d->grid()->view()->setFocus(Qt::TabFocusReason);
         QTest::keySequence(d->grid()->view(), QKeySequence::Print);
         QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+        // Narrowed by the 查找 box: only the rows shown print, under the words typed.
+        d->searchBar()->edit()->setText(QStringLiteral("v领"));
+        QTRY_COMPARE(d->grid()->model()->rowCount(), 1);
+        printNextTo(found);
+        d->printButton()->click();
+        QTRY_VERIFY(QFileInfo(found).size() > 0);
         printed = true;
         d->reject();
     });
@@ -328,6 +335,10 @@ void OrderScreenGridsGuiTest::pickerPrintsItsRows() {
         qPrintable(text));
     for (const char* cell : {"KZD2027010001", "KZD2027010002", "女式圆领开衫", "DH-2702"})
         QVERIFY2(text.contains(QString::fromUtf8(cell)), cell);
+    const QString narrowed = pdfText(found);
+    QVERIFY2(narrowed.contains(QStringLiteral("关键字：kzd2027；查找：v领")), qPrintable(narrowed));
+    QVERIFY2(narrowed.contains(QStringLiteral("KZD2027010002")), qPrintable(narrowed));
+    QVERIFY2(!narrowed.contains(QStringLiteral("KZD2027010001")), qPrintable(narrowed));
     QCOMPARE(messages.take(), QStringList{});
 }
 
