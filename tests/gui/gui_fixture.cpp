@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -226,6 +227,22 @@ std::string GuiFixture::one(const std::string& sql) {
     q.setSql(sql);
     q.open();
     return q.isEmpty() ? std::string("<none>") : q.field(0).asString();
+}
+
+void UseOfficeScreen(const QTemporaryDir& config, int width, int height) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen") return;
+    const QString file = config.filePath(QStringLiteral("screens.json"));
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QStringLiteral(R"({"screens": [{"name": "office", "x": 0, "y": 0,
+            "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                    .arg(width)
+                    .arg(height)
+                    .toUtf8());
+        f.close();
+    }
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toLocal8Bit());
 }
 
 }  // namespace korvell::test

@@ -80,6 +80,11 @@ class Messages {
 // Saves a picture of a widget when KORVELL_GUI_SHOTS names a folder (to look at the layout).
 void shot(QWidget* w, const QString& name);
 
+// The offscreen platform's screen is 800 × 600 unless told otherwise: the programs that check
+// what fits an office's screen call this before making their QApplication. `config` holds the
+// screen's description and must outlive the application.
+void UseOfficeScreen(const QTemporaryDir& config, int width = 1024, int height = 768);
+
 // Answers a save dialog with the file `path` (folder and name) and accepts it.
 void saveAs(QFileDialog* d, const QString& path);
 

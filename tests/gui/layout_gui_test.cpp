@@ -674,23 +674,10 @@ void LayoutGuiTest::cleanupTestCase() {
     gui_.finish();
 }
 
-// The offscreen platform's screen is 800 × 600 unless told otherwise: a 1024 × 768 one here.
+// A 1024 × 768 screen: what fits an office's screen is checked here.
 int main(int argc, char** argv) {
     QTemporaryDir config;
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty() || platform == "offscreen") {
-        const QString file = config.filePath(QStringLiteral("screens.json"));
-        QFile f(file);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(QStringLiteral(R"({"screens": [{"name": "office", "x": 0, "y": 0,
-                "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                        .arg(kScreenWidth)
-                        .arg(kScreenHeight)
-                        .toUtf8());
-            f.close();
-        }
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toLocal8Bit());
-    }
+    test::UseOfficeScreen(config, kScreenWidth, kScreenHeight);
     QApplication app(argc, argv);
     LayoutGuiTest test;
     QTEST_SET_MAIN_SOURCE_PATH

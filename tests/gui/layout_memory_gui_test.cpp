@@ -201,20 +201,10 @@ void LayoutMemoryGuiTest::cleanupTestCase() {
     gui_.finish();
 }
 
-// The offscreen platform's screen is 800 × 600 unless told otherwise: a 1024 × 768 one here.
+// A 1024 × 768 screen: what fits an office's screen is checked here.
 int main(int argc, char** argv) {
     QTemporaryDir config;
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty() || platform == "offscreen") {
-        const QString file = config.filePath(QStringLiteral("screens.json"));
-        QFile f(file);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(R"({"screens": [{"name": "office", "x": 0, "y": 0, "width": 1024,
-                "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-            f.close();
-        }
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toLocal8Bit());
-    }
+    test::UseOfficeScreen(config);
     QApplication app(argc, argv);
     LayoutMemoryGuiTest test;
     QTEST_SET_MAIN_SOURCE_PATH
