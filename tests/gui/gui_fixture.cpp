@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -227,6 +228,13 @@ std::string GuiFixture::one(const std::string& sql) {
     q.setSql(sql);
     q.open();
     return q.isEmpty() ? std::string("<none>") : q.field(0).asString();
+}
+
+QString PdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 void UseOfficeScreen(const QTemporaryDir& config, int width, int height) {

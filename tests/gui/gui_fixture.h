@@ -85,6 +85,9 @@ void shot(QWidget* w, const QString& name);
 // screen's description and must outlive the application.
 void UseOfficeScreen(const QTemporaryDir& config, int width = 1024, int height = 768);
 
+// The text of a PDF as pdftotext reads it, laid out as printed; empty when it cannot be read.
+QString PdfText(const QString& path);
+
 // Answers a save dialog with the file `path` (folder and name) and accepts it.
 void saveAs(QFileDialog* d, const QString& path);
 

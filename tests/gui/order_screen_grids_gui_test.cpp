@@ -34,18 +34,6 @@ namespace {
 
 constexpr const char* kOrder = "KZD2027010001";
 
-QString pdfText(const QString& path) {
-    std::string out;
-    const std::string cmd = "pdftotext -layout '" + path.toStdString() + "' -";
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return QString::fromStdString(out);
-}
-
 // With KORVELL_GUI_SHOTS set, keeps a copy of the PDF there (beside the screenshots).
 void keep(const QString& pdf, const QString& name) {
     const QByteArray dir = qgetenv("KORVELL_GUI_SHOTS");
@@ -328,14 +316,14 @@ void OrderScreenGridsGuiTest::pickerPrintsItsRows() {
     w->pickButton()->click();
     QVERIFY(printed);
     keep(pdf, QStringLiteral("order_picker"));
-    const QString text = pdfText(pdf);
+    const QString text = test::PdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("订单选择")), qPrintable(text));
     QVERIFY2(
         text.contains(QStringLiteral("条件")) && text.contains(QStringLiteral("关键字：kzd2027")),
         qPrintable(text));
     for (const char* cell : {"KZD2027010001", "KZD2027010002", "女式圆领开衫", "DH-2702"})
         QVERIFY2(text.contains(QString::fromUtf8(cell)), cell);
-    const QString narrowed = pdfText(found);
+    const QString narrowed = test::PdfText(found);
     QVERIFY2(narrowed.contains(QStringLiteral("关键字：kzd2027；查找：v领")), qPrintable(narrowed));
     QVERIFY2(narrowed.contains(QStringLiteral("KZD2027010002")), qPrintable(narrowed));
     QVERIFY2(!narrowed.contains(QStringLiteral("KZD2027010001")), qPrintable(narrowed));
@@ -368,7 +356,7 @@ void OrderScreenGridsGuiTest::orderScreenPrintsBothGrids() {
     w->printButton()->click();
     QTRY_VERIFY(QFileInfo(pdf).size() > 0);
     keep(pdf, QStringLiteral("fabric_plan"));
-    const QString text = pdfText(pdf);
+    const QString text = test::PdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("面辅料计划")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("订单号：KZD2027010001")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("DH-2701-A")), qPrintable(text));

@@ -21,21 +21,7 @@
 using namespace korvell;
 using test::whenShown;
 
-namespace {
-
-QString pdfText(const QString& path) {
-    std::string out;
-    const std::string cmd = "pdftotext -layout '" + path.toStdString() + "' -";
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return QString::fromStdString(out);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class PrintGuiTest : public QObject {
     Q_OBJECT
@@ -101,7 +87,7 @@ void PrintGuiTest::orderScreenPreviewsPrintsAndWritesPdf() {
     });
     w->toolBar()->button("BtnPrint")->click();
     QTRY_VERIFY(QFileInfo(printed).size() > 0);
-    QString text = pdfText(printed);
+    QString text = test::PdfText(printed);
     QVERIFY2(text.contains(QStringLiteral("KZD202601001")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("恒织服饰")));
     QVERIFY(text.contains(QStringLiteral("42.00")));
@@ -129,7 +115,7 @@ void PrintGuiTest::orderScreenPreviewsPrintsAndWritesPdf() {
     });
     w->toolBar()->button("BtnPrintPreview")->click();
     QTRY_VERIFY(QFileInfo(saved + QStringLiteral(".pdf")).size() > 0);
-    text = pdfText(saved + QStringLiteral(".pdf"));
+    text = test::PdfText(saved + QStringLiteral(".pdf"));
     QVERIFY2(text.contains(QStringLiteral("针织T恤")), qPrintable(text));
     QCOMPARE(messages.take(), QStringList{});
 }
