@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -439,38 +438,6 @@ void build(db::Connection& c, int orders, const char* backend) {
     std::fprintf(stderr, "\n");
 }
 
-// A stored database gets the views, view triggers and indexes of this build, so that a run
-// measures them without generating the data again (an index no longer made stays).
-void refreshSchemaObjects(db::Connection& c) {
-    const bool pg = c.backend() == db::Backend::PostgreSQL;
-    db::Transaction tx(c);
-    bool indexMade = false;
-    for (const std::string& sql : schema::schemaStatements(c.backend())) {
-        auto starts = [&sql](const char* head) { return sql.rfind(head, 0) == 0; };
-        if (starts("CREATE VIEW ")) {
-            const std::size_t at = std::strlen("CREATE VIEW ");
-            const std::string name = sql.substr(at, sql.find(' ', at) - at);
-            c.execNative("DROP VIEW IF EXISTS " + name + (pg ? " CASCADE" : ""));
-            c.execNative(sql);
-        } else if (starts("CREATE TRIGGER ") || starts("CREATE OR REPLACE FUNCTION ")) {
-            c.execNative(sql);
-        } else if (starts("CREATE INDEX ") || starts("CREATE UNIQUE INDEX ")) {
-            const std::size_t at = sql.find("INDEX ") + std::strlen("INDEX ");
-            const std::string name = sql.substr(at, sql.find(' ', at) - at);
-            const std::string exists =
-                pg ? "SELECT 1 WHERE to_regclass('" + name + "') IS NOT NULL"
-                   : "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = '" + name + "'";
-            if (c.execNative(exists).rowCount() == 0) {
-                c.execNative(sql);
-                indexMade = true;
-            }
-        }
-    }
-    tx.commit();
-    c.invalidateSchema();
-    if (indexMade) c.execNative("ANALYZE");
-}
-
 ScaleData describe(db::Connection& c, int orders) {
     ScaleData d;
     d.orders = orders;
@@ -487,10 +454,12 @@ std::unique_ptr<Workstation> openSqlite(int orders, bool rebuild) {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / ("scale-" + std::to_string(orders) + ".db")).string();
     auto conn = db::Connection::openSqlite(path);
+    // A stored database gets the views, view triggers and indexes of this build, so that a run
+    // measures them without generating the data again (an index no longer made stays).
     if (rebuild || !hasData(*conn, orders))
         build(*conn, orders, "SQLite");
     else
-        refreshSchemaObjects(*conn);
+        schema::UpgradeSchema(*conn);
     auto w = std::make_unique<Workstation>(std::move(conn));
     w->data = describe(w->conn(), orders);
     return w;
@@ -501,10 +470,12 @@ std::unique_ptr<Workstation> openPg(const char* info, int orders, bool rebuild) 
     const std::string schemaName = "ks_" + std::to_string(orders);
     conn->execNative("CREATE SCHEMA IF NOT EXISTS " + schemaName);
     conn->execNative("SET search_path TO " + schemaName);
+    // A stored database gets the views, view triggers and indexes of this build, so that a run
+    // measures them without generating the data again (an index no longer made stays).
     if (rebuild || !hasData(*conn, orders))
         build(*conn, orders, "PostgreSQL");
     else
-        refreshSchemaObjects(*conn);
+        schema::UpgradeSchema(*conn);
     auto w = std::make_unique<Workstation>(std::move(conn));
     w->data = describe(w->conn(), orders);
     return w;

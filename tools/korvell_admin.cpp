@@ -1,5 +1,6 @@
 // korvell-admin: prepares what the Korvell program needs before its first start. It writes
-// path.ini, creates the schema and seed rows in the database path.ini names, runs single
+// path.ini, creates the schema and seed rows in the database path.ini names, brings an earlier
+// build's database up to this build's views, indexes and rights, runs single
 // statements against that database through the program's own data layer, sets operator
 // passwords and hashes passwords an earlier installation kept in the clear.
 
@@ -84,6 +85,18 @@ constexpr const char* kInitHelp =
     "is created when missing). A database that already holds tables is refused unless\n"
     "--force is given, which drops the program's tables and views and creates them again\n"
     "(all data is lost).\n";
+
+constexpr const char* kUpgradeHelp =
+    "usage: korvell-admin upgrade [--ini FILE]\n"
+    "\n"
+    "Brings the configured database, made by an earlier build, up to this build, in one\n"
+    "transaction: every view (and its triggers) is created again from this build's text,\n"
+    "every index this build has and the database lacks is added, and every right of this\n"
+    "build's catalogue the database lacks is added and granted to the operator admin (the\n"
+    "other operators get it through the rights screen). Tables and data rows are not touched;\n"
+    "a second run adds nothing. A database without tables or with another version row is\n"
+    "refused. Run it once after installing a new version, from one workstation, while the\n"
+    "others are closed. Prints what it did.\n";
 
 constexpr const char* kSqlHelp =
     "usage: korvell-admin sql [--ini FILE] STATEMENT\n"
@@ -303,6 +316,37 @@ int cmdInit(const Options& o) {
     }
     schema::createSchema(*conn);
     std::cout << "created the schema (version " << schema::kDatabaseVersion << ")\n";
+    return kOk;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    if (items.empty()) return "none";
+    std::string out;
+    for (const std::string& i : items) out += (out.empty() ? "" : ", ") + i;
+    return out;
+}
+
+int cmdUpgrade(const Options& o) {
+    if (o.help) {
+        std::cout << kUpgradeHelp;
+        return kOk;
+    }
+    if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional.front()};
+    const fs::path ini = iniPath(o);
+    std::cout << "settings: " << ini.string() << "\n" << std::flush;
+    auto conn = openConfigured(ini);
+    schema::UpgradeReport done;
+    try {
+        done = schema::UpgradeSchema(*conn);
+    } catch (const schema::UpgradeError& e) {
+        std::cerr << "korvell-admin: " << e.what() << "\n";
+        return kFailed;
+    }
+    std::vector<std::string> rights;
+    for (const auto& [id, name] : done.rightsAdded) rights.push_back(id + " " + name);
+    std::cout << "views: " << done.views << ", view triggers: " << done.viewTriggers << "\n"
+              << "indexes added: " << joined(done.indexesAdded) << "\n"
+              << "rights added: " << joined(rights) << "\n";
     return kOk;
 }
 
@@ -616,6 +660,7 @@ int main(int argc, char** argv) {
                 parseOptions(args, 2, {"--ini", "--server", "--password", "--user"}, false));
         }
         if (command == "init") return cmdInit(parseOptions(args, 2, {"--ini"}, true));
+        if (command == "upgrade") return cmdUpgrade(parseOptions(args, 2, {"--ini"}, false));
         if (command == "sql") return cmdSql(parseOptions(args, 2, {"--ini"}, false));
         if (command == "passwd") return cmdPasswd(parseOptions(args, 2, {"--ini"}, false));
         if (command == "hash-passwords")

@@ -4,6 +4,8 @@
 
 #include "schema/schema.h"
 
+#include <algorithm>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -621,11 +623,21 @@ const std::vector<Right>& rights() {
     return list;
 }
 
+// The catalogue row of a right, as the VALUES of an INSERT INTO qxml (qxid, qxm, fid, zid).
+std::string rightValues(const Right& r) {
+    using db::quoteLiteral;
+    return "(" + quoteLiteral(r.qxid) + ", " + quoteLiteral(r.qxm) + ", " + std::to_string(r.fid) +
+           ", " + quoteLiteral(r.position == 0 ? "-1" : std::to_string(r.position)) + ")";
+}
+
+// The operator every right of a new database is granted to.
+constexpr const char* kAdministrator = "admin";
+
 std::vector<std::string> seedRows() {
     using db::quoteLiteral;
     std::vector<std::string> s;
-    s.push_back("INSERT INTO yhb (yhbm, yhxm, yhmm) VALUES ('admin', " +
-                quoteLiteral("系统管理员") + ", '')");
+    s.push_back("INSERT INTO yhb (yhbm, yhxm, yhmm) VALUES (" + quoteLiteral(kAdministrator) +
+                ", " + quoteLiteral("系统管理员") + ", '')");
     s.push_back("INSERT INTO xtsz (xmm, xmz) VALUES (" + quoteLiteral("单位名称") + ", '')");
     s.push_back("INSERT INTO xtsz (xmm, xmz) VALUES (" + quoteLiteral("版本") + ", " +
                 quoteLiteral(kDatabaseVersion) + ")");
@@ -634,14 +646,47 @@ std::vector<std::string> seedRows() {
     for (const Right& r : rights()) {
         if (!first) catalogue += ", ";
         first = false;
-        catalogue += "(" + quoteLiteral(r.qxid) + ", " + quoteLiteral(r.qxm) + ", " +
-                     std::to_string(r.fid) + ", " +
-                     quoteLiteral(r.position == 0 ? "-1" : std::to_string(r.position)) + ")";
+        catalogue += rightValues(r);
     }
     s.push_back(catalogue);
-    s.push_back(
-        "INSERT INTO yhqx (yhid, qxid, sfqx) SELECT 'admin', qxid, 1 FROM qxml ORDER BY qxid");
+    s.push_back("INSERT INTO yhqx (yhid, qxid, sfqx) SELECT " + quoteLiteral(kAdministrator) +
+                ", qxid, 1 FROM qxml ORDER BY qxid");
     return s;
+}
+
+// The name a CREATE VIEW statement gives its view.
+std::string viewName(const std::string& createView) {
+    constexpr std::string_view head = "CREATE VIEW ";
+    const std::size_t end = createView.find(' ', head.size());
+    return createView.substr(head.size(), end - head.size());
+}
+
+bool indexExists(db::Connection& conn, const std::string& name) {
+    const std::string quoted = db::quoteLiteral(name);
+    return conn.execNative(conn.backend() == Backend::SQLite
+                               ? "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = " +
+                                     quoted
+                               : "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
+                                 "AND indexname = " +
+                                     quoted)
+               .rowCount() > 0;
+}
+
+// The version row of the database; UpgradeError when it has none or no settings table.
+std::string storedVersion(db::Connection& conn) {
+    db::ResultSet r;
+    try {
+        r = conn.execNative("SELECT xmz FROM xtsz WHERE xmm = " + db::quoteLiteral("版本"));
+    } catch (const std::exception& e) {
+        throw UpgradeError(std::string("the database has no settings table xtsz, so it is not "
+                                       "one of this program (") +
+                           e.what() + "); nothing was changed");
+    }
+    if (r.rowCount() != 1)
+        throw UpgradeError("the database has " +
+                           std::string(r.rowCount() == 0 ? "no" : "more than one") +
+                           " version row (xtsz 版本); nothing was changed");
+    return r.at(0, 0).asString();
 }
 
 }  // namespace
@@ -720,6 +765,68 @@ bool hasTables(db::Connection& conn) {
                   "WHERE table_type = 'BASE TABLE' AND table_schema = current_schema() "
                   "AND table_schema NOT IN ('pg_catalog', 'information_schema')");
     return r.rowCount() > 0 && r.at(0, 0).asInt() > 0;
+}
+
+UpgradeReport UpgradeSchema(db::Connection& conn) {
+    const Backend backend = conn.backend();
+    if (!hasTables(conn)) throw UpgradeError("the database has no tables; nothing was changed");
+    UpgradeReport report;
+    db::Transaction tx(conn);
+    const std::string version = storedVersion(conn);
+    if (version != kDatabaseVersion)
+        throw UpgradeError("the database is version '" + version + "', this build upgrades " +
+                           "version " + kDatabaseVersion + " only; nothing was changed");
+
+    for (const std::string& s : db::supportStatements(backend)) conn.execNative(s);
+
+    // Each view is dropped and created again in the order the schema creates them, which puts
+    // a view after the views it reads. On PostgreSQL CASCADE also drops the later views that
+    // read it; they are created again further down the list. A view's triggers go with it.
+    for (const std::string& sql : views(backend)) {
+        conn.execNative("DROP VIEW IF EXISTS " + viewName(sql) +
+                        (backend == Backend::PostgreSQL ? " CASCADE" : ""));
+        conn.execNative(sql);
+        ++report.views;
+    }
+    for (const std::string& sql : viewTriggers(backend)) {
+        conn.execNative(sql);
+        ++report.viewTriggers;
+    }
+
+    // A unique index the stored rows break fails here and rolls everything back.
+    for (const Index& ix : indexes()) {
+        if (ix.only && *ix.only != backend) continue;
+        if (indexExists(conn, ix.name)) continue;
+        try {
+            conn.execNative(createIndex(ix));
+        } catch (const std::exception& e) {
+            throw UpgradeError("index " + std::string(ix.name) + " on " + ix.table +
+                               " cannot be created (" + e.what() + "); nothing was changed");
+        }
+        report.indexesAdded.emplace_back(ix.name);
+    }
+
+    std::vector<std::string> present;
+    {
+        db::ResultSet r = conn.execNative("SELECT qxid FROM qxml");
+        for (std::size_t i = 0; i < r.rowCount(); ++i) present.push_back(r.at(i, 0).asString());
+    }
+    for (const Right& right : rights()) {
+        if (std::find(present.begin(), present.end(), right.qxid) != present.end()) continue;
+        conn.execNative("INSERT INTO qxml (qxid, qxm, fid, zid) VALUES " + rightValues(right));
+        const std::string admin = db::quoteLiteral(kAdministrator);
+        const std::string qxid = db::quoteLiteral(right.qxid);
+        // The administrator's grant, unless a row for it is somehow there already.
+        conn.execNative("INSERT INTO yhqx (yhid, qxid, sfqx) SELECT " + admin + ", " + qxid +
+                        ", 1 WHERE NOT EXISTS (SELECT 1 FROM yhqx WHERE yhid = " + admin +
+                        " AND qxid = " + qxid + ")");
+        report.rightsAdded.emplace_back(right.qxid, right.qxm);
+    }
+    tx.commit();
+    conn.invalidateSchema();
+    // A new index is only chosen well once the planner knows the table's figures.
+    if (!report.indexesAdded.empty()) conn.execNative("ANALYZE");
+    return report;
 }
 
 }  // namespace korvell::schema

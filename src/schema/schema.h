@@ -1,6 +1,8 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/connection.h"
@@ -21,5 +23,28 @@ void dropSchema(db::Connection& conn);
 
 // The native statements createSchema runs, in order (support objects excluded).
 std::vector<std::string> schemaStatements(db::Backend backend);
+
+// What UpgradeSchema did to a database.
+struct UpgradeReport {
+    int views = 0;                          // views dropped and created again
+    int viewTriggers = 0;                   // their triggers and trigger functions
+    std::vector<std::string> indexesAdded;  // names, in schema order
+    std::vector<std::pair<std::string, std::string>> rightsAdded;  // qxid, qxm
+};
+
+// A database UpgradeSchema will not touch (nothing was changed).
+class UpgradeError : public std::runtime_error {
+  public:
+    explicit UpgradeError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Brings a database made by an earlier build of the same version (kDatabaseVersion) up to this
+// build, in one transaction: every view and view trigger is created again from this build's
+// text, every index of this build that is missing is created, and every right of the
+// catalogue (qxml) missing by its id is added and granted to the operator admin, as a new
+// database has it. Tables, data rows and the other operators' rights are left as they are;
+// a second run adds nothing. The planner's statistics are gathered again when an index was
+// added. UpgradeError for a database without tables or with another version.
+UpgradeReport UpgradeSchema(db::Connection& conn);
 
 }  // namespace korvell::schema

@@ -186,8 +186,8 @@ TEST_F(AdminToolTest, PostgresRoundTrip) {
 }
 
 TEST_F(AdminToolTest, EveryCommandHasHelp) {
-    for (const char* command : {"config", "init", "sql", "passwd", "hash-passwords", "demo",
-                                "backup", "restore", "copy"}) {
+    for (const char* command : {"config", "init", "upgrade", "sql", "passwd", "hash-passwords",
+                                "demo", "backup", "restore", "copy"}) {
         ToolRun r = admin(command, {"--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_EQ(r.out.rfind(std::string("usage: korvell-admin ") + command, 0), 0u) << r.out;
@@ -238,6 +238,42 @@ TEST_F(AdminToolTest, DemoBackupAndRestore) {
         r = admin(words[0], std::vector<std::string>(words.begin() + 1, words.end()));
         EXPECT_EQ(r.status, status) << words[0] << ": " << r.err;
     }
+}
+
+// An office's database from an earlier build, brought up to this one: what was missing comes
+// back, a second run adds nothing, and a database of another version is refused.
+TEST_F(AdminToolTest, UpgradeAddsWhatAnEarlierBuildLacked) {
+    ASSERT_EQ(admin("config", {"--server", "korvell.db"}).status, 0);
+    ASSERT_EQ(admin("init").status, 0);
+    ASSERT_EQ(admin("demo").status, 0);
+    for (const char* old :
+         {"delete from yhqx where qxid='2003'", "delete from qxml where qxid='2003'",
+          "drop index ix_mflrk_ddh", "drop view v_xsddsel"}) {
+        ToolRun r = admin("sql", {old});
+        ASSERT_EQ(r.status, 0) << old << ": " << r.err;
+    }
+
+    ToolRun r = admin("upgrade");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("settings: " + ini_ + "\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nindexes added: ix_mflrk_ddh\nrights added: 2003 订单一览\n"),
+              std::string::npos)
+        << r.out;
+    r = admin("sql", {"select count(*) as n from v_xsddsel"});
+    EXPECT_EQ(r.out, "n\n12\n");
+    r = admin("sql", {"select yhid from yhqx where qxid='2003'"});
+    EXPECT_EQ(r.out, "yhid\nadmin\n");
+
+    r = admin("upgrade");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nindexes added: none\nrights added: none\n"), std::string::npos)
+        << r.out;
+
+    ASSERT_EQ(admin("sql", {"update xtsz set xmz='0.94' where xmm='版本'"}).status, 0);
+    r = admin("upgrade");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("'0.94'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
 }
 
 // Without --ini the tool works on the file the program reads, the user's own when none sits

@@ -1,0 +1,217 @@
+// An office's database made by an earlier build, brought up to this build's views, indexes and
+// rights without touching its data.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/quoting.h"
+#include "schema/old_views.h"
+#include "schema/schema.h"
+#include "support/test_db.h"
+#include "tools/database_ops.h"
+#include "tools/demo_data.h"
+
+namespace korvell {
+namespace {
+
+using db::Backend;
+using Rows = std::vector<std::string>;
+
+class UpgradeTest : public test::DbTest {
+  protected:
+    void SetUp() override {
+        test::DbTest::SetUp();
+        demo::FillDemo(conn(), 1);
+    }
+
+    // Every row of a table as one line of text, sorted; without the columns in skip.
+    Rows rows(const std::string& table, const std::vector<std::string>& skip = {}) {
+        db::ResultSet r = conn().execNative("SELECT * FROM " + table);
+        Rows out;
+        for (std::size_t i = 0; i < r.rowCount(); ++i) {
+            std::string line;
+            for (std::size_t c = 0; c < r.columns.size(); ++c) {
+                if (std::find(skip.begin(), skip.end(), r.columns[c].name) != skip.end()) continue;
+                line += r.at(i, c).isNull() ? "<null>" : r.at(i, c).asString();
+                line += '|';
+            }
+            out.push_back(line);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // Every table of the program, row by row.
+    std::map<std::string, Rows> data() {
+        std::map<std::string, Rows> out;
+        for (const std::string& t : ops::ProgramTables(conn())) out[t] = rows(t);
+        return out;
+    }
+
+    // The definitions of the views, indexes and triggers, by name, as the database keeps them.
+    std::map<std::string, std::string> objects() {
+        const bool pg = backend() == Backend::PostgreSQL;
+        db::ResultSet r = conn().execNative(
+            pg ? "SELECT 'view ' || viewname, pg_get_viewdef(viewname::regclass) FROM pg_views "
+                 "WHERE schemaname = current_schema() UNION ALL "
+                 "SELECT 'index ' || indexname, indexdef FROM pg_indexes "
+                 "WHERE schemaname = current_schema() UNION ALL "
+                 "SELECT 'trigger ' || tgname, pg_get_triggerdef(t.oid) FROM pg_trigger t "
+                 "JOIN pg_class c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal "
+                 "AND c.relnamespace = to_regnamespace(current_schema())"
+               : "SELECT type || ' ' || name, sql FROM sqlite_master "
+                 "WHERE type IN ('view', 'index', 'trigger') AND sql IS NOT NULL");
+        std::map<std::string, std::string> out;
+        for (std::size_t i = 0; i < r.rowCount(); ++i)
+            out[r.at(i, 0).asString()] = r.at(i, 1).asString();
+        return out;
+    }
+
+    // The order list view as it stood before it was rewritten.
+    std::string oldOrderListView() {
+        for (const std::string& v : test::old_views::views(backend()))
+            if (v.rfind("CREATE VIEW v_xsddsel ", 0) == 0) return v;
+        ADD_FAILURE() << "no old v_xsddsel";
+        return {};
+    }
+
+    // An earlier build's database: no right 2003 (nor anyone's grant of it), one index fewer,
+    // the old order list, and no rights view (its triggers go with it).
+    void makeOld() {
+        conn().execNative("DELETE FROM yhqx WHERE qxid = '2003'");
+        conn().execNative("DELETE FROM qxml WHERE qxid = '2003'");
+        conn().execNative("DROP INDEX ix_mflrk_ddh");
+        conn().execNative("DROP VIEW v_xsddsel");
+        conn().execNative(oldOrderListView());
+        conn().execNative("DROP VIEW v_yhqx");
+        conn().invalidateSchema();
+    }
+};
+
+TEST_P(UpgradeTest, BringsBackViewsIndexesAndRightsAndLeavesTheDataAlone) {
+    const std::map<std::string, std::string> current = objects();
+    // The demo's other operators hold rights of their own.
+    ASSERT_GT(conn().exec("select count(*) from yhqx where yhid<>'admin'").at(0, 0).asInt(), 0);
+    makeOld();
+    const std::map<std::string, Rows> before = data();
+    const Rows grantsBefore = rows("yhqx", {"id"});
+    ASSERT_NE(objects(), current);
+
+    const schema::UpgradeReport done = schema::UpgradeSchema(conn());
+    EXPECT_EQ(done.views,
+              static_cast<int>(std::count_if(current.begin(), current.end(), [](const auto& o) {
+                  return o.first.rfind("view ", 0) == 0;
+              })));
+    EXPECT_EQ(done.indexesAdded, std::vector<std::string>{"ix_mflrk_ddh"});
+    EXPECT_EQ(done.rightsAdded,
+              (std::vector<std::pair<std::string, std::string>>{{"2003", "订单一览"}}));
+
+    // Views, view triggers and indexes as a new database has them.
+    EXPECT_EQ(objects(), current);
+
+    // Every table but the catalogue and the grants unchanged, row for row; those two gain
+    // exactly the new right and the administrator's grant of it.
+    std::map<std::string, Rows> after = data();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [table, was] : before) {
+        if (table == "qxml" || table == "yhqx") continue;
+        EXPECT_EQ(after[table], was) << table;
+    }
+    Rows catalogue = before.at("qxml");
+    catalogue.push_back("2003|订单一览|3|3|");
+    std::sort(catalogue.begin(), catalogue.end());
+    EXPECT_EQ(after["qxml"], catalogue);
+    Rows grants = rows("yhqx", {"id"});
+    const auto added = std::find(grants.begin(), grants.end(), "admin|2003|1|");
+    ASSERT_NE(added, grants.end());
+    grants.erase(added);
+    EXPECT_EQ(grants, grantsBefore);
+
+    // The navigation offers the administrator 订单一览 again, and the rights grid writes
+    // through the view again.
+    db::ResultSet r =
+        conn().exec("select qxm, sfqx from v_yhqx where yhid='admin' and qxid='2003'");
+    ASSERT_EQ(r.rowCount(), 1u);
+    EXPECT_EQ(r.at(0, 0).asString(), "订单一览");
+    EXPECT_EQ(r.at(0, 1).asInt(), 1);
+    conn().exec("update v_yhqx set sfqx=0 where yhid='admin' and qxid='2003'");
+    EXPECT_EQ(rows("yhqx", {"id"}).size(), grantsBefore.size() + 1);
+    EXPECT_EQ(
+        conn().exec("select sfqx from yhqx where yhid='admin' and qxid='2003'").at(0, 0).asInt(),
+        0);
+
+    // A second run adds nothing and changes nothing.
+    const std::map<std::string, Rows> once = data();
+    const schema::UpgradeReport again = schema::UpgradeSchema(conn());
+    EXPECT_TRUE(again.indexesAdded.empty());
+    EXPECT_TRUE(again.rightsAdded.empty());
+    EXPECT_EQ(again.views, done.views);
+    EXPECT_EQ(data(), once);
+    EXPECT_EQ(objects(), current);
+}
+
+TEST_P(UpgradeTest, RefusesAnotherVersionOrNoTablesAndChangesNothing) {
+    makeOld();
+    const std::map<std::string, std::string> oldObjects = objects();
+    struct Case {
+        const char* what;
+        const char* statement;  // makes the version row wrong
+        const char* message;
+    } cases[] = {
+        {"older", "UPDATE xtsz SET xmz = '0.94' WHERE xmm = '版本'", "'0.94'"},
+        {"newer", "UPDATE xtsz SET xmz = '0.96' WHERE xmm = '版本'", "'0.96'"},
+        {"none", "DELETE FROM xtsz WHERE xmm = '版本'", "no version row"},
+        {"two", "INSERT INTO xtsz (xmm, xmz) VALUES ('版本', '0.95')", "more than one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Transaction tx(conn());  // rolled back: the next case starts from 0.95 again
+        conn().execNative(c.statement);
+        const std::map<std::string, Rows> before = data();
+        try {
+            schema::UpgradeSchema(conn());
+            ADD_FAILURE() << "not refused";
+        } catch (const schema::UpgradeError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("nothing was changed"), std::string::npos);
+        }
+        EXPECT_EQ(data(), before);
+        EXPECT_EQ(objects(), oldObjects);
+    }
+
+    schema::dropSchema(conn());
+    EXPECT_THROW(schema::UpgradeSchema(conn()), schema::UpgradeError);
+    EXPECT_FALSE(schema::hasTables(conn()));
+}
+
+// An index the stored rows break stops the upgrade before it commits: the views and rights it
+// had already made are gone again.
+TEST_P(UpgradeTest, AnIndexTheDataBreaksRollsEverythingBack) {
+    makeOld();
+    conn().execNative("DROP INDEX ux_xsdd_djh_folded");
+    conn().execNative("INSERT INTO xsdd (djh) VALUES ('UPG-1'), ('upg-1')");
+    const std::map<std::string, Rows> before = data();
+    const std::map<std::string, std::string> oldObjects = objects();
+    try {
+        schema::UpgradeSchema(conn());
+        ADD_FAILURE() << "not refused";
+    } catch (const schema::UpgradeError& e) {
+        EXPECT_NE(std::string(e.what()).find("ux_xsdd_djh_folded"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(data(), before);
+    EXPECT_EQ(objects(), oldObjects);
+
+    conn().execNative("DELETE FROM xsdd WHERE djh = 'upg-1'");
+    const schema::UpgradeReport done = schema::UpgradeSchema(conn());
+    EXPECT_EQ(done.indexesAdded, (std::vector<std::string>{"ux_xsdd_djh_folded", "ix_mflrk_ddh"}));
+}
+
+KORVELL_ON_EACH_BACKEND(UpgradeTest);
+
+}  // namespace
+}  // namespace korvell
