@@ -794,6 +794,7 @@ UpgradeReport UpgradeSchema(db::Connection& conn) {
     }
 
     // A unique index the stored rows break fails here and rolls everything back.
+    std::vector<std::string> analyse;  // the tables that got an index
     for (const Index& ix : indexes()) {
         if (ix.only && *ix.only != backend) continue;
         if (indexExists(conn, ix.name)) continue;
@@ -804,6 +805,8 @@ UpgradeReport UpgradeSchema(db::Connection& conn) {
                                " cannot be created (" + e.what() + "); nothing was changed");
         }
         report.indexesAdded.emplace_back(ix.name);
+        if (std::find(analyse.begin(), analyse.end(), ix.table) == analyse.end())
+            analyse.emplace_back(ix.table);
     }
 
     std::vector<std::string> present;
@@ -824,8 +827,9 @@ UpgradeReport UpgradeSchema(db::Connection& conn) {
     }
     tx.commit();
     conn.invalidateSchema();
-    // A new index is only chosen well once the planner knows the table's figures.
-    if (!report.indexesAdded.empty()) conn.execNative("ANALYZE");
+    // A new index is only chosen well once the planner knows the table's figures. Only the
+    // tables that got one: a database-wide ANALYZE would also walk other schemas of the server.
+    for (const std::string& table : analyse) conn.execNative("ANALYZE " + table);
     return report;
 }
 
