@@ -41,6 +41,7 @@
 #include "framework/screen.h"
 #include "orders/order_entry.h"
 #include "orders/order_overview.h"
+#include "orders/order_picker.h"
 #include "plans/plan_generation.h"
 #include "progress/process_reports.h"
 #include "schema/schema.h"
@@ -242,6 +243,17 @@ std::vector<Step> steps() {
     list("customer picker", "TFkhdasel", "");
     list("supplier picker", "TFgysdasel", "");
     list("material picker", "TFcldasel", "");
+    // The order picker handed one order's number (a new plan on the order the person works
+    // on, or the number typed into an order box): a search through every order's texts.
+    v.push_back({"order picker searched for one order", true, nullptr,
+                 [](Workstation& w) {
+                     w.shared.PickResult = w.data.middleOrder;
+                     auto s = w.screen("TFddSel");
+                     s->FormShow();
+                     if (auto* p = dynamic_cast<orders::TFddSel*>(s.get()))
+                         fetchFirstRows(p->gridQuery());
+                 },
+                 false});
 
     // Order entry: load by number, then browse.
     auto orderEntry = [](Workstation& w) {
@@ -286,7 +298,10 @@ std::vector<Step> steps() {
         w.conn().exec("delete from jhb where ddh=" + o + " and jhlx='面料'");
         tx.commit();
     };
+    // Picked from the picker as it opens without words; the search for the order the person
+    // works on, which a new plan hands its picker, is timed on its own below.
     v.push_back({"generate and save one order's plan", true, dropPlan, [](Workstation& w) {
+                     w.shared.CurrentOrder.clear();
                      w.shared.EditMode = "新增";
                      w.shared.PlanKind = "面料";
                      w.dialogs.pickOrder = w.data.middleOrder;
