@@ -340,16 +340,16 @@ void OrderEntryWindow::fitMatrixColumns() {
     QHeaderView* h = grid_->view()->horizontalHeader();
     const QFontMetrics headFm = h->fontMetrics();
     const QFontMetrics cellFm = grid_->view()->fontMetrics();
-    const framework::GridSpec& spec = grid_->gridSpec();
+    const std::vector<framework::GridColumn>& cols = grid_->gridSpec().columns;
     const int rows = std::min(grid_->model()->rowCount(), 200);
     constexpr int kHeaderMargin = 10;
     constexpr int kCellMargin = 12;
     bool wraps = false;
-    for (int c = 0; c < static_cast<int>(spec.columns.size()); ++c) {
+    for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
         if (grid_->isColumnHidden(c)) continue;
-        const QString title = qs(spec.columns[static_cast<std::size_t>(c)].caption);
+        const QString title = qs(cols[static_cast<std::size_t>(c)].caption);
         // A quantity column keeps the grid's width at least; the row titles take what they need.
-        const bool quantity = spec.columns[static_cast<std::size_t>(c)].footerSum;
+        const bool quantity = cols[static_cast<std::size_t>(c)].footerSum;
         int width = std::max(quantity ? grid_->columnWidth(c) : 0,
                              cellFm.horizontalAdvance(grid_->footerText(c)) + kCellMargin);
         for (int r = 0; r < rows; ++r)
