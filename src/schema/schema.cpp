@@ -27,6 +27,8 @@ enum class Kind {
     TextKey,  // text primary key
     Text,
     Flag,  // 0/1
+    // 0/1 kept by triggers (see flagTriggers), never NULL, never written by a screen.
+    Mark,
     Int,
     Number,
     Date,
@@ -46,6 +48,7 @@ struct Table {
 constexpr Kind K = Kind::Key;
 constexpr Kind T = Kind::Text;
 constexpr Kind F = Kind::Flag;
+constexpr Kind M = Kind::Mark;
 constexpr Kind I = Kind::Int;
 constexpr Kind N = Kind::Number;
 constexpr Kind D = Kind::Date;
@@ -113,7 +116,11 @@ const std::vector<Table>& tables() {
           {"zs", N},
           // Bumped by every write of the order's own screen (save, review, withdrawal), so
           // that a screen loaded before another workstation's write sees it was changed.
-          {"bb", I}}},
+          {"bb", I},
+          // Marks for the side panels (see marks()): reviewed, has a bill, has a fabric plan.
+          {"ysh", M},
+          {"ybom", M},
+          {"yml", M}}},
         {"xsdds", {{"id", K}, {"djh", T}, {"hbt", T}, {"lbt", T}, {"sl", N}}},
         {"spxx",
          {{"id", K},
@@ -184,7 +191,9 @@ const std::vector<Table>& tables() {
           {"msbm", T},
           {"jhdhrq", D},
           {"lrrq", D},
-          {"lrr", T}}},
+          {"lrr", T},
+          // Mark for the side panels: a receipt of the entry exists.
+          {"ydh", M}}},
         {"mflrk",
          {{"id", K},
           {"jhbsid", T},
@@ -257,6 +266,8 @@ const char* typeOf(Kind kind, Backend backend) {
             return pg ? "text" : "TEXT";
         case Kind::Flag:
             return pg ? "smallint DEFAULT 0" : "INTEGER DEFAULT 0";
+        case Kind::Mark:
+            return pg ? "integer NOT NULL DEFAULT 0" : "INTEGER NOT NULL DEFAULT 0";
         case Kind::Int:
             return pg ? "integer" : "INTEGER";
         case Kind::Number:
@@ -292,6 +303,8 @@ struct Index {
     bool unique;
     // Only on this backend (an index on an expression the other backend writes otherwise).
     std::optional<Backend> only = std::nullopt;
+    // A partial index: only the rows meeting this condition.
+    const char* where = nullptr;
 };
 
 // Unique only where the program never makes duplicates on purpose; ewbda and lcda allow
@@ -345,13 +358,19 @@ const std::vector<Index>& indexes() {
         {"ix_cylc_ddh_hbrq", "cylc", "ddh, hbrq, id", false},
         // Its month filter compares the date itself (PostgreSQL has ix_xsdd_rq already).
         {"ix_xsdd_rq_day", "xsdd", "rq", false, Backend::SQLite},
+        // The side panels' warnings walk only the rows whose mark is still 0: the few orders
+        // not reviewed, without a bill or without a fabric plan, and the entries not received.
+        {"ix_xsdd_open_review", "xsdd", "djh", false, std::nullopt, "ysh = 0"},
+        {"ix_xsdd_open_bom", "xsdd", "djh", false, std::nullopt, "ybom = 0"},
+        {"ix_xsdd_open_fabric", "xsdd", "djh", false, std::nullopt, "yml = 0"},
+        {"ix_mfljh_open", "mfljh", "jhdhrq", false, std::nullopt, "ydh = 0"},
     };
     return list;
 }
 
 std::string createIndex(const Index& ix) {
     return std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix.name + " ON " +
-           ix.table + " (" + ix.columns + ")";
+           ix.table + " (" + ix.columns + ")" + (ix.where ? std::string(" WHERE ") + ix.where : "");
 }
 
 // An integer key matched with a key stored as text (jhbhb.jhid, mflrk.jhbsid ...) when the
@@ -363,6 +382,183 @@ std::string intKeyEqualsText(std::string_view intKey, std::string_view text, Bac
     if (backend == Backend::SQLite) return key + " = " + t;
     return key + " = CASE WHEN " + t + " ~ '^-?[0-9]{1,18}$' THEN CAST(" + t +
            " AS bigint) END AND CAST(" + key + " AS text) = " + t;
+}
+
+// A mark is a 0/1 column kept equal to "some row of another table refers to this row", so
+// that the side panels walk only the rows whose mark is 0 and check those exactly. Triggers on
+// both tables set it from the condition itself, never by counting, so it comes out right
+// whatever order rows are written in (a copy or a restore loads table after table).
+struct Mark {
+    const char* table;    // the marked table
+    const char* column;   // its mark
+    const char* key;      // the column the other table refers to
+    const char* other;    // the table that refers to it
+    const char* ref;      // its column holding the reference
+    const char* watched;  // its columns whose change can move the mark
+};
+
+const std::vector<Mark>& marks() {
+    static const std::vector<Mark> list = {
+        {"mfljh", "ydh", "id", "mflrk", "jhbsid", "jhbsid"},
+        {"xsdd", "ysh", "djh", "spxx", "djh", "djlx, djh, shr"},
+        {"xsdd", "ybom", "djh", "bom", "ddh", "ddh"},
+        {"xsdd", "yml", "djh", "jhb", "ddh", "ddh, jhlx"},
+    };
+    return list;
+}
+
+// Whether the row whose key is `key` (an expression) is referred to, as the panels ask it.
+std::string markCondition(const Mark& m, const std::string& key) {
+    const std::string c = m.column;
+    if (c == "ydh")
+        return "EXISTS (SELECT 1 FROM mflrk r WHERE r.jhbsid = CAST(" + key + " AS TEXT))";
+    if (c == "ysh")
+        return "EXISTS (SELECT 1 FROM spxx s WHERE s.djlx = '订单审核' AND s.djh = " + key +
+               " AND COALESCE(s.shr, '') <> '')";
+    if (c == "ybom") return "EXISTS (SELECT 1 FROM bom b WHERE b.ddh = " + key + ")";
+    return "EXISTS (SELECT 1 FROM jhb j WHERE j.ddh = " + key + " AND j.jhlx = '面料')";
+}
+
+std::string markValue(const Mark& m, const std::string& key) {
+    return "CASE WHEN " + markCondition(m, key) + " THEN 1 ELSE 0 END";
+}
+
+// The marked rows a reference (an expression of the other table's row) points at. Entries
+// are referred to by their key as text.
+std::string markedRows(const Mark& m, const std::string& reference, Backend backend) {
+    if (std::string_view(m.key) == "id") return intKeyEqualsText("id", reference, backend);
+    return std::string(m.key) + " = " + reference;
+}
+
+// The mark of the rows `reference` points at, set again from the condition.
+std::string markUpdate(const Mark& m, const std::string& reference, Backend backend) {
+    return std::string("UPDATE ") + m.table + " SET " + m.column + " = " +
+           markValue(m, std::string(m.table) + "." + m.key) + " WHERE " +
+           markedRows(m, reference, backend);
+}
+
+// Every mark of a table.
+std::vector<const Mark*> marksOf(const std::string& table) {
+    std::vector<const Mark*> out;
+    for (const Mark& m : marks())
+        if (table == m.table) out.push_back(&m);
+    return out;
+}
+
+// The marked tables, each once.
+std::vector<std::string> markedTables() {
+    std::vector<std::string> out;
+    for (const Mark& m : marks())
+        if (std::find(out.begin(), out.end(), m.table) == out.end()) out.emplace_back(m.table);
+    return out;
+}
+
+std::string markTriggerName(const Mark& m) {
+    return std::string(m.table) + "_" + m.column;
+}
+
+// The triggers that keep the marks, as DROP-then-CREATE pairs so that an upgrade can run them
+// over an existing database.
+std::vector<std::string> markTriggers(Backend backend) {
+    std::vector<std::string> out;
+    if (backend == Backend::SQLite) {
+        for (const Mark& m : marks()) {
+            const std::string name = markTriggerName(m);
+            const auto on = [&](const char* suffix, const std::string& event,
+                                const std::string& body) {
+                out.push_back("DROP TRIGGER IF EXISTS " + name + suffix);
+                out.push_back("CREATE TRIGGER " + name + suffix + " AFTER " + event + " ON " +
+                              m.other + " BEGIN " + body + "; END");
+            };
+            const std::string ref = m.ref;
+            on("_ins", "INSERT", markUpdate(m, "NEW." + ref, backend));
+            on("_del", "DELETE", markUpdate(m, "OLD." + ref, backend));
+            on("_upd", std::string("UPDATE OF ") + m.watched,
+               markUpdate(m, "OLD." + ref, backend) + "; " + markUpdate(m, "NEW." + ref, backend));
+        }
+        // A new row, or one whose key changed, gets its marks from the rows already there.
+        for (const std::string& table : markedTables()) {
+            const std::vector<const Mark*> own = marksOf(table);
+            std::string set;
+            for (const Mark* m : own)
+                set += std::string(set.empty() ? "" : ", ") + m->column + " = " +
+                       markValue(*m, table + "." + m->key);
+            const std::string update = "UPDATE " + table + " SET " + set + " WHERE id = NEW.id";
+            for (const char* event : {"INSERT", "UPDATE OF"}) {
+                const bool insert = event[0] == 'I';
+                const std::string name = table + (insert ? "_marks_ins" : "_marks_upd");
+                out.push_back("DROP TRIGGER IF EXISTS " + name);
+                out.push_back("CREATE TRIGGER " + name + " AFTER " + event +
+                              (insert ? "" : std::string(" ") + own.front()->key) + " ON " + table +
+                              " BEGIN " + update + "; END");
+            }
+        }
+        return out;
+    }
+
+    // PostgreSQL: several workstations write at once. Each trigger first locks the marked row
+    // and only then reads the condition, in a statement of its own (a trigger function reads
+    // what others committed up to each statement): two transactions that each remove one of
+    // an entry's two receipts cannot both keep the mark at 1.
+    for (const Mark& m : marks()) {
+        const std::string name = markTriggerName(m);
+        const auto step = [&](const std::string& row) {
+            const std::string reference = row + "." + m.ref;
+            return "    PERFORM 1 FROM " + std::string(m.table) + " WHERE " +
+                   markedRows(m, reference, backend) + " FOR UPDATE;\n    " +
+                   markUpdate(m, reference, backend) + ";\n";
+        };
+        out.push_back("CREATE OR REPLACE FUNCTION " + name +
+                      "() RETURNS trigger LANGUAGE plpgsql AS $fn$\n"
+                      "BEGIN\n"
+                      "  IF TG_OP <> 'INSERT' THEN\n" +
+                      step("OLD") +
+                      "  END IF;\n"
+                      "  IF TG_OP <> 'DELETE' THEN\n" +
+                      step("NEW") +
+                      "  END IF;\n"
+                      "  RETURN NULL;\n"
+                      "END\n"
+                      "$fn$");
+        out.push_back("DROP TRIGGER IF EXISTS " + name + " ON " + m.other);
+        out.push_back("CREATE TRIGGER " + name + " AFTER INSERT OR DELETE OR UPDATE OF " +
+                      m.watched + " ON " + m.other + " FOR EACH ROW EXECUTE FUNCTION " + name +
+                      "()");
+    }
+    // A new row, or one whose key changed, gets its marks before it is written. The rows that
+    // refer to it are locked first, so that one being removed at that moment is waited for.
+    for (const std::string& table : markedTables()) {
+        const std::vector<const Mark*> own = marksOf(table);
+        std::string body;
+        for (const Mark* m : own) {
+            const std::string key = std::string("NEW.") + m->key;
+            const std::string refers =
+                std::string_view(m->key) == "id" ? "CAST(" + key + " AS text)" : key;
+            body += std::string("  PERFORM 1 FROM ") + m->other + " WHERE " + m->ref + " = " +
+                    refers + " FOR SHARE;\n  NEW." + m->column + " := " + markValue(*m, key) +
+                    ";\n";
+        }
+        const std::string name = table + "_marks";
+        out.push_back("CREATE OR REPLACE FUNCTION " + name +
+                      "() RETURNS trigger LANGUAGE plpgsql AS $fn$\n"
+                      "BEGIN\n" +
+                      body +
+                      "  RETURN NEW;\n"
+                      "END\n"
+                      "$fn$");
+        out.push_back("DROP TRIGGER IF EXISTS " + name + " ON " + table);
+        out.push_back("CREATE TRIGGER " + name + " BEFORE INSERT OR UPDATE OF " + own.front()->key +
+                      " ON " + table + " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
+    }
+    return out;
+}
+
+// The trigger functions of markTriggers on PostgreSQL.
+std::vector<std::string> markFunctions() {
+    std::vector<std::string> out;
+    for (const Mark& m : marks()) out.push_back(markTriggerName(m));
+    for (const std::string& table : markedTables()) out.push_back(table + "_marks");
+    return out;
 }
 
 // Reviewed: the order's review row carries a reviewer name.
@@ -529,25 +725,30 @@ std::vector<std::string> views(Backend backend) {
         num + ") AS \"金额\" FROM xsdd x WHERE " + inThisMonth("x.rq") +
         " UNION ALL SELECT 2, '本月订单数量', CAST(COALESCE(SUM(d.sl), 0) AS " + num +
         ") FROM xsdds d JOIN xsdd x ON x.djh = d.djh WHERE " + inThisMonth("x.rq") +
-        " UNION ALL SELECT 3, '未审核订单', CAST(COUNT(*) AS " + num + ") FROM xsdd x WHERE NOT " +
-        kReviewed + " UNION ALL SELECT 4, '本月入库数量', CAST(COALESCE(SUM(r.sl), 0) AS " + num +
+        " UNION ALL SELECT 3, '未审核订单', CAST(COUNT(*) AS " + num +
+        ") FROM xsdd x WHERE x.ysh = 0 AND NOT " + kReviewed +
+        " UNION ALL SELECT 4, '本月入库数量', CAST(COALESCE(SUM(r.sl), 0) AS " + num +
         ") FROM mflrk r WHERE " + inThisMonth("r.rkrq") +
         " UNION ALL SELECT 5, '本月领用数量', CAST(COALESCE(SUM(l.sl), 0) AS " + num +
         ") FROM mflly l WHERE " + inThisMonth("l.rkrq") + ") t ORDER BY xh");
 
+    // The warnings count only the rows whose mark (see marks()) is still 0 and check each of
+    // those exactly; a condition with two sides walks the rarer one (few orders lack a bill).
     v.push_back(
         "CREATE VIEW zjmyjxx AS SELECT \"预警项\", \"预警数\" FROM ("
         "SELECT 1 AS xh, '待审核订单' AS \"预警项\", CAST(COUNT(*) AS INTEGER) AS \"预警数\" "
-        "FROM xsdd x WHERE EXISTS (SELECT 1 FROM spxx s WHERE s.djlx = '订单审核' "
-        "AND s.djh = x.djh AND COALESCE(s.shr, '') = '') AND NOT " +
+        "FROM xsdd x WHERE x.ysh = 0 AND EXISTS (SELECT 1 FROM spxx s "
+        "WHERE s.djlx = '订单审核' AND s.djh = x.djh AND COALESCE(s.shr, '') = '') AND NOT " +
         std::string(kReviewed) +
-        " UNION ALL SELECT 2, '已审核未录BOM', CAST(COUNT(*) AS INTEGER) FROM xsdd x WHERE " +
+        " UNION ALL SELECT 2, '已审核未录BOM', CAST(COUNT(*) AS INTEGER) FROM xsdd x "
+        "WHERE x.ybom = 0 AND " +
         kReviewed +
         " AND NOT EXISTS (SELECT 1 FROM bom b WHERE b.ddh = x.djh)"
         " UNION ALL SELECT 3, 'BOM未下面料计划', CAST(COUNT(*) AS INTEGER) FROM xsdd x "
-        "WHERE EXISTS (SELECT 1 FROM bom b WHERE b.ddh = x.djh) "
+        "WHERE x.yml = 0 AND EXISTS (SELECT 1 FROM bom b WHERE b.ddh = x.djh) "
         "AND NOT EXISTS (SELECT 1 FROM jhb j WHERE j.ddh = x.djh AND j.jhlx = '面料')"
-        " UNION ALL SELECT 4, '到货逾期', CAST(COUNT(*) AS INTEGER) FROM mfljh m WHERE " +
+        " UNION ALL SELECT 4, '到货逾期', CAST(COUNT(*) AS INTEGER) FROM mfljh m "
+        "WHERE m.ydh = 0 AND " +
         beforeToday +
         " AND NOT EXISTS (SELECT 1 FROM mflrk r WHERE r.jhbsid = CAST(m.id AS TEXT))"
         ") t ORDER BY xh");
@@ -698,6 +899,7 @@ std::vector<std::string> schemaStatements(Backend backend) {
         if (!ix.only || *ix.only == backend) out.push_back(createIndex(ix));
     for (std::string& v : views(backend)) out.push_back(std::move(v));
     for (std::string& t : viewTriggers(backend)) out.push_back(std::move(t));
+    for (std::string& t : markTriggers(backend)) out.push_back(std::move(t));
     for (std::string& s : seedRows()) out.push_back(std::move(s));
     return out;
 }
@@ -749,6 +951,8 @@ void dropSchema(db::Connection& conn) {
             "END\n"
             "$drop$");
         conn.execNative("DROP FUNCTION IF EXISTS v_yhqx_write() CASCADE");
+        for (const std::string& f : markFunctions())
+            conn.execNative("DROP FUNCTION IF EXISTS " + f + "() CASCADE");
     }
     tx.commit();
     conn.invalidateSchema();
@@ -778,6 +982,25 @@ UpgradeReport UpgradeSchema(db::Connection& conn) {
                            "version " + kDatabaseVersion + " only; nothing was changed");
 
     for (const std::string& s : db::supportStatements(backend)) conn.execNative(s);
+
+    // Marks an earlier build did not have: the column, set from its condition. A mark already
+    // there is set again where it is wrong (a restore with the triggers missing, say).
+    for (const Mark& m : marks()) {
+        const std::vector<std::string>& columns = conn.tableInfo(m.table).columns;
+        if (std::find(columns.begin(), columns.end(), m.column) == columns.end()) {
+            conn.execNative(std::string("ALTER TABLE ") + m.table + " ADD COLUMN " + m.column +
+                            " " + typeOf(Kind::Mark, backend));
+            report.columnsAdded.push_back(std::string(m.table) + "." + m.column);
+        }
+        const std::string value = markValue(m, std::string(m.table) + "." + m.key);
+        conn.execNative(std::string("UPDATE ") + m.table + " SET " + m.column + " = " + value +
+                        " WHERE " + m.column + " <> " + value);
+    }
+    if (!report.columnsAdded.empty()) conn.invalidateSchema();
+    for (const std::string& sql : markTriggers(backend)) {
+        conn.execNative(sql);
+        if (sql.rfind("CREATE ", 0) == 0) ++report.markTriggers;
+    }
 
     // Each view is dropped and created again in the order the schema creates them, which puts
     // a view after the views it reads. On PostgreSQL CASCADE also drops the later views that

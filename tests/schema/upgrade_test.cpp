@@ -211,6 +211,76 @@ TEST_P(UpgradeTest, AnIndexTheDataBreaksRollsEverythingBack) {
     EXPECT_EQ(done.indexesAdded, (std::vector<std::string>{"ux_xsdd_djh_folded", "ix_mflrk_ddh"}));
 }
 
+// A database made before the side panels' marks existed: no mark columns, no triggers keeping
+// them, no partial indexes on them, and the panel views as they were.
+TEST_P(UpgradeTest, AddsAndFillsThePanelMarksAndThePanelsReadAsBefore) {
+    const bool pg = backend() == Backend::PostgreSQL;
+    const std::map<std::string, std::string> current = objects();
+    // Receipts on only some of the entries, so that the marks differ from row to row.
+    conn().execNative("DELETE FROM mflrk WHERE id % 3 = 0");
+    const std::vector<std::string> panels = {"zjmtj", "zjmyjxx"};
+    const std::vector<std::string> markColumns = {"ydh", "ysh", "ybom", "yml"};
+    if (pg) {
+        db::ResultSet f = conn().execNative(
+            "SELECT p.proname FROM pg_proc p WHERE p.pronamespace = "
+            "to_regnamespace(current_schema()) AND p.proname <> 'v_yhqx_write' "
+            "AND p.prorettype = 'trigger'::regtype");
+        ASSERT_GT(f.rowCount(), 0u);
+        for (std::size_t i = 0; i < f.rowCount(); ++i)
+            conn().execNative("DROP FUNCTION " + f.at(i, 0).asString() + "() CASCADE");
+    } else {
+        db::ResultSet t = conn().execNative(
+            "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name <> 'v_yhqx'");
+        ASSERT_GT(t.rowCount(), 0u);
+        for (std::size_t i = 0; i < t.rowCount(); ++i)
+            conn().execNative("DROP TRIGGER " + t.at(i, 0).asString());
+        for (const char* ix :
+             {"ix_xsdd_open_review", "ix_xsdd_open_bom", "ix_xsdd_open_fabric", "ix_mfljh_open"})
+            conn().execNative(std::string("DROP INDEX ") + ix);
+    }
+    for (const std::string& v : panels) conn().execNative("DROP VIEW " + v);
+    for (const std::string& c : markColumns)
+        conn().execNative(std::string("ALTER TABLE ") + (c == "ydh" ? "mfljh" : "xsdd") +
+                          " DROP COLUMN " + c);
+    for (const std::string& create : test::old_views::views(backend()))
+        for (const std::string& v : panels)
+            if (create.rfind("CREATE VIEW " + v + " ", 0) == 0) conn().execNative(create);
+    conn().invalidateSchema();
+    const std::map<std::string, Rows> before = data();
+    std::map<std::string, Rows> panelsBefore;
+    for (const std::string& v : panels) panelsBefore[v] = rows(v);
+
+    const schema::UpgradeReport done = schema::UpgradeSchema(conn());
+    EXPECT_EQ(done.columnsAdded,
+              (std::vector<std::string>{"mfljh.ydh", "xsdd.ysh", "xsdd.ybom", "xsdd.yml"}));
+    EXPECT_EQ(objects(), current);
+    for (const auto& [table, was] : before) EXPECT_EQ(rows(table, markColumns), was) << table;
+    for (const std::string& v : panels) EXPECT_EQ(rows(v), panelsBefore[v]) << v;
+
+    // Every mark says what its rows say.
+    auto count = [&](const std::string& sql) { return conn().execNative(sql).at(0, 0).asInt(); };
+    const std::string received =
+        "EXISTS (SELECT 1 FROM mflrk r WHERE r.jhbsid = CAST(m.id AS TEXT))";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM mfljh m WHERE m.ydh = 1"),
+              count("SELECT COUNT(*) FROM mfljh m WHERE " + received));
+    EXPECT_GT(count("SELECT COUNT(*) FROM mfljh m WHERE m.ydh = 1"), 0);
+    EXPECT_GT(count("SELECT COUNT(*) FROM mfljh m WHERE m.ydh = 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM xsdd x WHERE x.ybom <> CASE WHEN EXISTS (SELECT 1 FROM "
+                    "bom b WHERE b.ddh = x.djh) THEN 1 ELSE 0 END"),
+              0);
+    EXPECT_GT(count("SELECT COUNT(*) FROM xsdd WHERE ysh = 1 AND ybom = 1 AND yml = 1"), 0);
+
+    // The triggers keep the marks from now on: a receipt for an entry without one.
+    const long long open = count("SELECT MIN(m.id) FROM mfljh m WHERE NOT " + received);
+    conn().execNative("INSERT INTO mflrk (jhbsid, sl) VALUES ('" + std::to_string(open) + "', 1)");
+    EXPECT_EQ(count("SELECT ydh FROM mfljh WHERE id = " + std::to_string(open)), 1);
+
+    // A second run adds no column and changes no mark.
+    const std::map<std::string, Rows> once = data();
+    EXPECT_TRUE(schema::UpgradeSchema(conn()).columnsAdded.empty());
+    EXPECT_EQ(data(), once);
+}
+
 KORVELL_ON_EACH_BACKEND(UpgradeTest);
 
 }  // namespace
