@@ -345,10 +345,11 @@ const std::vector<Index>& indexes() {
         {"ix_gysda_gysbm", "gysda", "gysbm", false},
         {"ix_clda_clbm", "clda", "clbm", false},
         // The side panels count this month's orders, receipts and issues. SQLite compares the
-        // month of the date (an index on that expression); PostgreSQL a range of dates.
+        // month of the date (an index on that expression, holding the quantity the panels add
+        // up so that the rows themselves are not read); PostgreSQL a range of dates.
         {"ix_xsdd_rq_month", "xsdd", "strftime('%Y-%m', rq)", false, Backend::SQLite},
-        {"ix_mflrk_rkrq_month", "mflrk", "strftime('%Y-%m', rkrq)", false, Backend::SQLite},
-        {"ix_mflly_rkrq_month", "mflly", "strftime('%Y-%m', rkrq)", false, Backend::SQLite},
+        {"ix_mflrk_month_sl", "mflrk", "strftime('%Y-%m', rkrq), sl", false, Backend::SQLite},
+        {"ix_mflly_month_sl", "mflly", "strftime('%Y-%m', rkrq), sl", false, Backend::SQLite},
         {"ix_xsdd_rq", "xsdd", "rq", false, Backend::PostgreSQL},
         {"ix_mflrk_rkrq", "mflrk", "rkrq", false, Backend::PostgreSQL},
         {"ix_mflly_rkrq", "mflly", "rkrq", false, Backend::PostgreSQL},
@@ -367,6 +368,9 @@ const std::vector<Index>& indexes() {
     };
     return list;
 }
+
+// Indexes earlier builds made that one of indexes() now does the work of; an upgrade drops them.
+constexpr const char* kRetiredIndexes[] = {"ix_mflrk_rkrq_month", "ix_mflly_rkrq_month"};
 
 std::string createIndex(const Index& ix) {
     return std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix.name + " ON " +
@@ -1031,6 +1035,9 @@ UpgradeReport UpgradeSchema(db::Connection& conn) {
         if (std::find(analyse.begin(), analyse.end(), ix.table) == analyse.end())
             analyse.emplace_back(ix.table);
     }
+
+    for (const char* retired : kRetiredIndexes)
+        if (indexExists(conn, retired)) conn.execNative(std::string("DROP INDEX ") + retired);
 
     std::vector<std::string> present;
     {

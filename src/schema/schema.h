@@ -44,7 +44,7 @@ class UpgradeError : public std::runtime_error {
 // build, in one transaction: every view and view trigger is created again from this build's
 // text, a mark column (kept by triggers for the side panels) that is missing is added and
 // filled, the marks' triggers are created again, every index of this build that is missing is
-// created, and every right of the
+// created (and one an index of this build replaces is dropped), and every right of the
 // catalogue (qxml) missing by its id is added and granted to the operator admin, as a new
 // database has it. Tables, data rows and the other operators' rights are left as they are;
 // a second run adds nothing. The planner's statistics are gathered again when an index was
