@@ -148,8 +148,9 @@ struct Step {
     std::function<void(Workstation&)> prepare;
     std::function<void(Workstation&)> act;
     // The work stays the same however many years the database holds (the 2× goal). A search
-    // across every order's texts reads them all by its nature, so it answers to the 150 ms goal
-    // alone.
+    // across every order's texts reads them all by its nature, and one month's orders are as many
+    // in the first year as in the tenth (the 1 % database has fewer a month): such steps answer
+    // to the 150 ms goal alone.
     bool sameAtScale = true;
 };
 
@@ -197,6 +198,8 @@ void overviewSteps(std::vector<Step>& v) {
                      fetchFirstRows(s.GridQuery());
                  },
                  false});
+    // A month's orders are the same however many years lie before it; the 1 % database holds a
+    // hundredth of a month's orders, so this step answers to the 150 ms goal alone.
     v.push_back({"订单一览 one month chosen, first rows", true, [open](Workstation& w) { open(w); },
                  [shown](Workstation& w) {
                      // KZDyyyymmnnn: that order's month.
@@ -205,7 +208,8 @@ void overviewSteps(std::vector<Step>& v) {
                      s.Month = o.substr(3, 4) + "-" + o.substr(7, 2);
                      s.FilterChanged();
                      fetchFirstRows(s.GridQuery());
-                 }});
+                 },
+                 false});
     // Every order read to the end: a figure to watch, not a wait (the grid reads as it scrolls).
     v.push_back({"订单一览 every row", false, [](Workstation& w) { w.held.reset(); },
                  [open](Workstation& w) { open(w).GridQuery().recordCount(); }, false});
