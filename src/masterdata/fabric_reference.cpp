@@ -37,8 +37,11 @@ db::Query& TFwxdzbEditlb::QFabric() {
 
 void TFwxdzbEditlb::FormShow() {
     db::Query& fabrics = QFabric();
+    // The fabrics of the reference, each once. Read from the table and the fabric's material
+    // rather than V_wxdzb, whose yarn join this list does not show and would still pay for.
     OpenWith(fabrics,
-             "select 面料编码,面料名称,面料规格 from V_wxdzb group by 面料编码,面料名称,面料规格");
+             "select w.mlbm as 面料编码, m.clmc as 面料名称, m.clgg as 面料规格 "
+             "from wxdzb w left join clda m on m.clbm=w.mlbm group by w.mlbm, m.clmc, m.clgg");
     fabricGrid = framework::ListGridColumns(fabrics);
     fabricGrid.multiSelect = false;
 
