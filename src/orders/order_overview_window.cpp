@@ -6,12 +6,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "framework/data_grid_window.h"
+#include "framework/keys_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::orders {
@@ -59,6 +61,16 @@ OrderOverviewWindow::OrderOverviewWindow(TFddyl& model, QWidget* parent)
     search_->setPlaceholderText(QStringLiteral("订单号、客户、款号、品名"));
     search_->setMinimumWidth(220);
     searchLabel->setBuddy(search_);
+    // The search key of every list reaches this screen's own box too.
+    const QString key = framework::SearchBoxKey().toString(QKeySequence::NativeText);
+    search_->setToolTip(QStringLiteral("查找 (") + key + QStringLiteral(")"));
+    search_->setAccessibleDescription(QStringLiteral("快捷键：") + key);
+    auto* searchKey = new QShortcut(framework::SearchBoxKey(), this);
+    searchKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(searchKey, &QShortcut::activated, search_, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
     auto* monthLabel = new QLabel(QStringLiteral("月份"), this);
     month_ = new QComboBox(this);
     month_->setObjectName("MonthBox");

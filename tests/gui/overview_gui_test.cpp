@@ -71,6 +71,12 @@ void OverviewGuiTest::enterOpensTheOrderInOrderEntry() {
     QCOMPARE(w->toolBar()->button(orders::TFddyl::kOpen)->text(), QStringLiteral("打开"));
     shot(w->window(), QStringLiteral("TFddyl"));
 
+    // Ctrl+F from the grid goes to the search box, as in every list.
+    grid->view()->setFocus();
+    QTest::keySequence(grid->view(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QTRY_VERIFY(w->searchBox()->hasFocus());
+    QVERIFY(w->searchBox()->toolTip().contains(QStringLiteral("Ctrl+F")));
+
     // Typing narrows the rows once the keys pause; the state filter narrows them too.
     w->searchBox()->setFocus();
     QTest::keyClicks(w->searchBox(), QStringLiteral("abc"));
