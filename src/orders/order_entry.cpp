@@ -286,10 +286,17 @@ void TFddlr::BtnInsertRecordClick() {
     // The review state belongs to a stored order; a new one has none to show.
     StatusLabel.clear();
     // A new order lays out a matrix of its own: the last order's axes and cells go.
+    dropMatrix();
+    offerNewNumber();
+}
+
+void TFddlr::dropMatrix() {
     closeMatrix();
     Panes = {};
     matrixLaidOut_ = false;
-    // Empty when the month is full; the save says so.
+}
+
+void TFddlr::offerNewNumber() {
     Edit1 = NextOrderNumber(ADOQuery1(), Date).value_or("");
     focusedControl = kSampleStyle;
     markClean();
@@ -308,14 +315,10 @@ void TFddlr::BtnCopyRecordClick() {
         matrixLaidOut_ = true;
     } else {
         // An order stored without a matrix: the copy lays out one of its own.
-        closeMatrix();
-        Panes = {};
-        matrixLaidOut_ = false;
+        dropMatrix();
     }
-    Edit1 = NextOrderNumber(ADOQuery1(), Date).value_or("");
-    focusedControl = kSampleStyle;
     // Nothing typed yet: leaving now loses nothing, the original is stored.
-    markClean();
+    offerNewNumber();
 }
 
 void TFddlr::RzButtonEdit1Enter() {

@@ -175,6 +175,11 @@ class TFddlr : public framework::TFBaseOperation {
     void applyState();
     void clearHeader();
     void closeMatrix();
+    // No matrix on screen and no axes: a new order lays out one of its own.
+    void dropMatrix();
+    // The next number of the month (empty when the month is full; the save says so), the
+    // focus on the first field, nothing unsaved yet.
+    void offerNewNumber();
     void bindMatrix();
     void rebuildMatrix(const std::string& number);
     void browse(const std::string& sql);

@@ -175,15 +175,11 @@ void TFddyl::FormShow() {
 void TFddyl::openRows() {
     db::Query& q = GridQuery();
     OpenWith(q, OverviewStatement({SearchText, Month, State}));
-    grid = framework::GridSpec{};
-    grid.fitToContents = true;
-    for (int i = 0; i < q.fieldCount(); ++i) {
-        framework::GridColumn c;
-        c.field = c.caption = q.fieldName(i);
-        c.width = 0;
+    grid = framework::ListGridColumns(q);
+    grid.multiSelect = false;
+    for (framework::GridColumn& c : grid.columns) {
         if (c.field == "订单数量") c.displayFormat = "#,##0";
         if (c.field == "入库%" || c.field == "发货%") c.displayFormat = "0.0";
-        grid.columns.push_back(std::move(c));
     }
     ++opened;
 }
