@@ -345,7 +345,7 @@ int cmdUpgrade(const Options& o) {
     std::vector<std::string> rights;
     for (const auto& [id, name] : done.rightsAdded) rights.push_back(id + " " + name);
     std::cout << "views: " << done.views << ", view triggers: " << done.viewTriggers << "\n"
-              << "mark columns added: " << joined(done.columnsAdded) << "\n"
+              << "columns added: " << joined(done.columnsAdded) << "\n"
               << "indexes added: " << joined(done.indexesAdded) << "\n"
               << "rights added: " << joined(rights) << "\n";
     return kOk;

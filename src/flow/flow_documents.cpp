@@ -67,9 +67,9 @@ framework::PrintDocument PurchaseOrder(db::Connection& conn, const std::string& 
                  {"对应类型"},    {"门幅"},     {"克重"},
                  {"颜色"},        {"棉纱名称"}, {"数量", PrintAlign::Right},
                  {"计划到货日期"}};
-    double total = 0;
+    framework::ShownSum total(kQuantity);
     for (q.first(); !q.eof(); q.next()) {
-        total += q.field("数量").asDouble();
+        total.add(q.field("数量").asDouble());
         t.rows.push_back({q.field("对应阶段").asString(), q.field("材料编码").asString(),
                           q.field("材料名称").asString(), q.field("对应类型").asString(),
                           q.field("门幅").asString(), q.field("克重").asString(),
@@ -77,7 +77,7 @@ framework::PrintDocument PurchaseOrder(db::Connection& conn, const std::string& 
                           FormatNumber(q.field("数量").asDouble(), kQuantity),
                           PrintText(q.field("计划到货日期").value())});
     }
-    t.totals = {"合计", "", "", "", "", "", "", "", FormatNumber(total, kQuantity), ""};
+    t.totals = {"合计", "", "", "", "", "", "", "", FormatNumber(total.value(), kQuantity), ""};
     doc.tables.push_back(std::move(t));
     return doc;
 }

@@ -9,6 +9,10 @@ namespace korvell::flow {
 
 using framework::OpenWith;
 
+namespace {
+constexpr const char* kQuantityFormat = "#,##0.00";
+}  // namespace
+
 framework::GridSpec FieldGridColumns(const db::Query& query) {
     framework::GridSpec grid = framework::ListGridColumns(query);
     for (framework::GridColumn& c : grid.columns) c.hidden = false;
@@ -96,9 +100,10 @@ void OrderScreen::chooseOrder(const std::string& order) {
     db::Query& q = DM().QRead();
     OpenWith(q, "select SUM(sl) as sl from xsdds where djh=" + db::quoteLiteral(order));
     const db::Field sum = q.field("sl");
-    TotalQuantity = sum.asString();
-    // An order without cells has no total; statements take it as 0.
-    total_ = sum.isNull() ? 0.0 : sum.asDouble();
+    // An order without cells has no total; statements take it as 0. The total is shown and
+    // used as the grids show quantities.
+    total_ = sum.isNull() ? 0.0 : framework::ShownValue(sum.asDouble(), kQuantityFormat);
+    TotalQuantity = sum.isNull() ? std::string() : framework::FormatNumber(total_, kQuantityFormat);
 }
 
 void OrderScreen::QueryClick() {

@@ -28,13 +28,14 @@ db::Query& lazyQuery(std::unique_ptr<db::Query>& q, state::DataModule& dm) {
     return *q;
 }
 
-WorkbookCell toCell(const db::Value& v) {
+// A number goes out as the grid shows it, so that sums in the workbook agree with the screen.
+WorkbookCell toCell(const db::Value& v, const std::string& format) {
     switch (v.kind()) {
         case db::Value::Kind::Null:
             return std::monostate{};
         case db::Value::Kind::Int:
         case db::Value::Kind::Float:
-            return v.asDouble();
+            return format.empty() ? v.asDouble() : ShownValue(v.asDouble(), format);
         default:
             return v.asString();
     }
@@ -230,6 +231,7 @@ void TFBaseEditlb::ExportListToWorkbook() {
     // The grid's visible columns, in grid order, by their dataset column.
     std::vector<WorkbookColumn> columns;
     std::vector<int> sourceColumns;
+    std::vector<std::string> formats;
     const bool open = qEdit_ && qEdit_->active();
     for (const GridColumn& c : grid.columns) {
         if (c.hidden) continue;
@@ -240,6 +242,7 @@ void TFBaseEditlb::ExportListToWorkbook() {
         }
         columns.push_back({c.caption});
         sourceColumns.push_back(source);
+        formats.push_back(ShownFormat(c));
     }
 
     const std::size_t rowCount = open ? static_cast<std::size_t>(qEdit_->recordCount()) : 0;
@@ -247,7 +250,7 @@ void TFBaseEditlb::ExportListToWorkbook() {
     WorkbookRowsFromFunction rows(rowCount, [&](std::size_t row, std::vector<WorkbookCell>& cells) {
         for (std::size_t c = 0; c < sourceColumns.size(); ++c) {
             if (sourceColumns[c] < 0) continue;
-            cells[c] = toCell(q->cell(static_cast<int>(row), sourceColumns[c]));
+            cells[c] = toCell(q->cell(static_cast<int>(row), sourceColumns[c]), formats[c]);
         }
     });
 

@@ -979,8 +979,10 @@ void DataGrid::recomputeSums() {
     const bool filtered = model_->rowView().filtered();
     for (std::size_t c = 0; c < gridSpec.columns.size(); ++c) {
         if (!gridSpec.columns[c].footerSum) continue;
-        sums_[c] = filtered ? ColumnSum(*q, gridSpec.columns[c].field, model_->rowView().rows())
-                            : ColumnSum(*q, gridSpec.columns[c].field);
+        const GridColumn& col = gridSpec.columns[c];
+        const std::string format = SumFormat(col);
+        sums_[c] = filtered ? ColumnSum(*q, col.field, model_->rowView().rows(), format)
+                            : ColumnSum(*q, col.field, format);
     }
 }
 
@@ -995,8 +997,7 @@ QString DataGrid::footerText(int column) const {
     if (column < 0 || column >= static_cast<int>(gridSpec.columns.size())) return {};
     const GridColumn& col = gridSpec.columns[column];
     if (!col.footerSum || column >= static_cast<int>(sums_.size())) return {};
-    return qs(
-        FormatNumber(sums_[column], col.displayFormat.empty() ? "#,##0.00" : col.displayFormat));
+    return qs(FormatNumber(sums_[column], SumFormat(col)));
 }
 
 std::vector<int> DataGrid::selectedRows() const {

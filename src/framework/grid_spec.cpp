@@ -1,5 +1,6 @@
 #include "framework/grid_spec.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -75,7 +76,7 @@ std::string FormatNumber(double value, const std::string& format) {
     std::string section = semi == std::string::npos ? format : format.substr(0, semi);
     std::string text = formatSection(value, section);
     // Rounding may turn a tiny negative into zero: no sign then, since "-0.00" means nothing.
-    bool zero = text.find_first_of("123456789") == std::string::npos;
+    const bool zero = text.find_first_of("123456789") == std::string::npos;
     return (value < 0 && !zero) ? "-" + text : text;
 }
 
@@ -125,14 +126,71 @@ GridSpec ListGridColumns(const db::Query& query) {
     return gridSpec;
 }
 
-double ColumnSum(const db::Query& query, const std::string& field) {
+int FormatDecimals(const std::string& format) {
+    if (format.empty()) return 2;
+    const std::string section = format.substr(0, format.find(';'));
+    const std::size_t dot = section.find('.');
+    int decimals = 0;
+    if (dot != std::string::npos)
+        for (std::size_t i = dot + 1;
+             i < section.size() && (section[i] == '0' || section[i] == '#'); ++i)
+            ++decimals;
+    return decimals;
+}
+
+double ShownValue(double value, const std::string& format) {
+    if (!std::isfinite(value)) return value;
+    // Rounded to the decimal digits as printf rounds them for FormatNumber, read back exactly.
+    char buf[400];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                       FormatDecimals(format));
+    if (written.ec != std::errc()) return value;
+    double shown = value;
+    std::from_chars(buf, written.ptr, shown);
+    return shown == 0 ? 0.0 : shown;  // no "-0"
+}
+
+ShownSum::ShownSum(const std::string& format)
+    : format_(format), scale_(std::pow(10.0, FormatDecimals(format))) {}
+
+void ShownSum::add(double value) {
+    units_ += std::nearbyint(ShownValue(value, format_) * scale_);
+}
+
+double ShownSum::value() const {
+    return units_ / scale_;
+}
+
+std::string DefaultNumberFormat(std::string_view field) {
+    auto endsWith = [field](std::string_view tail) {
+        return field.size() >= tail.size() &&
+               std::equal(
+                   tail.begin(), tail.end(), field.end() - static_cast<long>(tail.size()),
+                   [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+    };
+    if (endsWith("id")) return {};
+    if (field == "单耗") return "#,##0.####";
+    if (field == "行数" || field == "预警数") return "#,##0";
+    return "#,##0.00";
+}
+
+std::string ShownFormat(const GridColumn& column) {
+    return column.displayFormat.empty() ? DefaultNumberFormat(column.field) : column.displayFormat;
+}
+
+std::string SumFormat(const GridColumn& column) {
+    std::string format = ShownFormat(column);
+    return format.empty() ? "#,##0.00" : format;
+}
+
+double ColumnSum(const db::Query& query, const std::string& field, const std::string& format) {
     int col = -1;
     for (int i = 0; i < query.fieldCount(); ++i)
         if (query.fieldName(i) == field) col = i;
     if (col < 0) return 0;
-    double sum = 0;
-    for (int r = 0; r < query.recordCount(); ++r) sum += query.cell(r, col).asDouble();
-    return sum;
+    ShownSum sum(format);
+    for (int r = 0; r < query.recordCount(); ++r) sum.add(query.cell(r, col).asDouble());
+    return sum.value();
 }
 
 }  // namespace korvell::framework

@@ -51,7 +51,41 @@ bool IsFlagCaption(std::string_view caption);
 // "#,##0", "0". An empty format gives the value's plain text.
 std::string FormatNumber(double value, const std::string& format);
 
-// The footer sum of a column over every row of the dataset.
-double ColumnSum(const db::Query& query, const std::string& field);
+// The number of decimals a display format shows (the '0' and '#' places after its point);
+// two for an empty format.
+int FormatDecimals(const std::string& format);
+
+// A number rounded as `format` shows it ("#,##0.00": 0.1 + 0.2 gives 0.3), so that figures
+// added, multiplied or exported agree with what a person reads.
+double ShownValue(double value, const std::string& format);
+
+// Adds figures as they are shown: each part rounded to the format's decimals and added in whole
+// units of its last place, so a total equals the sum of the parts printed above it.
+class ShownSum {
+  public:
+    explicit ShownSum(const std::string& format = "#,##0.00");
+    void add(double value);
+    double value() const;
+
+  private:
+    std::string format_;
+    double scale_ = 100;
+    double units_ = 0;  // whole units of the last decimal place: exact up to 2^53
+};
+
+// The display format of a number in a column that names none: "#,##0.00" for a quantity, a
+// consumption per garment (单耗) "#,##0.####", a count (行数, 预警数) "#,##0", and none for a
+// key (a name ending in "id"), which shows as it stands.
+std::string DefaultNumberFormat(std::string_view field);
+
+// The format a column shows its numbers in: its own, else DefaultNumberFormat of its field.
+std::string ShownFormat(const GridColumn& column);
+
+// The format a column's sum shows in: ShownFormat, "#,##0.00" where that names none.
+std::string SumFormat(const GridColumn& column);
+
+// The footer sum of a column over every row of the dataset, each row as `format` shows it.
+double ColumnSum(const db::Query& query, const std::string& field,
+                 const std::string& format = "#,##0.00");
 
 }  // namespace korvell::framework

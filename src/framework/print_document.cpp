@@ -92,7 +92,7 @@ PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t r
     struct Source {
         int field = -1;
         const GridColumn* column = nullptr;
-        double sum = 0;
+        ShownSum sum;
     };
     std::vector<Source> sources;
     const bool open = query.active();
@@ -100,6 +100,7 @@ PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t r
         if (c.hidden) continue;
         Source s;
         s.column = &c;
+        s.sum = ShownSum(SumFormat(c));
         if (open)
             for (int i = 0; i < query.fieldCount(); ++i)
                 if (query.fieldName(i) == c.field) s.field = i;
@@ -136,11 +137,11 @@ PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t r
                 continue;
             }
             const db::Value& v = query.cell(at(r), s.field);
-            if (s.column->footerSum) s.sum += v.asDouble();
+            if (s.column->footerSum) s.sum.add(v.asDouble());
             if (s.column->checkBox)
                 cells.emplace_back(v.asBool() ? "√" : "");
             else
-                cells.push_back(PrintText(v, s.column->displayFormat));
+                cells.push_back(PrintText(v, ShownFormat(*s.column)));
         }
         table.rows.push_back(std::move(cells));
     }
@@ -148,8 +149,9 @@ PrintTable GridTable(const GridSpec& grid, const db::Query& query, std::size_t r
     for (const Source& s : sources) anySum = anySum || s.column->footerSum;
     if (anySum && rows > 0) {
         for (const Source& s : sources)
-            table.totals.push_back(
-                s.column->footerSum ? FormatNumber(s.sum, s.column->displayFormat) : std::string());
+            table.totals.push_back(s.column->footerSum
+                                       ? FormatNumber(s.sum.value(), SumFormat(*s.column))
+                                       : std::string());
         // The row label goes into the first column that sums nothing.
         for (std::size_t i = 0; i < sources.size(); ++i)
             if (!sources[i].column->footerSum) {

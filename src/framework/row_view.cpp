@@ -95,9 +95,8 @@ std::string GridCellText(const GridColumn& column, const db::Value& value) {
             return {};
         case db::Value::Kind::Int:
         case db::Value::Kind::Float:
-            return column.displayFormat.empty()
-                       ? value.asString()
-                       : FormatNumber(value.asDouble(), column.displayFormat);
+            // A number without a format of its own shows in its field's default one.
+            return FormatNumber(value.asDouble(), ShownFormat(column));
         case db::Value::Kind::Date:
             return value.asDate().toString();
         case db::Value::Kind::Text:
@@ -142,13 +141,14 @@ int GridFieldIndex(const db::Query& query, const std::string& field) {
     return -1;
 }
 
-double ColumnSum(const db::Query& query, const std::string& field, const std::vector<int>& rows) {
+double ColumnSum(const db::Query& query, const std::string& field, const std::vector<int>& rows,
+                 const std::string& format) {
     const int f = GridFieldIndex(query, field);
     if (f < 0) return 0;
-    double sum = 0;
+    ShownSum sum(format);
     for (int r : rows)
-        if (r >= 0 && r < query.fetchedCount()) sum += query.cell(r, f).asDouble();
-    return sum;
+        if (r >= 0 && r < query.fetchedCount()) sum.add(query.cell(r, f).asDouble());
+    return sum.value();
 }
 
 void RowView::setSort(int column, bool ascending) {

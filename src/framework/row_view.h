@@ -81,7 +81,8 @@ std::string FoldForSearch(std::string_view text);
 // A grid column's field in `query` (letter case ignored), or -1.
 int GridFieldIndex(const db::Query& query, const std::string& field);
 
-// The sum of a field over the given dataset rows.
-double ColumnSum(const db::Query& query, const std::string& field, const std::vector<int>& rows);
+// The sum of a field over the given dataset rows, each row as `format` shows it.
+double ColumnSum(const db::Query& query, const std::string& field, const std::vector<int>& rows,
+                 const std::string& format = "#,##0.00");
 
 }  // namespace korvell::framework

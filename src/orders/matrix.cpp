@@ -150,9 +150,10 @@ int StoreMatrix(db::Query& query, std::string_view workstation, const MatrixAxes
 }
 
 double RowTotal(const db::Query& query, const std::vector<std::string>& columnTitles) {
-    double total = 0;
-    for (const std::string& title : columnTitles) total += query.field(title).asDouble();
-    return total;
+    // The cells as the grid shows them, so that the total reads as their sum.
+    framework::ShownSum total;
+    for (const std::string& title : columnTitles) total.add(query.field(title).asDouble());
+    return total.value();
 }
 
 // ---- TFewbzk ----

@@ -245,12 +245,29 @@ void TFddlr::clearHeader() {
     ProductName.clear();
     Customer.clear();
     Inspect = false;
+    UnitPrice.reset();
+    updateFigures();
 }
 
 void TFddlr::closeMatrix() {
     MatrixQuery().close();
     grid.columns.clear();
     ++layoutCount;
+    updateFigures();
+}
+
+void TFddlr::updateFigures() {
+    db::Query& m = MatrixQuery();
+    // The row totals as the grid shows them, added as shown.
+    Quantity = m.active() && m.hasField(kTotalColumn) ? framework::ColumnSum(m, kTotalColumn) : 0;
+    // The price is kept to the fen it shows, so that 金额 is what the two boxes show multiplied.
+    if (UnitPrice && std::isfinite(*UnitPrice) && std::abs(*UnitPrice) <= kMaxQuantity)
+        UnitPrice = framework::ShownValue(*UnitPrice, "0.00");
+    Amount = UnitPrice ? std::optional<double>(OrderAmount(Quantity, *UnitPrice)) : std::nullopt;
+}
+
+void TFddlr::UnitPriceChanged() {
+    updateFigures();
 }
 
 void TFddlr::bindMatrix() {
@@ -264,6 +281,7 @@ void TFddlr::bindMatrix() {
     }
     ++layoutCount;
     applyState();
+    updateFigures();
 }
 
 void TFddlr::FormShow() {
@@ -385,6 +403,10 @@ void TFddlr::BtnSaveClick() {
         refuse("品名不能为空！", kProductName);
         return;
     }
+    if (UnitPrice && !(std::abs(*UnitPrice) <= kMaxQuantity)) {
+        refuse("单价超出了范围（±1,000,000,000,000），请重新输入！", kPrice);
+        return;
+    }
     const bool isNew = mode_ == Mode::New;
     // A new order lays out its own matrix; any order needs one on screen to store.
     if ((isNew && !matrixLaidOut_) || !axes().complete() || !MatrixQuery().active()) {
@@ -474,6 +496,7 @@ TFddlr::SaveResult TFddlr::saveOrder(bool isNew, std::string& number) {
             q.setField("hbt", Panes[2]);
             q.setField("lbt", Panes[1]);
             q.setField("zdr", state().CurrentUserName);
+            q.setField("dj", UnitPrice ? db::Value(*UnitPrice) : db::Value());
             q.setField("bb", version + 1);
             q.post();
 
@@ -573,7 +596,7 @@ std::vector<std::string> TFddlr::headerFields() const {
             ProductName,
             Inspect ? "1" : "0",
             Reviewer,
-            std::to_string(UnitPrice)};
+            UnitPrice ? framework::FormatNumber(*UnitPrice, "0.########") : std::string()};
 }
 
 void TFddlr::markClean() {
@@ -631,6 +654,8 @@ void TFddlr::RzButtonEdit2ButtonClick() {
     const std::string dhkh = q.field("dhkh").asString();
     const std::string pm = q.field("pm").asString();
     const bool jp = q.field("jp").asBool();
+    const std::optional<double> dj =
+        q.field("dj").isNull() ? std::nullopt : std::optional<double>(q.field("dj").asDouble());
     const MatrixAxes stored{q.field("hbtbt").asString(), q.field("lbt").asString(),
                             q.field("hbt").asString()};
 
@@ -641,6 +666,7 @@ void TFddlr::RzButtonEdit2ButtonClick() {
     BulkStyle = dhkh;
     ProductName = pm;
     Inspect = jp;
+    UnitPrice = dj;
     Panes = {stored.category, stored.columns, stored.rows};
 
     db::Query& r = ADOQuery1();
@@ -795,6 +821,7 @@ void TFddlr::MatrixCellEdited() {
     q.edit();
     q.setField(kTotalColumn, RowTotal(q, columnTitles()));
     q.post();
+    updateFigures();
 }
 
 void TFddlr::PasteCells(const std::string& text) {
@@ -864,6 +891,7 @@ void TFddlr::PasteCells(const std::string& text) {
     q.moveTo(firstRow);
     matrixEdited_ = true;
     ++layoutCount;
+    updateFigures();
 }
 
 bool TFddlr::mayReview() {

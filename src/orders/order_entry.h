@@ -84,17 +84,21 @@ class TFddlr : public framework::TFBaseOperation {
     static constexpr const char* kCopy = "BtnCopyRecord";
 
     // Header fields (Edit1 and Date are the base's 单 据 号 and 日    期).
-    std::string StatusLabel;                         // "未审核" or reviewer + "已审核"
-    std::string SampleStyle;                         // 样品款号 (ypkh)
-    framework::CodeNameEdit Customer;                // 客    户 (kh), code/name
-    std::string BulkStyle;                           // 大货款号 (dhkh)
-    std::string ProductName;                         // 品    名 (pm)
-    bool Inspect = false;                            // 是否检品 (jp)
-    std::vector<std::string> ReviewerItems;          // 待审人 list, code/name
-    std::string Reviewer;                            // 待审人, the chosen item
-    std::string Technician;                          // 工艺员, code/name
-    double Quantity = 0, UnitPrice = 0, Amount = 0;  // 数量, 单价, 金额: shown only
-    std::string SearchNumber;                        // the number search box
+    std::string StatusLabel;                 // "未审核" or reviewer + "已审核"
+    std::string SampleStyle;                 // 样品款号 (ypkh)
+    framework::CodeNameEdit Customer;        // 客    户 (kh), code/name
+    std::string BulkStyle;                   // 大货款号 (dhkh)
+    std::string ProductName;                 // 品    名 (pm)
+    bool Inspect = false;                    // 是否检品 (jp)
+    std::vector<std::string> ReviewerItems;  // 待审人 list, code/name
+    std::string Reviewer;                    // 待审人, the chosen item
+    std::string Technician;                  // 工艺员, code/name
+    // 单价 (xsdd.dj), empty when the order has none; 数量 the matrix total and 金额 数量 × 单价
+    // to the fen (empty without a price), both shown only and following every cell edit.
+    std::optional<double> UnitPrice;
+    double Quantity = 0;
+    std::optional<double> Amount;
+    std::string SearchNumber;  // the number search box
     // Status bar: pane 1 the row category, pane 2 the column titles, pane 3 the row titles.
     std::array<std::string, 3> Panes;
     std::string focusedControl;
@@ -148,6 +152,8 @@ class TFddlr : public framework::TFBaseOperation {
     // downwards. A block that does not fit or holds a text that is no number is refused with a
     // message naming the cell, and nothing changes. New and edit mode only.
     void PasteCells(const std::string& text);
+    // 单价 was typed or emptied (the box was left): 金额 follows.
+    void UnitPriceChanged();
     void BtnSecurityClick();  // 审核
     void BtnErrorClick();     // 弃审
     void BtnDateViewClick();  // 流程
@@ -175,6 +181,8 @@ class TFddlr : public framework::TFBaseOperation {
     void applyState();
     void clearHeader();
     void closeMatrix();
+    // 数量 and 金额 from the matrix on screen and 单价.
+    void updateFigures();
     // No matrix on screen and no axes: a new order lays out one of its own.
     void dropMatrix();
     // The next number of the month (empty when the month is full; the save says so), the

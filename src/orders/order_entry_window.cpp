@@ -26,6 +26,7 @@
 #include "framework/data_grid_window.h"
 #include "framework/handler_window.h"
 #include "framework/keys_window.h"
+#include "framework/number_box_window.h"
 #include "framework/qt_text_window.h"
 #include "framework/read_only_look_window.h"
 
@@ -136,6 +137,32 @@ QValidator::State NumericEdit::validate(QString& input, int&) const {
     return ok ? QValidator::Acceptable : QValidator::Invalid;
 }
 
+namespace {
+
+class ShownNumberValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return framework::ValidateShownNumber(input);
+    }
+};
+
+}  // namespace
+
+OptionalNumberEdit::OptionalNumberEdit(QWidget* parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignRight);
+    setValidator(new ShownNumberValidator(this));
+}
+
+std::optional<double> OptionalNumberEdit::value() const {
+    return framework::ParseShownNumber(text());
+}
+
+void OptionalNumberEdit::setValue(const std::optional<double>& v) {
+    const QString shown = v ? qs(framework::FormatNumber(*v, "0.00;(0.00)")) : QString();
+    if (text() != shown) setText(shown);
+}
+
 OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     : DocumentWindow(model, parent), entry_(&model) {
     // The order screen spells its two header captions with blanks.
@@ -212,10 +239,10 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     quantity_ = new NumericEdit(fields);
     quantity_->setObjectName(TFddlr::kQuantity);
     quantity_->setAccessibleName(QStringLiteral("数    量"));
-    price_ = new NumericEdit(fields);
+    price_ = new OptionalNumberEdit(fields);
     price_->setObjectName(TFddlr::kPrice);
     price_->setAccessibleName(QStringLiteral("单    价"));
-    amount_ = new NumericEdit(fields);
+    amount_ = new OptionalNumberEdit(fields);
     amount_->setObjectName(TFddlr::kAmount);
     amount_->setAccessibleName(QStringLiteral("金    额"));
 
@@ -292,6 +319,8 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     reviewer_->aboutToDropDown = [this] { call([this] { entry_->ComboBox1DropDown(); }); };
     connect(expand_, &QPushButton::clicked, this,
             [this] { call([this] { entry_->BitBtn1Click(); }); });
+    connect(price_, &QLineEdit::editingFinished, this,
+            [this] { call([this] { entry_->UnitPriceChanged(); }); });
 
     // Every committed cell edit is posted at once and the row total and footer follow.
     auto footerSums = grid_->model()->afterWrite;
@@ -319,6 +348,8 @@ void OrderEntryWindow::detach() {
 void OrderEntryWindow::cellCommitted(int row) {
     if (!entry_) return;
     framework::CallHandler(entry_->dialogs(), [this] { entry_->MatrixCellEdited(); });
+    quantity_->setValue(entry_->Quantity);
+    amount_->setValue(entry_->Amount);
     QAbstractItemModel* m = grid_->model();
     emit m->dataChanged(m->index(row, 0), m->index(row, m->columnCount() - 1));
 }
@@ -455,7 +486,8 @@ void OrderEntryWindow::showModel() {
     for (QLineEdit* box : {numberEdit(), sampleStyle_, bulkStyle_, productName_, technician_})
         framework::ShowEditable(box, m.enabled(box->objectName().toStdString()));
     framework::ShowEditable(dateEdit(), m.enabled(TFddlr::kDate));
-    for (NumericEdit* box : {quantity_, price_, amount_})
+    framework::ShowEditable(quantity_, m.enabled(TFddlr::kQuantity));
+    for (QLineEdit* box : {static_cast<QLineEdit*>(price_), static_cast<QLineEdit*>(amount_)})
         framework::ShowEditable(box, m.enabled(box->objectName().toStdString()));
     for (const char* name : {TFddlr::kInspect, TFddlr::kReviewer, TFddlr::kExpand})
         control(name)->setEnabled(m.enabled(name));

@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <functional>
+#include <optional>
 
 #include "framework/base_windows_window.h"
 #include "orders/order_entry.h"
@@ -42,6 +44,17 @@ class NumericEdit : public QDoubleSpinBox {
     QString textFromValue(double value) const override;
     double valueFromText(const QString& text) const override;
     QValidator::State validate(QString& input, int& pos) const override;
+};
+
+// A numeric box that may be empty (单价, 金额): numbers typed plain or bracketed, shown as
+// "0.00;(0.00)" once the box is left; empty text is no value.
+class OptionalNumberEdit : public QLineEdit {
+    Q_OBJECT
+
+  public:
+    explicit OptionalNumberEdit(QWidget* parent = nullptr);
+    std::optional<double> value() const;
+    void setValue(const std::optional<double>& v);
 };
 
 // TFddlr's window.
@@ -93,8 +106,8 @@ class OrderEntryWindow : public framework::DocumentWindow {
     QLineEdit* technician_;
     QPushButton* expand_;
     NumericEdit* quantity_;
-    NumericEdit* price_;
-    NumericEdit* amount_;
+    OptionalNumberEdit* price_;
+    OptionalNumberEdit* amount_;
     QLineEdit* search_;
     QToolButton* searchButton_;
     framework::DataGrid* grid_;

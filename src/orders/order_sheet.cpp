@@ -12,12 +12,17 @@ namespace korvell::orders {
 namespace {
 
 constexpr const char* kQuantityFormat = "#,##0.00";
+constexpr const char* kPriceFormat = "#,##0.00";
 
 std::string codeName(const std::string& code, const std::string& name) {
     return name.empty() ? code : code + "/" + name;
 }
 
 }  // namespace
+
+double OrderAmount(double quantity, double price) {
+    return framework::ShownValue(quantity * price, "0.00");
+}
 
 std::vector<framework::PrintField> OrderHeaderFields(db::Connection& conn,
                                                      const std::string& number) {
@@ -62,6 +67,10 @@ framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& num
         {"是否检品", q.field("jp").asBool() ? "是" : "否"},
         {"制单人", q.field("zdr").asString()},
     };
+    // 单价 and 金额 only where the order carries a price; 金额 is 数量 × 单价 as the order
+    // screen shows it, 数量 the matrix total below.
+    const bool priced = !q.field("dj").isNull();
+    const double price = q.field("dj").asDouble();
 
     framework::OpenWith(q, "select * from spxx where djlx='订单审核' and djh=" + quoted);
     const std::string reviewer = q.field("shr").asString();
@@ -94,26 +103,34 @@ framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& num
     t.columns.push_back({axes.category.empty() ? "行标题" : axes.category});
     for (const std::string& c : columns) t.columns.push_back({c, framework::PrintAlign::Right});
     t.columns.push_back({kTotalColumn, framework::PrintAlign::Right});
-    std::vector<double> columnTotals(columns.size(), 0);
-    double grand = 0;
+    // Every total is the sum of the figures printed beside or above it.
+    std::vector<framework::ShownSum> columnTotals(columns.size(),
+                                                  framework::ShownSum(kQuantityFormat));
+    framework::ShownSum grand(kQuantityFormat);
     for (const std::string& r : rows) {
         std::vector<std::string> line{r};
-        double rowTotal = 0;
+        framework::ShownSum rowTotal(kQuantityFormat);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const auto it = cells.find({r, columns[c]});
             const double v = it == cells.end() ? 0 : it->second;
-            rowTotal += v;
-            columnTotals[c] += v;
+            rowTotal.add(v);
+            columnTotals[c].add(v);
             line.push_back(FormatNumber(v, kQuantityFormat));
         }
-        grand += rowTotal;
-        line.push_back(FormatNumber(rowTotal, kQuantityFormat));
+        grand.add(rowTotal.value());
+        line.push_back(FormatNumber(rowTotal.value(), kQuantityFormat));
         t.rows.push_back(std::move(line));
     }
     if (!t.rows.empty()) {
         t.totals.push_back(kTotalColumn);
-        for (double v : columnTotals) t.totals.push_back(FormatNumber(v, kQuantityFormat));
-        t.totals.push_back(FormatNumber(grand, kQuantityFormat));
+        for (const framework::ShownSum& v : columnTotals)
+            t.totals.push_back(FormatNumber(v.value(), kQuantityFormat));
+        t.totals.push_back(FormatNumber(grand.value(), kQuantityFormat));
+    }
+    if (priced) {
+        doc.fields.push_back({"单价", FormatNumber(price, kPriceFormat)});
+        doc.fields.push_back(
+            {"金额", FormatNumber(OrderAmount(grand.value(), price), kPriceFormat)});
     }
     doc.tables.push_back(std::move(t));
     return doc;

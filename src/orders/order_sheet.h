@@ -19,6 +19,10 @@ namespace korvell::orders {
 std::vector<framework::PrintField> OrderHeaderFields(db::Connection& conn,
                                                      const std::string& number);
 
+// 金额 of an order: its quantity times its unit price, to the fen, as the screen and the sheet
+// show it. The sheet prints 单价 and 金额 after the header fields when the order has a price.
+double OrderAmount(double quantity, double price);
+
 framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& number);
 
 }  // namespace korvell::orders

@@ -120,7 +120,9 @@ const std::vector<Table>& tables() {
           // Marks for the side panels (see marks()): reviewed, has a bill, has a fabric plan.
           {"ysh", M},
           {"ybom", M},
-          {"yml", M}}},
+          {"yml", M},
+          // The unit price typed on the order screen; empty on an order saved without one.
+          {"dj", N}}},
         {"xsdds", {{"id", K}, {"djh", T}, {"hbt", T}, {"lbt", T}, {"sl", N}}},
         {"spxx",
          {{"id", K},
@@ -877,6 +879,19 @@ bool indexExists(db::Connection& conn, const std::string& name) {
                .rowCount() > 0;
 }
 
+// Columns of the tables above that a database made by an earlier build lacks; the upgrade adds
+// them, empty (every one is nullable).
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    Kind kind;
+};
+
+const std::vector<AddedColumn>& addedColumns() {
+    static const std::vector<AddedColumn> list = {{"xsdd", "dj", Kind::Number}};
+    return list;
+}
+
 // The version row of the database; UpgradeError when it has none or no settings table.
 std::string storedVersion(db::Connection& conn) {
     db::ResultSet r;
@@ -999,6 +1014,14 @@ UpgradeReport UpgradeSchema(db::Connection& conn) {
         const std::string value = markValue(m, std::string(m.table) + "." + m.key);
         conn.execNative(std::string("UPDATE ") + m.table + " SET " + m.column + " = " + value +
                         " WHERE " + m.column + " <> " + value);
+    }
+    // Plain columns an earlier build did not have, added empty.
+    for (const AddedColumn& added : addedColumns()) {
+        const std::vector<std::string>& columns = conn.tableInfo(added.table).columns;
+        if (std::find(columns.begin(), columns.end(), added.column) != columns.end()) continue;
+        conn.execNative(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column +
+                        " " + typeOf(added.kind, backend));
+        report.columnsAdded.push_back(std::string(added.table) + "." + added.column);
     }
     if (!report.columnsAdded.empty()) conn.invalidateSchema();
     for (const std::string& sql : markTriggers(backend)) {

@@ -28,7 +28,7 @@ std::vector<std::string> schemaStatements(db::Backend backend);
 struct UpgradeReport {
     int views = 0;                          // views dropped and created again
     int viewTriggers = 0;                   // their triggers and trigger functions
-    std::vector<std::string> columnsAdded;  // "table.column", the side panels' marks
+    std::vector<std::string> columnsAdded;  // "table.column": side-panel marks, new columns
     int markTriggers = 0;                   // the marks' triggers and trigger functions
     std::vector<std::string> indexesAdded;  // names, in schema order
     std::vector<std::pair<std::string, std::string>> rightsAdded;  // qxid, qxm

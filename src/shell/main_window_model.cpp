@@ -23,8 +23,16 @@ std::vector<PanelRow> readPanel(db::Connection& conn, const std::string& sql, co
     db::Query q(conn);
     OpenWith(q, sql);
     std::vector<PanelRow> rows;
-    for (q.first(); !q.eof(); q.next())
-        rows.push_back({q.field(nameField).asString(), q.field(valueField).asString()});
+    for (q.first(); !q.eof(); q.next()) {
+        // A quantity ("本月入库数量") in the quantities' format, a count as a whole number.
+        const std::string name = q.field(nameField).asString();
+        const db::Field value = q.field(valueField);
+        const bool quantity = name.ends_with("数量");
+        rows.push_back({name, value.isNull()
+                                  ? std::string()
+                                  : framework::FormatNumber(value.asDouble(),
+                                                            quantity ? "#,##0.00" : "#,##0")});
+    }
     return rows;
 }
 

@@ -46,7 +46,7 @@ TEST_P(FabricPlanTest, LinesShowTheQuantityForTheWholeOrder) {
     EXPECT_EQ(screen.OrderNumber, "D001");
     EXPECT_EQ(screen.StyleNumber, "DH-7");
     EXPECT_EQ(screen.ProductName, "圆领衫");
-    EXPECT_EQ(screen.TotalQuantity, "1000");
+    EXPECT_EQ(screen.TotalQuantity, "1,000.00");
 
     screen.QueryClick();
     EXPECT_TRUE(dialogs.shown.empty());

@@ -64,13 +64,13 @@ void FlowGuiTest::purchasePlan() {
     QCOMPARE(w->orderBox()->text(), QStringLiteral("D001"));
     QCOMPARE(w->styleText()->text(), QStringLiteral("DH-7"));
     QCOMPARE(w->productText()->text(), QStringLiteral("圆领衫"));
-    QCOMPARE(w->totalText()->text(), QStringLiteral("1000"));
+    QCOMPARE(w->totalText()->text(), QStringLiteral("1,000.00"));
     framework::DataGrid* lines = w->leftGrid();
     QCOMPARE(lines->model()->rowCount(), 2);
     const int accessory = rowOf(lines, "材料编码", QStringLiteral("A001"));
     QVERIFY(accessory >= 0);
     QCOMPARE(lines->model()->displayText(accessory, lines->columnOf("数量")),
-             QStringLiteral("2000"));
+             QStringLiteral("2,000.00"));
 
     // The outsourced line enables only its own button.
     clickRow(lines, rowOf(lines, "材料编码", QStringLiteral("W001")));

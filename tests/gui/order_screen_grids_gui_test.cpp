@@ -363,7 +363,7 @@ void OrderScreenGridsGuiTest::orderScreenPrintsBothGrids() {
     // Every line of the order's bill of materials, with its quantity (单耗 × the order's 3,600)
     // as the grid shows it.
     for (const char* cell :
-         {"32支精梳棉单面汗布", "树脂四眼纽扣18L", "40支棉氨纶罗纹", " 1620", " 21600", " 720"})
+         {"32支精梳棉单面汗布", "树脂四眼纽扣18L", "40支棉氨纶罗纹", " 1,620.00", " 21,600.00", " 720.00"})
         QVERIFY2(text.contains(QString::fromUtf8(cell)), cell);
     // The entries of the first line, under a heading that names it, with the receipts so far.
     QVERIFY2(text.contains(QStringLiteral("记录：32支精梳棉单面汗布 藏青 180 200")),

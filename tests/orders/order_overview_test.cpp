@@ -242,7 +242,7 @@ TEST_P(OrderOverviewTest, OrderScreensANewBillAndANewPlanOpenOnTheCurrentOrder) 
         ASSERT_TRUE(dialogs.call([&] { receipts.FormShow(); }));
         EXPECT_EQ(receipts.OrderBox, current);
         EXPECT_EQ(receipts.OrderNumber, current);
-        EXPECT_EQ(receipts.TotalQuantity, current == a ? "100" : "20");
+        EXPECT_EQ(receipts.TotalQuantity, current == a ? "100.00" : "20.00");
         // Listed at once: A's two purchase entries.
         ASSERT_TRUE(receipts.LeftQuery().active());
         EXPECT_EQ(receipts.LeftQuery().recordCount(), current == a ? 2 : 0);

@@ -257,7 +257,9 @@ TEST_P(MainWindowTest, PanelsShowTheirRowsAndKeepThemWhenAStatementFails) {
     for (const PanelRow& r : main.warnings) names.push_back(r.name);
     EXPECT_EQ(names, (std::vector<std::string>{"待审核订单", "已审核未录BOM", "BOM未下面料计划",
                                                "到货逾期"}));
-    for (const PanelRow& r : main.statistics) EXPECT_EQ(r.value, "0") << r.name;
+    // Counts as whole numbers, quantities in the quantities' format.
+    for (const PanelRow& r : main.statistics)
+        EXPECT_EQ(r.value, r.name.ends_with("数量") ? "0.00" : "0") << r.name;
 
     // The general query keeps what a screen left in it.
     dm.QRead().setSql("select * from yhb");
