@@ -79,7 +79,7 @@ void TFmfljh::ArrivalPlanClick() {
     if (id.empty()) return;
     state().PickResult = id;
     TFdhjh dialog(ctx());
-    dialogs().runModal(dialog);
+    if (dialogs().runModal(dialog)) RefreshAfterBooking();
 }
 
 void TFmfljh::StagePlanClick() {
@@ -88,7 +88,7 @@ void TFmfljh::StagePlanClick() {
     state().PickResult = id;
     state().StageList = kStages;
     TFjdhb dialog(ctx());
-    dialogs().runModal(dialog);
+    if (dialogs().runModal(dialog)) RefreshAfterBooking();
 }
 
 void TFmfljh::ActionClick(const std::string& name) {

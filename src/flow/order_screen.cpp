@@ -161,6 +161,26 @@ void OrderScreen::PrintClick() {
     framework::PrintOrSay(dialogs(), GridPrintDocument(), framework::PrintTarget::Printer);
 }
 
+void OrderScreen::RefreshAfterBooking() {
+    db::Query& left = LeftQuery();
+    if (OrderNumber.empty() || !left.active() || left.isEmpty()) return;
+    const bool byKey = left.hasField("id");
+    const std::string key = byKey ? left.field("id").asString() : std::string();
+    const int row = left.recNo();
+    QueryClick();
+    if (left.isEmpty()) return;
+    // The row booked against, found by its key; where it is gone, the row at its place.
+    int current = std::min(row, left.recordCount() - 1);
+    if (byKey)
+        for (left.first(); !left.eof(); left.next())
+            if (left.field("id").asString() == key) {
+                current = left.recNo();
+                break;
+            }
+    left.moveTo(std::max(current, 0));
+    LeftGridClick();
+}
+
 void OrderScreen::leftRowClicked(const db::Query&) {
     for (ActionButton& a : actions) a.enabled = true;
 }

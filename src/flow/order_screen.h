@@ -75,6 +75,11 @@ class OrderScreen : public framework::TFBase {
     // After the right grid was filled: by default every button is enabled.
     virtual void leftRowClicked(const db::Query& left);
 
+    // After a booking against the left grid's current row (a dialog that ended with OK): the
+    // left grid is listed again with that row current, and the right grid shows its records,
+    // so that both grids, and a printout made now, show the booking.
+    void RefreshAfterBooking();
+
     // The total of the chosen order as a number (0 without cells), for statements.
     double totalQuantity() const { return total_; }
     // `id` of the left grid's current row, or empty text (with "请选择记录再操作！" shown).

@@ -37,7 +37,7 @@ void StockMovementScreen::BookClick() {
         dialog = std::make_unique<TFlrjm>(ctx());
     else
         dialog = std::make_unique<TFrkjm>(ctx());
-    dialogs().runModal(*dialog);
+    if (dialogs().runModal(*dialog)) RefreshAfterBooking();
 }
 
 void StockMovementScreen::ActionClick(const std::string& name) {

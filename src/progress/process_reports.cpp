@@ -47,7 +47,7 @@ void TFcylchb::ReportClick() {
     // Built anew each time, so a change of the route shows in the next dialog.
     state().StageList = StagesOf(DM().QRead(), OrderNumber);
     TFcylchbjm dialog(ctx());
-    dialogs().runModal(dialog);
+    if (dialogs().runModal(dialog)) RefreshAfterBooking();
 }
 
 void TFcylchb::ActionClick(const std::string& name) {
@@ -76,7 +76,7 @@ void TFwxlchb::ReportClick() {
     if (id.empty()) return;
     state().PickResult = id;
     TFwxlchbjm dialog(ctx());
-    dialogs().runModal(dialog);
+    if (dialogs().runModal(dialog)) RefreshAfterBooking();
 }
 
 void TFwxlchb::ActionClick(const std::string& name) {

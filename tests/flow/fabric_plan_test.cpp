@@ -188,9 +188,8 @@ TEST_P(FabricPlanTest, ArrivalPlanRecordsTheLineWithSupplierQuantityAndDate) {
                    "from mfljh"),
               Strings{"D001|辅料|A001|||蓝|1500|订货|G01||2026-05-20|仓管员"});
     EXPECT_EQ(idOf("select lrrq from mfljh"), Today().toString());
-    // The entry grid shows it once the line is clicked again.
-    EXPECT_TRUE(screen.RightQuery().isEmpty());
-    screen.LeftGridClick();
+    // The entry grid shows it at once, the line still current.
+    EXPECT_EQ(screen.LeftQuery().field("材料编码").asString(), "A001");
     EXPECT_EQ(column(screen.RightQuery(), "供应商"), Strings{"华纺"});
 }
 

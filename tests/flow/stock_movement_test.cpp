@@ -77,9 +77,10 @@ TEST_P(StockMovementTest, BookingsAddUpInTheFooterAndBesideThePlan) {
         screen->BookClick();
         book(*kind, 200);
         screen->BookClick();
-        // The grid shows the former list until the entry is clicked again.
-        EXPECT_TRUE(screen->RightQuery().isEmpty());
-        screen->LeftGridClick();
+        // Both grids show the bookings at once, on the entry booked against.
+        const char* booked = kind == &kIssue ? "已领用" : "已入库";
+        EXPECT_EQ(screen->LeftQuery().field("id").asString(), bought);
+        EXPECT_EQ(screen->LeftQuery().field(booked).asDouble(), 500);
         EXPECT_EQ(framework::ColumnSum(screen->RightQuery(), "数量"), 500);
         // Keys (id, jhbsid) are hidden and never summed, and so is the order's number, which
         // the screen shows above the grids; the quantity is summed.
@@ -96,6 +97,10 @@ TEST_P(StockMovementTest, BookingsAddUpInTheFooterAndBesideThePlan) {
         book(*kind, 7);
         screen->BookClick();
         EXPECT_TRUE(dialogs.shown.empty());
+        // The second entry stays current, with its booking beside it and below.
+        EXPECT_EQ(screen->LeftQuery().field("id").asString(), weaving);
+        EXPECT_EQ(screen->LeftQuery().field(booked).asDouble(), 7);
+        EXPECT_EQ(screen->RightQuery().recordCount(), 1);
     }
     EXPECT_EQ(rows("select jhbsid, ddh, dylx, clbm, mf, kz, ys, sl, rkrq, lrr from mflrk "
                    "order by id"),
@@ -109,6 +114,46 @@ TEST_P(StockMovementTest, BookingsAddUpInTheFooterAndBesideThePlan) {
     EXPECT_EQ(
         rows("select id, 数量, 已入库, 已领用 from V_mfljh_yt where 订单号='D001' order by id"),
         (Strings{bought + "|500|500|500", weaving + "|100|7|7"}));
+}
+
+// 打印 right after a booking: the entry's 已入库/已领用 on the first page and the 合计 of its
+// bookings below agree, and both are the sum of the bookings as printed, without float noise.
+TEST_P(StockMovementTest, APrintoutRightAfterABookingAgreesWithItself) {
+    struct Case {
+        std::vector<const char*> earlier;  // bookings already stored
+        std::int64_t booked;               // the one made on screen
+        const char* total;
+    };
+    for (const StockMovementKind* kind : kinds) {
+        for (const Case& c : {Case{{"0.1", "0.2"}, 0, "0.30"},
+                              Case{{"1000.1", "900.02", "26.02"}, 100, "2,026.14"}}) {
+            SCOPED_TRACE(std::string(kind->screenClass) + " " + c.total);
+            exec(std::string("delete from ") + kind->table);
+            for (const char* sl : c.earlier)
+                exec(std::string("insert into ") + kind->table + " (jhbsid, ddh, sl) values (" +
+                     q(bought) + ", 'D001', " + sl + ")");
+            auto screen = make(*kind);
+            openAndClick(*screen, "D001", "id", bought);
+            if (c.booked > 0) {
+                book(*kind, c.booked);
+                screen->BookClick();
+            }
+            const char* bookedCaption = kind == &kIssue ? "已领用" : "已入库";
+            const framework::PrintDocument doc = screen->GridPrintDocument();
+            ASSERT_EQ(doc.tables.size(), 2u);
+            const framework::PrintTable& entries = doc.tables[0];
+            std::size_t at = entries.columns.size();
+            for (std::size_t i = 0; i < entries.columns.size(); ++i)
+                if (entries.columns[i].caption == bookedCaption) at = i;
+            ASSERT_LT(at, entries.columns.size());
+            ASSERT_EQ(entries.rows.size(), 2u);
+            EXPECT_EQ(entries.rows[0][at], c.total);  // the entry booked against comes first
+            const framework::PrintTable& bookings = doc.tables[1];
+            EXPECT_EQ(bookings.rows.size(), c.earlier.size() + (c.booked > 0 ? 1 : 0));
+            EXPECT_NE(std::find(bookings.totals.begin(), bookings.totals.end(), c.total),
+                      bookings.totals.end());
+        }
+    }
 }
 
 TEST_P(StockMovementTest, DialogRefusesZeroQuantityThenAnEmptyDate) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <functional>
 
+#include "orders/order_sheet.h"
 #include "orders/orders_test_support.h"
 #include "state/text_helpers.h"
 
@@ -677,6 +678,82 @@ TEST_P(OrderEntryTest, ClosingWithUnsavedEditsAsksAndSavesOnYes) {
 // 复制新单 on a reviewed order with a route and a bill: the copy is a new order with the same
 // header and cells, saved under the number free at the save, with a review request of its own
 // and nothing else; the original stays as it was.
+// 单价 belongs to its order: stored by the save, loaded and emptied with the order, copied by
+// 复制新单; 数量 is the matrix total and 金额 数量 × 单价, both following every cell edit.
+TEST_P(OrderEntryTest, UnitPriceIsTheOrdersOwnAndAmountFollowsTheMatrix) {
+    auto figures = [&] {
+        return framework::FormatNumber(entry.Quantity, "0.00") + " " +
+               (entry.UnitPrice ? framework::FormatNumber(*entry.UnitPrice, "0.00") : "-") + " " +
+               (entry.Amount ? framework::FormatNumber(*entry.Amount, "0.00") : "-");
+    };
+    auto storedPrice = [&](const std::string& number) {
+        return rows("select dj from xsdd where djh='" + number + "'");
+    };
+    auto sheetField = [&](const std::string& number, const std::string& label) {
+        for (const framework::PrintField& f : OrderSheet(dm.conn(), number).fields)
+            if (f.label == label) return f.value;
+        return std::string("(none)");
+    };
+    EXPECT_FALSE(entry.enabled(TFddlr::kQuantity));
+    EXPECT_FALSE(entry.enabled(TFddlr::kAmount));
+
+    startOrder(entry, axes({"S", "M"}, {"红", "藏青"}));
+    EXPECT_EQ(figures(), "0.00 - -");
+    EXPECT_TRUE(entry.enabled(TFddlr::kPrice));
+    typeCell(entry, 0, "红", 0.1);
+    typeCell(entry, 1, "藏青", 0.2);
+    EXPECT_EQ(entry.Quantity, 0.3);
+    entry.UnitPrice = 12.5;
+    entry.UnitPriceChanged();
+    EXPECT_EQ(figures(), "0.30 12.50 3.75");
+    typeCell(entry, 0, "红", 100.1);
+    EXPECT_EQ(figures(), "100.30 12.50 1253.75");
+    ASSERT_TRUE(dialogs.call([&] { entry.BtnSaveClick(); }));
+    const std::string priced = entry.Edit1;
+    EXPECT_EQ(storedPrice(priced), std::vector<std::string>{"12.5"});
+    EXPECT_EQ(figures(), "100.30 12.50 1253.75");
+
+    // The next order starts without a price and is stored without one.
+    entry.BtnInsertRecordClick();
+    EXPECT_EQ(figures(), "0.00 - -");
+    startOrder(entry, axes({"S"}, {"红"}));
+    typeCell(entry, 0, "红", 5);
+    EXPECT_EQ(figures(), "5.00 - -");
+    ASSERT_TRUE(dialogs.call([&] { entry.BtnSaveClick(); }));
+    const std::string unpriced = entry.Edit1;
+    EXPECT_EQ(storedPrice(unpriced), std::vector<std::string>{""});
+
+    // Each order brings its own back.
+    entry.SearchNumber = priced;
+    entry.RzButtonEdit2ButtonClick();
+    EXPECT_EQ(figures(), "100.30 12.50 1253.75");
+    entry.BtnNextRecordClick();
+    EXPECT_EQ(entry.Edit1, unpriced);
+    EXPECT_EQ(figures(), "5.00 - -");
+    EXPECT_EQ(sheetField(priced, "单价"), "12.50");
+    EXPECT_EQ(sheetField(priced, "金额"), "1,253.75");
+    EXPECT_EQ(sheetField(unpriced, "单价"), "(none)");
+    EXPECT_EQ(sheetField(unpriced, "金额"), "(none)");
+
+    // A price changed in edit mode is an unsaved edit; emptied, it is stored empty.
+    entry.BtnPreviousRecordClick();
+    entry.BtnEditClick();
+    entry.UnitPrice.reset();
+    EXPECT_TRUE(entry.HasUnsavedEdits());
+    entry.UnitPriceChanged();
+    EXPECT_EQ(figures(), "100.30 - -");
+    entry.UnitPrice = 8;
+    ASSERT_TRUE(dialogs.call([&] { entry.BtnSaveClick(); }));
+    EXPECT_EQ(storedPrice(priced), std::vector<std::string>{"8"});
+
+    // 复制新单 keeps the price and the copy stores it.
+    entry.BtnCopyRecordClick();
+    EXPECT_EQ(figures(), "100.30 8.00 802.40");
+    ASSERT_TRUE(dialogs.call([&] { entry.BtnSaveClick(); }));
+    EXPECT_NE(entry.Edit1, priced);
+    EXPECT_EQ(storedPrice(entry.Edit1), std::vector<std::string>{"8"});
+}
+
 TEST_P(OrderEntryTest, CopyingAnOrderSavesANewNumberWithTheSameCells) {
     entry.FormShow();  // no order stored: nothing to copy
     EXPECT_FALSE(entry.findButton(TFddlr::kCopy)->enabled);

@@ -104,9 +104,10 @@ TEST_P(ProcessReportTest, ReportsAddUpPerCellAndStage) {
     reportCell("发货", 60, {2026, 5, 2});
     screen.ReportClick();
     EXPECT_TRUE(dialogs.shown.empty());
-    // The report grid shows them once the cell is clicked again.
-    EXPECT_TRUE(screen.RightQuery().isEmpty());
-    screen.LeftGridClick();
+    // The cell reported on stays current and shows where it stands at once, its reports below.
+    EXPECT_EQ(screen.LeftQuery().field("id").asString(), cell);
+    EXPECT_EQ(screen.LeftQuery().field("最近阶段").asString(), "入库");
+    EXPECT_EQ(screen.LeftQuery().field("已入库").asDouble(), 210);
     EXPECT_EQ(framework::ColumnSum(screen.RightQuery(), "数量"), 420);
     EXPECT_EQ(rows("select xsddsid, ddh, kh, pm, hbt, lbt, dyjd, sl, hbrq, lrr from cylc "
                    "where dyjd='裁剪'"),

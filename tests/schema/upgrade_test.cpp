@@ -281,6 +281,25 @@ TEST_P(UpgradeTest, AddsAndFillsThePanelMarksAndThePanelsReadAsBefore) {
     EXPECT_EQ(data(), once);
 }
 
+// A database made before orders kept their unit price: the upgrade adds the empty column once,
+// and the order screen stores a price in it afterwards.
+TEST_P(UpgradeTest, AddsTheOrdersUnitPriceColumnOnce) {
+    conn().execNative("ALTER TABLE xsdd DROP COLUMN dj");
+    conn().invalidateSchema();
+    const std::map<std::string, Rows> before = data();
+
+    const schema::UpgradeReport done = schema::UpgradeSchema(conn());
+    EXPECT_EQ(done.columnsAdded, std::vector<std::string>{"xsdd.dj"});
+    for (const auto& [table, was] : before) EXPECT_EQ(rows(table, {"dj"}), was) << table;
+    EXPECT_EQ(conn().execNative("SELECT COUNT(*) FROM xsdd WHERE dj IS NOT NULL").at(0, 0).asInt(),
+              0);
+    conn().execNative("UPDATE xsdd SET dj = 12.5 WHERE id = (SELECT MIN(id) FROM xsdd)");
+
+    const std::map<std::string, Rows> once = data();
+    EXPECT_TRUE(schema::UpgradeSchema(conn()).columnsAdded.empty());
+    EXPECT_EQ(data(), once);
+}
+
 KORVELL_ON_EACH_BACKEND(UpgradeTest);
 
 }  // namespace
