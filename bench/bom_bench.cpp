@@ -19,6 +19,7 @@
 #include "db/quoting.h"
 #include "framework/dialogs.h"
 #include "framework/screen.h"
+#include "orders/order_picker.h"
 #include "schema/schema.h"
 #include "state/data_module.h"
 #include "state/shared_state.h"
@@ -43,7 +44,15 @@ class SilentDialogs : public framework::Dialogs {
                                             int*) override {
         return std::nullopt;
     }
-    bool runModal(framework::ScreenModel&) override { return false; }
+    // The order picker lists the orders its search text finds and picks the first, as a double
+    // click on it does; any other screen is closed unseen.
+    bool runModal(framework::ScreenModel& screen) override {
+        auto* picker = dynamic_cast<orders::TFddSel*>(&screen);
+        if (!picker) return false;
+        picker->FormShow();
+        picker->cxGrid1DBTableView1DblClick();
+        return picker->closed() && picker->modalOk();
+    }
     framework::Progress* beginProgress(const std::string&, std::size_t) override { return nullptr; }
     void endProgress() override {}
 };
@@ -141,11 +150,19 @@ void runFirstSave(benchmark::State& st, std::unique_ptr<db::Connection> conn) {
     SilentDialogs dialogs;
     framework::AppContext ctx{shared, dm, dialogs};
     prepare(dm.conn());
+    // The editor takes an order chosen with its order box's picker only.
+    if (!framework::IsScreenRegistered("TFddSel"))
+        framework::RegisterScreen("TFddSel", [](framework::AppContext& c) {
+            return std::make_unique<orders::TFddSel>(c);
+        });
     for (auto _ : st) {
         st.PauseTiming();
         shared.EditMode = "新增";
         bom::TFbomlredit editor(ctx);
         editor.FormShow();
+        editor.OrderBox = kOrder;
+        editor.RzButtonEdit1ButtonClick();
+        if (editor.OrderLabel != kOrder) st.SkipWithError("order not chosen");
         {
             db::Transaction tx(dm.conn());
             for (const Line& l : billLines())
@@ -162,7 +179,6 @@ void runFirstSave(benchmark::State& st, std::unique_ptr<db::Connection> conn) {
         }
         editor.lines().close();
         editor.lines().open();
-        editor.OrderLabel = kOrder;
         st.ResumeTiming();
         editor.BitBtn1Click();
         if (!editor.closed()) st.SkipWithError("not saved");

@@ -7,13 +7,17 @@
 //   - every step at full scale within 2x of the same step at 1 %;
 //   - no step a person waits for above 150 ms;
 //   - the side panels hold the window's thread for at most 16 ms;
-//   - the program's memory after opening every list at full scale under 300 MB.
+//   - the program's memory after opening every list at full scale under 300 MB, measured in a
+//     process of its own that only opens the stored database and the lists (as the program
+//     does), so that building the data and the timed steps before it do not count and a first
+//     run on a new machine gives the figure a later run gives.
 //
 //   korvell_scale_bench [--scale ORDERS] [--reps N] [--filter TEXT] [--rebuild] [--pg-only]
 //
 // The databases are built once (SQLite files under $TMPDIR/korvell-scale, PostgreSQL schemas
 // ks_ORDERS when KORVELL_BENCH_PG holds a libpq conninfo) and reused by later runs.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -135,6 +139,7 @@ struct Options {
     std::string filter;
     bool rebuild = false;
     bool pgOnly = false;
+    std::string memoryOf;  // "SQLite" or "PostgreSQL": only measure the memory (a child run)
 };
 
 double ms(Clock::duration d) {
@@ -413,6 +418,35 @@ double memoryWithEveryList(Workstation& w) {
     return residentMb();
 }
 
+// memoryWithEveryList in a fresh run of this program on the stored database of `orders`
+// (--memory-of), which prints the figure on its standard output.
+double memoryInAFreshProcess(const char* backend, int orders) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("no pipe for the memory run");
+    const std::string count = std::to_string(orders);
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("the memory run could not be started");
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl("/proc/self/exe", "korvell_scale_bench", "--memory-of", backend, "--scale",
+                count.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty())
+        throw std::runtime_error("the memory run failed");
+    return std::atof(text.c_str());
+}
+
 std::string scaleTag(int orders) {
     return std::to_string(orders) + "_" + kGenerator + "_v" + std::to_string(kDataVersion);
 }
@@ -564,7 +598,8 @@ int runBackend(const char* backend, const Options& o,
         std::fprintf(stderr, "  %s %8.2f %8.2f\n", padded(s.name, 44).c_str(), a, b);
     }
     smallWs.reset();
-    const double memory = memoryWithEveryList(*fullWs);
+    fullWs.reset();
+    const double memory = memoryInAFreshProcess(backend, o.scale);
     return report(backend, rows, memory, panelThread);
 }
 
@@ -588,6 +623,8 @@ int main(int argc, char** argv) {
             o.rebuild = true;
         else if (a == "--pg-only")
             o.pgOnly = true;
+        else if (a == "--memory-of")
+            o.memoryOf = next();
         else {
             std::fprintf(stderr,
                          "usage: korvell_scale_bench [--scale ORDERS] [--reps N] [--filter TEXT] "
@@ -597,6 +634,25 @@ int main(int argc, char** argv) {
     }
     framework::ModelTable table;
     RegisterSubsystems(table);
+
+    if (!o.memoryOf.empty()) {
+        // The stored database as a program opens it, every list opened, nothing else.
+        try {
+            const char* pg = std::getenv("KORVELL_BENCH_PG");
+            std::unique_ptr<Workstation> w;
+            if (o.memoryOf == "PostgreSQL" && pg && *pg)
+                w = openPg(pg, o.scale, false);
+            else if (o.memoryOf == "SQLite")
+                w = openSqlite(o.scale, false);
+            else
+                throw std::runtime_error("no " + o.memoryOf + " database to measure");
+            std::printf("%.1f\n", memoryWithEveryList(*w));
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "korvell_scale_bench --memory-of: %s\n", e.what());
+            return 1;
+        }
+    }
 
     int missed = 0;
     try {

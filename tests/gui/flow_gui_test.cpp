@@ -114,10 +114,9 @@ void FlowGuiTest::purchasePlan() {
     QCOMPARE(messages.take(), QStringList());
     QCOMPARE(gui_.one("select gysbm from mfljh where dyjd='订货'"), std::string("G01"));
     QCOMPARE(gui_.one("select sl from mfljh where dyjd='订货'"), std::string("2000"));
-    // Shown once the line is clicked again.
-    QCOMPARE(w->rightGrid()->model()->rowCount(), 0);
-    clickRow(lines, accessory);
+    // Shown at once, on the line planned for.
     QCOMPARE(w->rightGrid()->model()->rowCount(), 1);
+    QCOMPARE(lines->view()->currentIndex().row(), accessory);
     QCOMPARE(w->rightGrid()->footerText(w->rightGrid()->columnOf("数量")),
              QStringLiteral("2,000.00"));
 

@@ -3,6 +3,7 @@
 // watch the totals, save, review with a technician, set the route, withdraw and delete.
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -194,6 +195,19 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     QCOMPARE(grid->footerText(total), QStringLiteral("12.00"));
     QVERIFY(w->footerSummary().contains(QStringLiteral("合计 12.00")));
     QVERIFY(grid->view()->accessibleDescription().contains(QStringLiteral("R01红 12.00")));
+    // 数量 is the matrix total; 金额 follows a typed 单价 once its box is left.
+    auto* quantityBox = w->findChild<QAbstractSpinBox*>(orders::TFddlr::kQuantity);
+    auto* priceBox = w->findChild<QLineEdit*>(orders::TFddlr::kPrice);
+    auto* amountBox = w->findChild<QLineEdit*>(orders::TFddlr::kAmount);
+    QVERIFY(quantityBox && priceBox && amountBox);
+    QCOMPARE(quantityBox->text(), QStringLiteral("12.00"));
+    QCOMPARE(amountBox->text(), QString());
+    priceBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(priceBox, QStringLiteral("2.5"));
+    QTest::keyClick(priceBox, Qt::Key_Tab);
+    QTRY_COMPARE(amountBox->text(), QStringLiteral("30.00"));
+    QCOMPARE(priceBox->text(), QStringLiteral("2.50"));
+    QVERIFY(amountBox->isReadOnly());
 
     // Esc in a cell being typed into drops that typing; the new order (its 放弃 is Esc) stays.
     const QString untyped = cell(grid, 2, red);
