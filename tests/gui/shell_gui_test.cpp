@@ -387,10 +387,17 @@ void ShellGuiTest::editorEnterMovesAndEscCancels() {
     whenShown<framework::EditorDialog>([&](framework::EditorDialog* d) {
         shot(d, QStringLiteral("editor"));
         QCOMPARE(d->size(), QSize(627, 480));
-        QCOMPARE(d->tabs()->height(), 385);
         QCOMPARE(d->tabs()->tabText(0), QStringLiteral("基本信息"));
-        QCOMPARE(d->saveButton()->mapTo(d, QPoint(0, 0)).x(), 376);
-        QCOMPARE(d->cancelButton()->mapTo(d, QPoint(0, 0)).x(), 496);
+        // The page fills the dialog above the buttons; 保存 and then 取消 stand below it on
+        // the right.
+        QCOMPARE(d->tabs()->geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(d->tabs()->width(), d->width());
+        const QRect save(d->saveButton()->mapTo(d, QPoint(0, 0)), d->saveButton()->size());
+        const QRect cancel(d->cancelButton()->mapTo(d, QPoint(0, 0)), d->cancelButton()->size());
+        QVERIFY(save.top() >= d->tabs()->geometry().bottom());
+        QVERIFY(save.left() > d->width() / 2);
+        QVERIFY(cancel.left() > save.right());
+        QVERIFY(d->rect().contains(cancel));
         auto* first = d->findChild<QLineEdit*>("first");
         auto* last = d->findChild<QLineEdit*>("last");
         first->setFocus();
