@@ -513,22 +513,15 @@ EditorDialog::EditorDialog(TFBaseEdit& model, QWidget* parent)
     page_->setObjectName("TabSheet1");
     tabs_->addTab(page_, QStringLiteral("基本信息"));
 
-    const int em = fontMetrics().height();
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(em, em * 3 / 2, em * 4, em * 3 / 2);
-    buttons->setSpacing(em * 3);
-    buttons->addStretch(1);
     save_ = new QPushButton(QStringLiteral("保存"), this);
     save_->setObjectName("BtnSave");
     save_->setAccessibleName(QStringLiteral("保存"));
     save_->setAutoDefault(false);
-    buttons->addWidget(save_);
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName("BtnCancel");
     cancel_->setAccessibleName(QStringLiteral("取消"));
     cancel_->setAutoDefault(false);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow(this, {save_, cancel_}));
     connect(save_, &QPushButton::clicked, this,
             [this] { call([this] { editor_.BtnSaveClick(); }); });
     connect(cancel_, &QPushButton::clicked, this,

@@ -1,5 +1,7 @@
 #include "framework/form_layout_window.h"
 
+#include <QAbstractButton>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -157,6 +159,34 @@ void FormLayout::finish() {
         for (int c = 0; c < columns_; ++c) grid_->setColumnStretch(c * kCellsPerColumn + 1, 1);
     else
         grid_->setColumnStretch(columns_ * kCellsPerColumn, 1);
+}
+
+QHBoxLayout* ButtonRow(QWidget* window, std::initializer_list<QWidget*> buttons) {
+    const int em = window->fontMetrics().height();
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(em, em, em * 2, em);
+    row->setSpacing(em * 2);
+    row->addStretch(1);
+    for (QWidget* b : buttons) row->addWidget(b);
+    return row;
+}
+
+QVBoxLayout* ButtonColumn(std::initializer_list<QWidget*> buttons) {
+    auto* column = new QVBoxLayout;
+    column->addStretch(1);
+    for (QWidget* b : buttons) {
+        NarrowButton(b);
+        column->addWidget(b);
+    }
+    column->addStretch(1);
+    return column;
+}
+
+void NarrowButton(QWidget* button) {
+    const QFontMetrics fm = button->fontMetrics();
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(button)) text = b->text().remove('&');
+    button->setFixedWidth(fm.horizontalAdvance(text) + fm.height() * 3 / 2);
 }
 
 void FixToContent(QWidget* window, QSize least) {

@@ -7,12 +7,15 @@
 
 #include <QSize>
 #include <QString>
+#include <initializer_list>
 #include <vector>
 
 #include "framework/form.h"
 #include "framework/qt_text_window.h"
 
 class QGridLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QWidget;
 
 namespace korvell::framework {
@@ -65,6 +68,14 @@ class FormLayout {
     bool fullBoxes_ = false;
     std::vector<QWidget*> chain_;
 };
+
+// The row of a dialog's closing buttons (保存 and 取消, 确定 and 取消): right-aligned, in the
+// order given, with room around them in terms of the font.
+QHBoxLayout* ButtonRow(QWidget* window, std::initializer_list<QWidget*> buttons);
+// A column of small buttons between two lists (>>, <<, 上, 下), centred in its height.
+QVBoxLayout* ButtonColumn(std::initializer_list<QWidget*> buttons);
+// A button as narrow as its caption allows (">>", "上"), instead of the style's usual width.
+void NarrowButton(QWidget* button);
 
 // Gives a dialog of fixed size the size its layout asks for, at least `least` (the size it has
 // with the usual font), so that a larger font or text never cuts a field off.
