@@ -66,9 +66,9 @@ BomAllocationWindow::Group BomAllocationWindow::makeGroup(const QString& caption
     top->addWidget(g.source);
     top->addStretch(1);
     grid->addLayout(top, 0, 0, 1, 4);
-    const int listWidth = box->fontMetrics().horizontalAdvance(QChar(0x4E2D)) * 9;
-    g.candidates->setMinimumWidth(listWidth);
-    g.chosen->setMinimumWidth(listWidth);
+    const int listWidth = box->fontMetrics().horizontalAdvance(QChar(0x4E2D)) * 8;
+    g.candidates->setFixedWidth(listWidth);
+    g.chosen->setFixedWidth(listWidth);
     grid->addWidget(g.candidates, 1, 0);
     grid->addLayout(framework::ButtonColumn({g.right, g.left, g.all}), 1, 1);
     grid->addWidget(g.chosen, 1, 2);

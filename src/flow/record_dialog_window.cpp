@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,8 @@ RecordDialogWindow::RecordDialogWindow(RecordDialog& model, QWidget* parent)
     tabs()->setTabText(0, QStringLiteral("记录"));
     QWidget* p = page();
     framework::FormLayout form(p);
+    // A dialog lists up to a dozen rows: they stand closer than an editor's.
+    form.grid()->setVerticalSpacing(fontMetrics().height() / 3);
     const FormRow* current = nullptr;
     auto addRow = [&](const QString& caption, QWidget* box, QWidget* focusTarget) {
         // Texts and names get a wide box, dates and quantities a short one, unless the row

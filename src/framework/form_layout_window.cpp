@@ -28,7 +28,7 @@ FormLayout::FormLayout(QWidget* page, int columns)
     const int em = fm.height();
     grid_->setContentsMargins(em * 2, em, em, em);
     grid_->setHorizontalSpacing(em / 2 + 2);
-    grid_->setVerticalSpacing(em * 2 / 3);
+    grid_->setVerticalSpacing(em / 2);
 }
 
 int FormLayout::boxWidth(FormWidth width) const {
@@ -164,7 +164,7 @@ void FormLayout::finish() {
 QHBoxLayout* ButtonRow(QWidget* window, std::initializer_list<QWidget*> buttons) {
     const int em = window->fontMetrics().height();
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(em, em, em * 2, em);
+    row->setContentsMargins(em, em * 2 / 3, em * 2, em * 2 / 3);
     row->setSpacing(em * 2);
     row->addStretch(1);
     for (QWidget* b : buttons) row->addWidget(b);

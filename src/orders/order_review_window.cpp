@@ -101,8 +101,8 @@ void AxisPickerWindow::buildGroup(GroupControls& c, TFewbzk::Group& g, const QSt
     auto* grid = new QGridLayout(c.box);
     grid->addWidget(c.category, 0, 0, 1, 4);
     const int listWidth = c.box->fontMetrics().horizontalAdvance(QChar(0x4E2D)) * 8;
-    c.candidates->setMinimumWidth(listWidth);
-    c.chosen->setMinimumWidth(listWidth);
+    c.candidates->setFixedWidth(listWidth);
+    c.chosen->setFixedWidth(listWidth);
     grid->addWidget(c.candidates, 1, 0);
     grid->addLayout(framework::ButtonColumn({c.add, c.remove}), 1, 1);
     grid->addWidget(c.chosen, 1, 2);
@@ -228,7 +228,7 @@ RouteEditorWindow::RouteEditorWindow(TFlcsz& model, QWidget* parent)
     number->addWidget(numberCaption);
     number->addWidget(number_, 1);
     grid->addLayout(number, 1, 0, 1, 2, Qt::AlignTop);
-    route_->setMinimumWidth(em * 18);
+    route_->setFixedWidth(em * 18);
     grid->addWidget(route_, 0, 2, 3, 1);
     grid->addLayout(framework::ButtonColumn({up_, down_}), 0, 3, 3, 1);
     grid->setRowStretch(2, 1);

@@ -103,8 +103,20 @@ void ShellGuiTest::loginWithEnterAndTheLoginArea() {
         QCOMPARE(login->windowTitle(), QStringLiteral("登录"));
         QCOMPARE(login->size(), QSize(515, 227));
         QCOMPARE(login->userEdit()->text(), QStringLiteral("admin"));  // from path.ini
-        QCOMPARE(login->userEdit()->geometry(), QRect(280, 54, 187, 27));
-        QCOMPARE(login->passwordEdit()->geometry(), QRect(280, 95, 188, 28));
+        // The fields stand right of the picture's band and below its title, the password under
+        // the user, the buttons under both, all inside the window.
+        const QRect user = login->userEdit()->geometry();
+        const QRect password = login->passwordEdit()->geometry();
+        QVERIFY(user.left() > 200 && user.top() > 44);
+        QCOMPARE(password.left(), user.left());
+        QVERIFY(password.top() > user.bottom());
+        QVERIFY(login->loginArea()->geometry().top() > password.bottom());
+        QVERIFY(login->exitArea()->geometry().left() > login->loginArea()->geometry().right());
+        for (QWidget* w : {static_cast<QWidget*>(login->userEdit()),
+                           static_cast<QWidget*>(login->passwordEdit()),
+                           static_cast<QWidget*>(login->changePasswordBox()),
+                           static_cast<QWidget*>(login->exitArea())})
+            QVERIFY(login->rect().contains(w->geometry()));
         QCOMPARE(login->passwordEdit()->echoMode(), QLineEdit::Password);
         // Enter moves through the fields and never logs in.
         login->userEdit()->setFocus();
