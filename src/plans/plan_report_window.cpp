@@ -40,7 +40,7 @@ PlanReportWindow::PlanReportWindow(TFjhhbedit& model, QWidget* parent)
         auto* box = new QLineEdit(page);
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::ClickFocus);
-        form.place(caption, box);
+        form.place(caption, box, box, FormWidth::Wide);
         return box;
     };
 
@@ -58,7 +58,7 @@ PlanReportWindow::PlanReportWindow(TFjhhbedit& model, QWidget* parent)
     planButton_->setFocusPolicy(Qt::NoFocus);
     planRow->addWidget(planButton_);
     framework::BindPickerKey(plan_, planButton_);
-    form.place(QStringLiteral("计划选择"), planBox, plan_);
+    form.place(QStringLiteral("计划选择"), planBox, plan_, FormWidth::Wide);
     order_ = readOnly(QStringLiteral("订 单 号"));
     style_ = readOnly(QStringLiteral("款    号"));
     product_ = readOnly(QStringLiteral("品    名"));

@@ -1,6 +1,7 @@
 // Every editor and dialog whose page is laid out from a form description, shown as it opens:
 // no two visible controls (captions, boxes, lists, buttons) overlap, each lies inside its
-// dialog and the dialog inside the screen, and each box's caption names it and is its buddy.
+// dialog and the dialog inside the screen, each box's caption names it and is its buddy, and
+// Tab reaches the boxes in the order the form reads.
 // A field placed by hand at a fixed position, or a layout that squeezes two rows into one,
 // shows here. Run under another font or QT_SCALE_FACTOR the same checks hold.
 
@@ -14,6 +15,8 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QtTest>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "framework/screen.h"
@@ -80,6 +83,26 @@ QStringList layoutFaults(QWidget* window) {
         }
     }
     if (shown.size() < 2) faults << QStringLiteral("fewer than two controls shown");
+    // Tab reaches the captioned boxes as a person reads the form: row by row, left to right.
+    std::vector<QWidget*> captioned;
+    for (const auto& [w, r] : shown)
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            captioned.push_back(label->buddy());
+    const auto at = [window](const QWidget* w) { return w->mapTo(window, QPoint(0, 0)); };
+    const QWidget* previous = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) ||
+            std::find(captioned.begin(), captioned.end(), w) == captioned.end())
+            continue;
+        if (previous) {
+            const QPoint a = at(previous), b = at(w);
+            const bool sameRow = std::abs(a.y() - b.y()) < w->height() / 2;
+            if (sameRow ? b.x() <= a.x() : b.y() < a.y())
+                faults << QStringLiteral("Tab goes from ") + describe(previous) +
+                              QStringLiteral(" back to ") + describe(w);
+        }
+        previous = w;
+    }
     const QRect screen = window->screen()->availableGeometry();
     if (!screen.contains(window->frameGeometry()))
         faults << QStringLiteral("larger than the screen");
