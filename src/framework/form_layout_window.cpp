@@ -103,11 +103,10 @@ QWidget* FormLayout::add(const FormField& field) {
 void FormLayout::place(const QString& caption, QWidget* box, QWidget* focus, FormWidth width,
                        int span) {
     if (!focus) focus = box;
-    if (span <= 0 || column_ + span > columns_) span = columns_ - column_;
-    if (span <= 0) {
-        newRow();
-        span = columns_;
-    }
+    // A field wider than what is left of the row starts the next one; span 0 takes the rest.
+    if (span > columns_) span = columns_;
+    if (span > 0 && column_ + span > columns_) newRow();
+    if (span <= 0) span = columns_ - column_;
     const int cell = column_ * kCellsPerColumn;
     if (!caption.isEmpty()) {
         auto* label = new QLabel(caption, page_);
@@ -124,6 +123,7 @@ void FormLayout::place(const QString& caption, QWidget* box, QWidget* focus, For
         grid_->addWidget(box, row_, cell + 1, 1, span * kCellsPerColumn - 1, Qt::AlignLeft);
     }
     if (focus->focusPolicy() & Qt::TabFocus) chain_.push_back(focus);
+    rowUsed_ = true;
     column_ += span;
     if (column_ >= columns_) newRow();
 }
@@ -131,6 +131,7 @@ void FormLayout::place(const QString& caption, QWidget* box, QWidget* focus, For
 void FormLayout::addBlock(QWidget* block, bool stretch) {
     if (column_ > 0) newRow();
     grid_->addWidget(block, row_, 0, 1, columns_ * kCellsPerColumn + 1);
+    rowUsed_ = true;
     if (stretch) {
         grid_->setRowStretch(row_, 1);
         stretchRow_ = true;
@@ -139,15 +140,11 @@ void FormLayout::addBlock(QWidget* block, bool stretch) {
 }
 
 void FormLayout::newRow() {
-    if (column_ == 0 && grid_->itemAtPosition(row_, 0) == nullptr) {
-        // An empty row stays empty: nothing to end.
-        bool empty = true;
-        for (int c = 0; c < columns_ * kCellsPerColumn && empty; ++c)
-            empty = grid_->itemAtPosition(row_, c) == nullptr;
-        if (empty) return;
-    }
+    // An empty row stays the current one: nothing to end.
+    if (!rowUsed_) return;
     ++row_;
     column_ = 0;
+    rowUsed_ = false;
 }
 
 void FormLayout::finish() {

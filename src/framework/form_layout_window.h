@@ -64,6 +64,7 @@ class FormLayout {
     int columns_;
     int row_ = 0;
     int column_ = 0;
+    bool rowUsed_ = false;
     bool stretchRow_ = false;
     bool fullBoxes_ = false;
     std::vector<QWidget*> chain_;

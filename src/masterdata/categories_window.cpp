@@ -59,7 +59,6 @@ CategoryWindow::CategoryWindow(TFchfledit& model, QWidget* parent)
     save_->setAutoDefault(false);
     form.place(QString(), save_, save_, framework::FormWidth::Own);
     form.finish();
-    setTabOrder(type_, save_);
     body->addWidget(tabs_);
     layout->addLayout(body, 1);
 
