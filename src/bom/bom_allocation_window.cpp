@@ -1,8 +1,11 @@
 #include "bom/bom_allocation_window.h"
+#include "framework/form_layout_window.h"
 #include "framework/qt_text_window.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,41 +31,51 @@ QPushButton* button(const QString& caption, const QString& description, QWidget*
 
 BomAllocationWindow::Group BomAllocationWindow::makeGroup(const QString& caption,
                                                           const QString& what, TitleGroup& model,
-                                                          int left) {
+                                                          QBoxLayout* into) {
     Group g{};
     auto* box = new QGroupBox(caption, this);
     box->setAccessibleName(caption);
-    box->setGeometry(left, 8, 327, 330);
+    into->addWidget(box, 1);
     g.ticked = new QCheckBox(caption, box);
     g.ticked->setAccessibleName(caption);
-    g.ticked->setGeometry(10, 22, 80, 22);
     g.source = new QComboBox(box);
     g.source->addItems(
         {QString::fromUtf8(TFbommxedit::kRows), QString::fromUtf8(TFbommxedit::kColumns)});
     g.source->setCurrentIndex(-1);
     g.source->setAccessibleName(what + QStringLiteral("来源"));
     g.source->setToolTip(QStringLiteral("行：订单的行标题；列：订单的列标题"));
-    g.source->setGeometry(96, 22, 80, 22);
     g.candidates = new QListWidget(box);
     g.candidates->setAccessibleName(QStringLiteral("可选") + what);
-    g.candidates->setGeometry(10, 52, 112, 266);
     g.right = button(QStringLiteral(">>"), QStringLiteral("选入") + what, box);
-    g.right->setGeometry(128, 120, 40, 26);
     g.left = button(QStringLiteral("<<"), QStringLiteral("退回") + what, box);
-    g.left->setGeometry(128, 160, 40, 26);
     g.chosen = new QListWidget(box);
     g.chosen->setAccessibleName(QStringLiteral("已选") + what);
-    g.chosen->setGeometry(174, 52, 112, 266);
     g.up =
         button(QStringLiteral("上"), QStringLiteral("已选") + what + QStringLiteral("上移"), box);
-    g.up->setGeometry(290, 120, 30, 26);
     g.up->setAutoRepeat(true);
     g.down =
         button(QStringLiteral("下"), QStringLiteral("已选") + what + QStringLiteral("下移"), box);
-    g.down->setGeometry(290, 160, 30, 26);
     g.down->setAutoRepeat(true);
     g.all = button(QStringLiteral("全选"), QStringLiteral("全部选入") + what, box);
-    g.all->setGeometry(128, 200, 40, 26);
+
+    // The tick and the source over the two lists, the moves between them and the order beside
+    // the chosen one.
+    auto* grid = new QGridLayout(box);
+    auto* top = new QHBoxLayout;
+    top->addWidget(g.ticked);
+    top->addWidget(g.source);
+    top->addStretch(1);
+    grid->addLayout(top, 0, 0, 1, 4);
+    const int listWidth = box->fontMetrics().horizontalAdvance(QChar(0x4E2D)) * 8;
+    g.candidates->setFixedWidth(listWidth);
+    g.chosen->setFixedWidth(listWidth);
+    grid->addWidget(g.candidates, 1, 0);
+    grid->addLayout(framework::ButtonColumn({g.right, g.left, g.all}), 1, 1);
+    grid->addWidget(g.chosen, 1, 2);
+    grid->addLayout(framework::ButtonColumn({g.up, g.down}), 1, 3);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
 
     TitleGroup* m = &model;
     connect(g.source, &QComboBox::activated, this, [this, m, g](int) {
@@ -81,28 +94,34 @@ BomAllocationWindow::Group BomAllocationWindow::makeGroup(const QString& caption
 
 BomAllocationWindow::BomAllocationWindow(TFbommxedit& model, QWidget* parent)
     : PickerDialog(model, parent), model_(model) {
-    colours_ = makeGroup(QStringLiteral("颜色"), QStringLiteral("颜色"), model.colours, 8);
-    sizes_ = makeGroup(QStringLiteral("尺码"), QStringLiteral("尺码"), model.sizes, 343);
+    auto* layout = new QVBoxLayout(this);
+    auto* groups = new QHBoxLayout;
+    colours_ = makeGroup(QStringLiteral("颜色"), QStringLiteral("颜色"), model.colours, groups);
+    sizes_ = makeGroup(QStringLiteral("尺码"), QStringLiteral("尺码"), model.sizes, groups);
+    layout->addLayout(groups, 1);
 
     partTicked_ = new QCheckBox(QStringLiteral("部位"), this);
     partTicked_->setAccessibleName(QStringLiteral("部位"));
-    partTicked_->setGeometry(18, 356, 56, 24);
     part_ = new QLineEdit(this);
     part_->setObjectName("Edit1");
     part_->setAccessibleName(QStringLiteral("部位"));
-    part_->setGeometry(78, 356, 240, 24);
+    part_->setFixedWidth(part_->fontMetrics().horizontalAdvance(QChar(0x4E2D)) * 20);
     ok_ = new QPushButton(QStringLiteral("确定"), this);
     ok_->setObjectName("BtnOk");
     ok_->setAccessibleName(QStringLiteral("确定"));
-    ok_->setGeometry(470, 356, 80, 27);
     ok_->setAutoDefault(false);
     // Enter confirms, as in every picker; Esc closes without a choice.
     ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName("BtnCancel");
     cancel_->setAccessibleName(QStringLiteral("取消"));
-    cancel_->setGeometry(570, 356, 80, 27);
     cancel_->setAutoDefault(false);
+    QHBoxLayout* bottom = framework::ButtonRow(this, {ok_, cancel_});
+    bottom->insertWidget(0, partTicked_);
+    bottom->insertWidget(1, part_);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bottom);
+    framework::FixToContent(this, QSize(678, 417));
     connect(ok_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnOkClick(); }); });
     connect(cancel_, &QPushButton::clicked, this,
             [this] { call([this] { model_.BtnCancelClick(); }); });

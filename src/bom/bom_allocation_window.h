@@ -3,6 +3,7 @@
 #include "bom/bom_allocation.h"
 #include "framework/base_windows_window.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -46,7 +47,8 @@ class BomAllocationWindow : public framework::PickerDialog {
     void showModel() override;
 
   private:
-    Group makeGroup(const QString& caption, const QString& what, TitleGroup& model, int left);
+    Group makeGroup(const QString& caption, const QString& what, TitleGroup& model,
+                    QBoxLayout* into);
     static void collect(const Group& g, TitleGroup& m);
     static void show(const Group& g, const TitleGroup& m);
 

@@ -8,6 +8,7 @@
 #include "db/query.h"
 #include "framework/base_screens.h"
 #include "framework/code_name_edit.h"
+#include "framework/form.h"
 
 namespace korvell::flow {
 
@@ -21,12 +22,9 @@ enum class FieldKind {
     Quantity,  // a box for whole numbers, shown as "0.00;(0.00)"
 };
 
-// One row of a recording dialog's page, top to bottom.
-struct FormRow {
-    FieldKind kind;
-    std::string caption;
-    std::string text;  // the content of a read-only text box
-};
+// One row of a recording dialog's page, top to bottom: a form field (framework/form.h) of the
+// kinds above; `text` is the content of a read-only text box.
+using FormRow = framework::BasicFormField<FieldKind>;
 
 // The dialogs that record one row against a line picked on an order screen (arrival and stage
 // plans, receipts, issues, process reports) are one mechanism: a page of rows described above,

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <limits>
 
 #include "framework/code_name_edit_window.h"
+#include "framework/form_layout_window.h"
 #include "framework/grid_spec.h"
 #include "framework/qt_text_window.h"
 
@@ -101,21 +103,24 @@ RecordDialogWindow::RecordDialogWindow(RecordDialog& model, QWidget* parent)
     : EditorDialog(model, parent), model_(model) {
     tabs()->setTabText(0, QStringLiteral("记录"));
     QWidget* p = page();
-    int y = 10;
-    QWidget* previous = nullptr;
+    framework::FormLayout form(p);
+    // A dialog lists up to a dozen rows: they stand closer than an editor's.
+    form.grid()->setVerticalSpacing(fontMetrics().height() / 3);
+    const FormRow* current = nullptr;
     auto addRow = [&](const QString& caption, QWidget* box, QWidget* focusTarget) {
-        auto* label = new QLabel(caption, p);
-        label->setGeometry(30, y, 100, 23);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(focusTarget);
-        box->setGeometry(140, y, 300, 23);
-        y += 28;
-        if (previous) setTabOrder(previous, focusTarget);
-        previous = focusTarget;
+        // Texts and names get a wide box, dates and quantities a short one, unless the row
+        // says otherwise.
+        framework::FormWidth width = current->width;
+        if (width == framework::FormWidth::Normal)
+            width = current->kind == FieldKind::Date || current->kind == FieldKind::Quantity
+                        ? framework::FormWidth::Short
+                        : framework::FormWidth::Wide;
+        form.place(caption, box, focusTarget, width, current->span);
     };
     auto callHandler = [this](const std::function<void()>& handler) { call(handler); };
 
     for (const FormRow& row : model.rows) {
+        current = &row;
         const QString caption = qs(row.caption);
         switch (row.kind) {
             case FieldKind::Text: {
@@ -154,7 +159,7 @@ RecordDialogWindow::RecordDialogWindow(RecordDialog& model, QWidget* parent)
                 break;
         }
     }
-    if (previous) setTabOrder(previous, saveButton());
+    form.finish();
     showModel();
     // The first box the person can change takes the focus.
     for (QWidget* w : {static_cast<QWidget*>(stage_), static_cast<QWidget*>(yarn_),

@@ -22,6 +22,7 @@
 
 #include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
+#include "framework/form_layout_window.h"
 #include "framework/handler_window.h"
 #include "framework/keys_window.h"
 #include "framework/layout_memory_window.h"
@@ -501,25 +502,26 @@ void ScreenDialog::showEvent(QShowEvent* event) {
 
 EditorDialog::EditorDialog(TFBaseEdit& model, QWidget* parent)
     : ScreenDialog(model, parent), editor_(model) {
-    setFixedSize(627, 480);
+    // The page over the buttons, right-aligned below it; the dialog gets its size at show,
+    // when the derived editor has laid out its fields.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     tabs_ = new QTabWidget(this);
-    tabs_->setGeometry(0, 0, 627, 385);
+    layout->addWidget(tabs_, 1);
     page_ = new QWidget(tabs_);
     page_->setObjectName("TabSheet1");
     tabs_->addTab(page_, QStringLiteral("基本信息"));
 
-    auto* panel = new QWidget(this);
-    panel->setGeometry(0, 385, 627, 95);
-    save_ = new QPushButton(QStringLiteral("保存"), panel);
+    save_ = new QPushButton(QStringLiteral("保存"), this);
     save_->setObjectName("BtnSave");
     save_->setAccessibleName(QStringLiteral("保存"));
-    save_->setGeometry(376, 24, 75, 25);
     save_->setAutoDefault(false);
-    cancel_ = new QPushButton(QStringLiteral("取消"), panel);
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName("BtnCancel");
     cancel_->setAccessibleName(QStringLiteral("取消"));
-    cancel_->setGeometry(496, 24, 75, 25);
     cancel_->setAutoDefault(false);
+    layout->addLayout(ButtonRow(this, {save_, cancel_}));
     connect(save_, &QPushButton::clicked, this,
             [this] { call([this] { editor_.BtnSaveClick(); }); });
     connect(cancel_, &QPushButton::clicked, this,
@@ -547,6 +549,8 @@ void EditorDialog::showEvent(QShowEvent* event) {
         QWidget::setTabOrder(last, save_);
         QWidget::setTabOrder(save_, cancel_);
     }
+    // 627 × 480 with the usual font; larger when the fields need it.
+    FixToContent(this, QSize(627, 480));
     ScreenDialog::showEvent(event);
 }
 

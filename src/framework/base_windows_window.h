@@ -210,8 +210,9 @@ class ScreenDialog : public QDialog, public ScreenWindow {
     bool confirming_ = false;
 };
 
-// TFBaseEdit's window: 627 × 480, centred; the tab page "基本信息" (385 pixels high) for the
-// fields, and 保存 (left 376) and 取消 (left 496) below. Enter moves like Tab; Esc presses 取消.
+// TFBaseEdit's window: 627 × 480 (larger when its fields need more room), centred; the tab page
+// "基本信息" for the fields (laid out by framework/form_layout_window.h), and 保存 and 取消
+// right-aligned below. Enter moves like Tab; Esc presses 取消.
 class EditorDialog : public ScreenDialog {
     Q_OBJECT
 
@@ -220,7 +221,7 @@ class EditorDialog : public ScreenDialog {
 
     TFBaseEdit& editorModel() { return editor_; }
     QTabWidget* tabs() const { return tabs_; }
-    // The page "基本信息": derived editors place their fields on it.
+    // The page "基本信息": derived editors lay their fields out on it (FormLayout).
     QWidget* page() const { return page_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }

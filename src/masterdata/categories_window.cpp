@@ -2,35 +2,19 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "framework/category_tree_window.h"
+#include "framework/form_layout_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
 
 using framework::qs;
 using framework::setTextKeepingCursor;
-
-namespace {
-
-QLineEdit* addBox(QWidget* page, const char* caption, const char* name, int y) {
-    auto* label = new QLabel(QString::fromUtf8(caption), page);
-    label->setGeometry(16, y, 64, 23);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* box = new QLineEdit(page);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setAccessibleName(QString::fromUtf8(caption));
-    box->setGeometry(88, y, 200, 23);
-    label->setBuddy(box);
-    return box;
-}
-
-}  // namespace
 
 CategoryWindow::CategoryWindow(TFchfledit& model, QWidget* parent)
     : ScreenDialog(model, parent), model_(model) {
@@ -63,27 +47,18 @@ CategoryWindow::CategoryWindow(TFchfledit& model, QWidget* parent)
     auto* page = new QWidget(tabs_);
     page->setObjectName("TabSheet1");
     tabs_->addTab(page, QStringLiteral("基本信息"));
-    tabs_->setFixedWidth(320);
-    code_ = addBox(page, "分类编码", "flbm", 24);
-    name_ = addBox(page, "分类名称", "flmc", 62);
-    auto* typeLabel = new QLabel(QStringLiteral("类型"), page);
-    typeLabel->setGeometry(16, 100, 64, 23);
-    typeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    type_ = new QComboBox(page);
-    type_->setObjectName("lx");
-    type_->setAccessibleName(QStringLiteral("类型"));
-    type_->setEditable(false);
+    using framework::FormKind;
+    framework::FormLayout form(page);
+    code_ = form.add<QLineEdit>({FormKind::Text, "分类编码", {}, "flbm"});
+    name_ = form.add<QLineEdit>({FormKind::Text, "分类名称", {}, "flmc"});
+    type_ = form.add<QComboBox>({FormKind::Choice, "类型", {}, "lx"});
     for (const std::string& t : CategoryTypes()) type_->addItem(qs(t));
-    type_->setGeometry(88, 100, 200, 23);
-    typeLabel->setBuddy(type_);
     save_ = new QPushButton(QStringLiteral("保存"), page);
     save_->setObjectName("BtnSave");
     save_->setAccessibleName(QStringLiteral("保存"));
-    save_->setGeometry(88, 150, 75, 25);
     save_->setAutoDefault(false);
-    setTabOrder(code_, name_);
-    setTabOrder(name_, type_);
-    setTabOrder(type_, save_);
+    form.place(QString(), save_, save_, framework::FormWidth::Own);
+    form.finish();
     body->addWidget(tabs_);
     layout->addLayout(body, 1);
 

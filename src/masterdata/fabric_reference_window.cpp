@@ -11,6 +11,7 @@
 
 #include "framework/accessibility_window.h"
 #include "framework/data_grid_window.h"
+#include "framework/form_layout_window.h"
 #include "framework/grid_spec.h"
 #include "framework/qt_text_window.h"
 
@@ -56,50 +57,35 @@ void FabricReferenceListWindow::detach() {
 
 FabricReferenceEditWindow::FabricReferenceEditWindow(TFwxdzbEdit& model, QWidget* parent)
     : EditorDialog(model, parent), model_(model) {
-    QWidget* p = page();
-    int y = 40;
-    auto addRow = [&](const QString& caption, QWidget* box, QWidget* focusTarget) {
-        auto* label = new QLabel(caption, p);
-        label->setGeometry(40, y, 90, 23);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(focusTarget);
-        box->setGeometry(138, y, 260, 23);
-        y += 40;
-    };
+    using framework::FormKind;
+    using framework::FormWidth;
+    framework::FormLayout form(page());
     auto callHandler = [this](const std::function<void()>& handler) { call(handler); };
 
-    fabric_ = new framework::CodeNameEditWindow(QStringLiteral("外协面料"), p);
-    fabric_->lineEdit()->setObjectName(TFwxdzbEdit::kFabric);
+    fabric_ = form.add<framework::CodeNameEditWindow>(
+        {FormKind::CodeName, "外协面料", {}, TFwxdzbEdit::kFabric, FormWidth::Wide});
     fabric_->bind(model.Fabric, model.ctx(), callHandler);
-    addRow(QStringLiteral("外协面料"), fabric_, fabric_->lineEdit());
-
-    yarn_ = new framework::CodeNameEditWindow(QStringLiteral("对应棉纱"), p);
-    yarn_->lineEdit()->setObjectName(TFwxdzbEdit::kYarn);
+    yarn_ = form.add<framework::CodeNameEditWindow>(
+        {FormKind::CodeName, "对应棉纱", {}, TFwxdzbEdit::kYarn, FormWidth::Wide});
     yarn_->bind(model.Yarn, model.ctx(), callHandler);
-    addRow(QStringLiteral("对应棉纱"), yarn_, yarn_->lineEdit());
 
-    coefficient_ = new framework::NumberBox(TFwxdzbEdit::kNumberFormat, 2, p);
+    coefficient_ = new framework::NumberBox(TFwxdzbEdit::kNumberFormat, 2, page());
     coefficient_->setObjectName(TFwxdzbEdit::kCoefficient);
-    coefficient_->setAccessibleName(QStringLiteral("棉纱公式"));
-    addRow(QStringLiteral("棉纱公式"), coefficient_, coefficient_);
-
-    share_ = new framework::NumberBox(TFwxdzbEdit::kNumberFormat, 2, p);
+    form.place(QStringLiteral("棉纱公式"), coefficient_, coefficient_, FormWidth::Short);
+    share_ = new framework::NumberBox(TFwxdzbEdit::kNumberFormat, 2, page());
     share_->setObjectName(TFwxdzbEdit::kShare);
-    share_->setAccessibleName(QStringLiteral("棉纱比例"));
-    addRow(QStringLiteral("棉纱比例"), share_, share_);
+    form.place(QStringLiteral("棉纱比例"), share_, share_, FormWidth::Short);
+    form.finish();
 
-    setTabOrder(fabric_->lineEdit(), yarn_->lineEdit());
-    setTabOrder(yarn_->lineEdit(), coefficient_);
-    setTabOrder(coefficient_, share_);
-
+    // The record number in a status bar under the buttons.
     auto* bar = new QStatusBar(this);
     bar->setSizeGripEnabled(false);
-    bar->setGeometry(0, height() - 22, width(), 22);
     status_ = new QLabel(bar);
     status_->setObjectName("StatusPanel");
     status_->setAccessibleName(QStringLiteral("记录号"));
     status_->setMinimumWidth(120);
     bar->addWidget(status_);
+    layout()->addWidget(bar);
 
     connect(saveButton(), &QPushButton::clicked, this, [this] { applyFocus(); });
     showModel();

@@ -14,6 +14,7 @@
 #include "framework/category_tree_window.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
+#include "framework/form_layout_window.h"
 #include "framework/keys_window.h"
 #include "framework/print_button_window.h"
 #include "framework/qt_text_window.h"
@@ -24,31 +25,6 @@ using framework::qs;
 using framework::setTextKeepingCursor;
 
 namespace {
-
-// Layout of the edit dialog's page: captions right-aligned before their boxes.
-constexpr int kLabelLeft = 24;
-constexpr int kLabelWidth = 72;
-constexpr int kBoxLeft = 104;
-constexpr int kBoxWidth = 200;
-constexpr int kHeight = 23;
-constexpr int kRow = 32;
-
-QLabel* addLabel(QWidget* page, const char* caption, int x, int y, QWidget* buddy) {
-    auto* label = new QLabel(QString::fromUtf8(caption), page);
-    label->setGeometry(x, y, kLabelWidth, kHeight);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QLineEdit* addBox(QWidget* page, const char* caption, const char* column, int y) {
-    auto* box = new QLineEdit(page);
-    box->setObjectName(QString::fromUtf8(column));
-    box->setAccessibleName(QString::fromUtf8(caption));
-    box->setGeometry(kBoxLeft, y, kBoxWidth, kHeight);
-    addLabel(page, caption, kLabelLeft, y, box);
-    return box;
-}
 
 // "1.50", "(1.50)" (the format's negative form), "-1.5" or "1,234.5" as a number; nullopt for
 // anything else. An empty box is zero.
@@ -120,53 +96,48 @@ void MaterialListWindow::showModel() {
 
 MaterialEditWindow::MaterialEditWindow(TFcldaEdit& model, QWidget* parent)
     : EditorDialog(model, parent), model_(model) {
+    using framework::FormKind;
+    using framework::FormWidth;
     QWidget* p = page();
-    int y = 16;
-    clbm_ = addBox(p, "材料编码", "clbm", y);
-    clmc_ = addBox(p, "材料名称", "clmc", y += kRow);
-    dw_ = addBox(p, "单    位", "dw", y += kRow);
-    clgg_ = addBox(p, "材料规格", "clgg", y += kRow);
+    framework::FormLayout form(p);
+    clbm_ = form.add<QLineEdit>({FormKind::Text, "材料编码", {}, "clbm"});
+    clmc_ = form.add<QLineEdit>({FormKind::Text, "材料名称", {}, "clmc"});
+    dw_ = form.add<QLineEdit>({FormKind::Text, "单    位", {}, "dw"});
+    clgg_ = form.add<QLineEdit>({FormKind::Text, "材料规格", {}, "clgg"});
     category_ = new DropDownList(p);
     category_->setObjectName("clddbm");
-    category_->setAccessibleName(QStringLiteral("大类名称"));
     category_->setEditable(false);
-    category_->setGeometry(kBoxLeft, y += kRow, kBoxWidth, kHeight);
-    addLabel(p, "大类名称", kLabelLeft, y, category_);
-    dylx_ = addBox(p, "对应类型", "dylx", y += kRow);
+    form.place(QStringLiteral("大类名称"), category_);
+    dylx_ = form.add<QLineEdit>({FormKind::Text, "对应类型", {}, "dylx"});
     dylx_->setEnabled(false);
 
+    // The pages of the material's kind, under the common fields.
     pages_ = new QTabWidget(p);
     pages_->setObjectName("PageControl2");
-    pages_->setGeometry(16, y += kRow + 8, 590, 130);
     auto* fabric = new QWidget(pages_);
-    sfct_ = new QCheckBox(QStringLiteral("是否彩条"), fabric);
-    sfct_->setObjectName("sfct");
-    sfct_->setAccessibleName(QStringLiteral("是否彩条"));
-    sfct_->setGeometry(kBoxLeft, 16, 120, kHeight);
+    framework::FormLayout fabricForm(fabric);
+    sfct_ = fabricForm.add<QCheckBox>({FormKind::Check, "是否彩条", {}, "sfct"});
+    fabricForm.finish();
     pages_->addTab(fabric, qs(kPageFabric));
     auto* outsourced = new QWidget(pages_);
+    framework::FormLayout outsourcedForm(outsourced);
     dyms_ = new framework::CodeNameEditWindow(QStringLiteral("对应棉纱"), outsourced);
     dyms_->setObjectName("dyms");
-    dyms_->setGeometry(kBoxLeft, 16, kBoxWidth + 24, kHeight);
-    addLabel(outsourced, "对应棉纱", kLabelLeft, 16, dyms_->lineEdit());
+    outsourcedForm.place(QStringLiteral("对应棉纱"), dyms_, dyms_->lineEdit());
     msgs_ = new QLineEdit(outsourced);
     msgs_->setObjectName("msgs");
-    msgs_->setAccessibleName(QStringLiteral("棉纱公式"));
-    msgs_->setGeometry(kBoxLeft, 16 + kRow, 120, kHeight);
     msgs_->setAlignment(Qt::AlignRight);
     msgs_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral(R"(\(?-?[0-9,]*\.?[0-9]*\)?)")), msgs_));
-    addLabel(outsourced, "棉纱公式", kLabelLeft, 16 + kRow, msgs_);
+    outsourcedForm.place(QStringLiteral("棉纱公式"), msgs_, msgs_, FormWidth::Short);
+    outsourcedForm.finish();
     pages_->addTab(outsourced, qs(kPageOutsourced));
     pages_->addTab(new QWidget(pages_), qs(kPageOther));
+    form.addBlock(pages_, true);
+    form.finish();
 
-    setTabOrder(clbm_, clmc_);
-    setTabOrder(clmc_, dw_);
-    setTabOrder(dw_, clgg_);
-    setTabOrder(clgg_, category_);
-    setTabOrder(category_, sfct_);
+    setTabOrder(dylx_, sfct_);
     setTabOrder(sfct_, dyms_->lineEdit());
-    setTabOrder(dyms_->lineEdit(), msgs_);
 
     category_->aboutToDropDown = [this] { call([this] { model_.CategoryDropDown(); }); };
     connect(category_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
@@ -255,24 +226,26 @@ MaterialPickerWindow::MaterialPickerWindow(TFcldasel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* top = new QWidget(this);
-    top->setFixedHeight(36);
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(8, 4, 8, 4);
     auto* label = new QLabel(QStringLiteral("关键字"), top);
-    label->setGeometry(8, 7, 48, kHeight);
+    row->addWidget(label);
     keyword_ = new QLineEdit(top);
     keyword_->setObjectName("Edit1");
     keyword_->setAccessibleName(QStringLiteral("关键字"));
-    keyword_->setGeometry(60, 7, 200, kHeight);
+    keyword_->setFixedWidth(label->fontMetrics().horizontalAdvance(QChar(0x4E2D)) * 17);
     label->setBuddy(keyword_);
+    row->addWidget(keyword_);
     filter_ = new QPushButton(QStringLiteral("过滤"), top);
     filter_->setObjectName("BtnFilter");
     filter_->setAccessibleName(QStringLiteral("过滤"));
-    filter_->setGeometry(272, 6, 75, 25);
     // Enter in the keyword box filters.
     filter_->setDefault(true);
+    row->addWidget(filter_);
     print_ =
         framework::NewPrintButton(top, this, [this] { call([this] { model_.PrintClick(); }); });
-    print_->move(359, 6);
-    print_->setFixedHeight(25);
+    row->addWidget(print_);
+    row->addStretch(1);
     layout->addWidget(top);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);

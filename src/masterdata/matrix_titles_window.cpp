@@ -1,9 +1,9 @@
 #include "masterdata/matrix_titles_window.h"
+#include "framework/form_layout_window.h"
 #include "framework/qt_text_window.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -13,51 +13,26 @@ namespace korvell::masterdata {
 using framework::qs;
 using framework::setTextKeepingCursor;
 
-namespace {
-
-constexpr int kLabelWidth = 90;
-constexpr int kBoxWidth = 200;
-constexpr int kHeight = 23;
-
-// A caption right-aligned before its box; the caption names the box for screen readers.
-QLineEdit* addBox(QWidget* parent, const QString& caption, const char* name, int x, int y) {
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(x, y, kLabelWidth, kHeight);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setAccessibleName(caption);
-    box->setGeometry(x + kLabelWidth + 8, y, kBoxWidth, kHeight);
-    label->setBuddy(box);
-    return box;
-}
-
-}  // namespace
-
 MatrixTitleEditWindow::MatrixTitleEditWindow(TFewbEdit& model, QWidget* parent)
     : EditorDialog(model, parent), model_(model) {
-    QWidget* p = page();
-    category_ = addBox(p, QStringLiteral("二维表分类"), TFewbEdit::kCategory, 40, 40);
-    isColour_ = new QCheckBox(QStringLiteral("是否颜色"), p);
-    isColour_->setObjectName(TFewbEdit::kIsColour);
-    isColour_->setAccessibleName(QStringLiteral("是否颜色"));
-    isColour_->move(360, 40);
-    isColour_->resize(isColour_->sizeHint().expandedTo(QSize(90, kHeight)));
-    title_ = addBox(p, QStringLiteral("二维表档案"), TFewbEdit::kTitle, 40, 80);
+    using framework::FormKind;
+    framework::FormLayout form(page(), 2);
+    category_ = form.add<QLineEdit>({FormKind::Text, "二维表分类", {}, TFewbEdit::kCategory});
+    isColour_ = form.add<QCheckBox>({FormKind::Check, "是否颜色", {}, TFewbEdit::kIsColour});
+    title_ = form.add<QLineEdit>(
+        {FormKind::Text, "二维表档案", {}, TFewbEdit::kTitle, framework::FormWidth::Normal, 0});
 
-    group_ = new QGroupBox(QStringLiteral("颜色"), p);
+    group_ = new QGroupBox(QStringLiteral("颜色"), page());
     group_->setObjectName("GroupBoxColour");
     group_->setAccessibleName(QStringLiteral("颜色"));
-    group_->setGeometry(40, 124, 420, 150);
-    number_ = addBox(group_, QStringLiteral("色号"), TFewbEdit::kColourNumber, 0, 30);
-    english_ = addBox(group_, QStringLiteral("英文"), TFewbEdit::kEnglish, 0, 70);
-    japanese_ = addBox(group_, QStringLiteral("日文"), TFewbEdit::kJapanese, 0, 110);
-
-    setTabOrder(category_, isColour_);
-    setTabOrder(isColour_, title_);
+    framework::FormLayout colour(group_);
+    number_ = colour.add<QLineEdit>({FormKind::Text, "色号", {}, TFewbEdit::kColourNumber});
+    english_ = colour.add<QLineEdit>({FormKind::Text, "英文", {}, TFewbEdit::kEnglish});
+    japanese_ = colour.add<QLineEdit>({FormKind::Text, "日文", {}, TFewbEdit::kJapanese});
+    colour.finish();
+    form.addBlock(group_);
+    form.finish();
     setTabOrder(title_, number_);
-    setTabOrder(number_, english_);
-    setTabOrder(english_, japanese_);
 
     // The person's change of state runs the switch (a click, the space bar or an accessibility
     // tool's Toggle); showing the model's state does not (its signals are blocked there).

@@ -11,6 +11,18 @@ using framework::kAddMode;
 using framework::kModifyMode;
 using framework::OpenWith;
 
+framework::Form PartyConfig::editForm() const {
+    framework::Form form;
+    for (const PartyField& f : fields)
+        form.fields.push_back({framework::FormKind::Text,
+                               f.caption,
+                               {},
+                               f.column,
+                               f.wide ? framework::FormWidth::Wide : framework::FormWidth::Normal});
+    form.fields.push_back({framework::FormKind::Check, stoppedCaption, {}, stoppedColumn});
+    return form;
+}
+
 const PartyConfig& CustomerParty() {
     static const PartyConfig config{
         .table = "khda",

@@ -12,6 +12,7 @@
 
 #include "db/query.h"
 #include "framework/base_screens.h"
+#include "framework/form.h"
 #include "framework/grid_spec.h"
 #include "masterdata/references.h"
 
@@ -53,6 +54,8 @@ struct PartyConfig {
 
     const PartyField& code() const { return fields.at(0); }
     const PartyField& name() const { return fields.at(1); }
+    // The edit dialog's page: a text box per field (named by its column), then the check box.
+    framework::Form editForm() const;
 };
 
 const PartyConfig& CustomerParty();

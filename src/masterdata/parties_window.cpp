@@ -1,7 +1,6 @@
 #include "masterdata/parties_window.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTableView>
@@ -9,6 +8,7 @@
 #include <limits>
 
 #include "framework/data_grid_window.h"
+#include "framework/form_layout_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
@@ -16,48 +16,24 @@ namespace korvell::masterdata {
 using framework::qs;
 using framework::setTextKeepingCursor;
 
-namespace {
-
-// Layout of the page: captions right-aligned before their boxes, one row every 34 pixels.
-constexpr int kLabelLeft = 40;
-constexpr int kLabelWidth = 110;
-constexpr int kBoxLeft = 160;
-constexpr int kBoxWidth = 200;
-constexpr int kWideBoxWidth = 400;
-constexpr int kTop = 30;
-constexpr int kRow = 34;
-constexpr int kHeight = 23;
-
-}  // namespace
-
 // ---- edit dialog ----
 
 PartyEditWindow::PartyEditWindow(PartyEdit& model, QWidget* parent)
     : EditorDialog(model, parent), model_(model) {
-    const PartyConfig& config = model.config();
-    int y = kTop;
-    for (const PartyField& f : config.fields) {
-        auto* label = new QLabel(qs(f.caption), page());
-        label->setGeometry(kLabelLeft, y, kLabelWidth, kHeight);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* box = new QLineEdit(page());
-        box->setObjectName(qs(f.column));
-        box->setAccessibleName(qs(f.caption));
-        box->setGeometry(kBoxLeft, y, f.wide ? kWideBoxWidth : kBoxWidth, kHeight);
-        // The columns have no length limit: a long text is shown and saved whole, not cut at
-        // the line edit's default of 32767 characters.
-        box->setMaxLength(std::numeric_limits<int>::max());
-        label->setBuddy(box);
-        if (!boxes_.empty()) setTabOrder(boxes_.back(), box);
-        boxes_.push_back(box);
-        y += kRow;
+    const framework::Form description = model.config().editForm();
+    framework::FormLayout form(page(), description.columns);
+    for (const framework::FormField& f : description.fields) {
+        QWidget* control = form.add(f);
+        if (auto* check = qobject_cast<QCheckBox*>(control)) {
+            stopped_ = check;
+        } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
+            // The columns have no length limit: a long text is shown and saved whole, not cut
+            // at the line edit's default of 32767 characters.
+            box->setMaxLength(std::numeric_limits<int>::max());
+            boxes_.push_back(box);
+        }
     }
-    stopped_ = new QCheckBox(qs(config.stoppedCaption), page());
-    stopped_->setObjectName(qs(config.stoppedColumn));
-    stopped_->setAccessibleName(qs(config.stoppedCaption));
-    stopped_->move(kBoxLeft, y);
-    stopped_->resize(stopped_->sizeHint().expandedTo(QSize(90, kHeight)));
-    if (!boxes_.empty()) setTabOrder(boxes_.back(), stopped_);
+    form.finish();
     showModel();
 }
 

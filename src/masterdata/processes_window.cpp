@@ -1,23 +1,19 @@
 #include "masterdata/processes_window.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "framework/form_layout_window.h"
 #include "framework/qt_text_window.h"
 
 namespace korvell::masterdata {
 
 ProcessEditWindow::ProcessEditWindow(TFlcdaEdit& model, QWidget* parent)
     : EditorDialog(model, parent), model_(model) {
-    auto* label = new QLabel(QStringLiteral("流程名称"), page());
-    label->setGeometry(40, 60, 90, 23);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    name_ = new QLineEdit(page());
-    name_->setObjectName(TFlcdaEdit::kName);
-    name_->setAccessibleName(QStringLiteral("流程名称"));
-    name_->setGeometry(138, 60, 300, 23);
-    label->setBuddy(name_);
+    framework::FormLayout form(page());
+    name_ = form.add<QLineEdit>(
+        {framework::FormKind::Text, "流程名称", {}, TFlcdaEdit::kName, framework::FormWidth::Wide});
+    form.finish();
 
     // 保存 puts the focus back into the box, also after a refusal.
     connect(saveButton(), &QPushButton::clicked, this, [this] { applyFocus(); });

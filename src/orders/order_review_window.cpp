@@ -1,5 +1,7 @@
 #include "orders/order_review_window.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QPushButton>
 
 #include "framework/accessibility_window.h"
+#include "framework/form_layout_window.h"
 #include "framework/qt_text_window.h"
 #include "orders/order_entry_window.h"
 
@@ -58,14 +61,19 @@ void fillCombo(QComboBox* box, const std::vector<std::string>& items, const std:
 
 AxisPickerWindow::AxisPickerWindow(TFewbzk& model, QWidget* parent)
     : PickerDialog(model, parent), model_(model) {
-    buildGroup(columns_, model.columns, QStringLiteral("列标题"), 8);
-    buildGroup(rows_, model.rows, QStringLiteral("行标题"), 343);
+    auto* layout = new QVBoxLayout(this);
+    auto* groups = new QHBoxLayout;
+    buildGroup(columns_, model.columns, QStringLiteral("列标题"), groups);
+    buildGroup(rows_, model.rows, QStringLiteral("行标题"), groups);
+    layout->addLayout(groups, 1);
     ok_ = button(QStringLiteral("确定"), this);
-    ok_->setGeometry(440, 378, 100, 28);
     // Enter picks, as in every picker; Esc closes without a pick.
     ok_->setDefault(true);
     cancel_ = button(QStringLiteral("取消"), this);
-    cancel_->setGeometry(560, 378, 100, 28);
+    QHBoxLayout* buttons = framework::ButtonRow(this, {ok_, cancel_});
+    buttons->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
+    framework::FixToContent(this, QSize(678, 417));
     connect(ok_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnOkClick(); }); });
     connect(cancel_, &QPushButton::clicked, this,
             [this] { call([this] { model_.BtnCancelClick(); }); });
@@ -73,27 +81,35 @@ AxisPickerWindow::AxisPickerWindow(TFewbzk& model, QWidget* parent)
 }
 
 void AxisPickerWindow::buildGroup(GroupControls& c, TFewbzk::Group& g, const QString& title,
-                                  int left) {
+                                  QBoxLayout* into) {
     c.box = new QGroupBox(title, this);
     c.box->setAccessibleName(title);
-    c.box->setGeometry(left, 6, 327, 362);
+    into->addWidget(c.box, 1);
     c.category = new DropDownList(c.box);
     c.category->setAccessibleName(title + QStringLiteral("分类"));
-    c.category->setGeometry(10, 24, 307, 24);
     c.candidates = new QListWidget(c.box);
     c.candidates->setAccessibleName(title + QStringLiteral("候选"));
-    c.candidates->setGeometry(10, 56, 120, 296);
     c.add = button(QStringLiteral(">>"), c.box, true);
-    c.add->setGeometry(136, 150, 40, 28);
     c.remove = button(QStringLiteral("<<"), c.box, true);
-    c.remove->setGeometry(136, 200, 40, 28);
     c.chosen = new QListWidget(c.box);
     c.chosen->setAccessibleName(QStringLiteral("已选") + title);
-    c.chosen->setGeometry(182, 56, 100, 296);
     c.up = button(QStringLiteral("上"), c.box, true);
-    c.up->setGeometry(286, 150, 34, 28);
     c.down = button(QStringLiteral("下"), c.box, true);
-    c.down->setGeometry(286, 200, 34, 28);
+
+    // The category over the two lists, the moves between them and the order beside the
+    // chosen one.
+    auto* grid = new QGridLayout(c.box);
+    grid->addWidget(c.category, 0, 0, 1, 4);
+    const int listWidth = c.box->fontMetrics().horizontalAdvance(QChar(0x4E2D)) * 8;
+    c.candidates->setFixedWidth(listWidth);
+    c.chosen->setFixedWidth(listWidth);
+    grid->addWidget(c.candidates, 1, 0);
+    grid->addLayout(framework::ButtonColumn({c.add, c.remove}), 1, 1);
+    grid->addWidget(c.chosen, 1, 2);
+    grid->addLayout(framework::ButtonColumn({c.up, c.down}), 1, 3);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
 
     TFewbzk::Group* group = &g;
     c.category->aboutToDropDown = [this, group] {
@@ -136,18 +152,25 @@ void AxisPickerWindow::showModel() {
 
 PersonPickerWindow::PersonPickerWindow(TFrysel& model, QWidget* parent)
     : PickerDialog(model, parent), model_(model) {
-    auto* label = new QLabel(QStringLiteral("人员选择"), this);
-    label->setGeometry(160, 150, 80, 24);
-    person_ = new DropDownList(this);
-    person_->setAccessibleName(QStringLiteral("人员选择"));
-    person_->setGeometry(250, 150, 240, 24);
-    label->setBuddy(person_);
+    auto* layout = new QVBoxLayout(this);
+    auto* page = new QWidget(this);
+    framework::FormLayout form(page);
+    person_ = new DropDownList(page);
+    form.place(QStringLiteral("人员选择"), person_, person_, framework::FormWidth::Wide);
+    form.finish();
+    // The one field in the middle of the dialog.
+    form.grid()->setRowStretch(0, 0);
+    layout->addStretch(1);
+    layout->addWidget(page, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
     ok_ = button(QStringLiteral("确认"), this);
-    ok_->setGeometry(220, 300, 100, 28);
     // Enter picks, as in every picker; Esc closes without a pick.
     ok_->setDefault(true);
     auto* cancel = button(QStringLiteral("取消"), this);
-    cancel->setGeometry(360, 300, 100, 28);
+    QHBoxLayout* buttons = framework::ButtonRow(this, {ok_, cancel});
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    framework::FixToContent(this, QSize(678, 417));
     person_->aboutToDropDown = [this] { call([this] { model_.ComboBox1DropDown(); }); };
     connect(ok_, &QPushButton::clicked, this, [this] { call([this] { model_.BtnOkClick(); }); });
     connect(cancel, &QPushButton::clicked, this,
@@ -168,38 +191,52 @@ void PersonPickerWindow::showModel() {
 
 RouteEditorWindow::RouteEditorWindow(TFlcsz& model, QWidget* parent)
     : PickerDialog(model, parent), model_(model) {
+    auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("流程设置"), this);
     group->setAccessibleName(QStringLiteral("流程设置"));
-    group->setGeometry(8, 6, 662, 362);
+    layout->addWidget(group, 1);
     process_ = new DropDownList(group);
     process_->setAccessibleName(QStringLiteral("流程"));
-    process_->setGeometry(16, 40, 200, 24);
     add_ = button(QStringLiteral(">>"), group);
-    add_->setGeometry(228, 38, 48, 28);
     add_->setAccessibleDescription(QStringLiteral("加入流程"));
     remove_ = button(QStringLiteral("<<"), group);
-    remove_->setGeometry(228, 76, 48, 28);
     remove_->setAccessibleDescription(QStringLiteral("移出选中的流程 (Del)"));
     remove_->setToolTip(QStringLiteral("移出选中的流程 (Del)"));
     route_ = new QListWidget(group);
     route_->setAccessibleName(QStringLiteral("流程顺序"));
-    route_->setGeometry(288, 40, 220, 300);
     up_ = button(QStringLiteral("上"), group, true);
-    up_->setGeometry(516, 140, 40, 28);
     down_ = button(QStringLiteral("下"), group, true);
-    down_->setGeometry(516, 190, 40, 28);
     auto* numberCaption = new QLabel(QStringLiteral("订单号："), group);
-    numberCaption->setGeometry(16, 120, 60, 24);
     number_ = new QLabel(group);
     framework::SetPaneText(number_, QStringLiteral("订单号"), QString());
-    number_->setGeometry(76, 120, 200, 24);
     ok_ = button(QStringLiteral("确定"), this);
-    ok_->setGeometry(440, 378, 100, 28);
     // Enter picks, as in every picker; Esc closes without a pick.
     ok_->setDefault(true);
     auto* cancel = button(QStringLiteral("取消"), this);
-    cancel->setGeometry(560, 378, 100, 28);
 
+    // Left: the process to add, the moves and the order number; the route in the middle; its
+    // order on the right.
+    const int em = group->fontMetrics().horizontalAdvance(QChar(0x4E2D));
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(em, em * 2, em, em);
+    process_->setFixedWidth(em * 17);
+    grid->addWidget(process_, 0, 0, Qt::AlignTop);
+    auto* moves = framework::ButtonColumn({add_, remove_});
+    delete moves->takeAt(0);  // the moves stand at the top, beside the process
+    grid->addLayout(moves, 0, 1);
+    auto* number = new QHBoxLayout;
+    number->addWidget(numberCaption);
+    number->addWidget(number_, 1);
+    grid->addLayout(number, 1, 0, 1, 2, Qt::AlignTop);
+    route_->setFixedWidth(em * 18);
+    grid->addWidget(route_, 0, 2, 3, 1);
+    grid->addLayout(framework::ButtonColumn({up_, down_}), 0, 3, 3, 1);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(2, 1);
+    QHBoxLayout* buttons = framework::ButtonRow(this, {ok_, cancel});
+    buttons->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
+    framework::FixToContent(this, QSize(678, 417));
     process_->aboutToDropDown = [this] { call([this] { model_.ComboBox1DropDown(); }); };
     connect(add_, &QPushButton::clicked, this, [this] { call([this] { model_.BitBtn1Click(); }); });
     connect(remove_, &QPushButton::clicked, this,

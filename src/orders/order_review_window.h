@@ -6,6 +6,7 @@
 #include "orders/matrix.h"
 #include "orders/order_review.h"
 
+class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -43,7 +44,7 @@ class AxisPickerWindow : public framework::PickerDialog {
     void showModel() override;
 
   private:
-    void buildGroup(GroupControls& c, TFewbzk::Group& g, const QString& title, int left);
+    void buildGroup(GroupControls& c, TFewbzk::Group& g, const QString& title, QBoxLayout* into);
 
     TFewbzk& model_;
     GroupControls columns_;

@@ -1,6 +1,7 @@
 #include "plans/plan_report_window.h"
 
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <cmath>
 
 #include "framework/accessibility_window.h"
+#include "framework/form_layout_window.h"
 #include "framework/keys_window.h"
 #include "framework/number_box_window.h"
 #include "framework/qt_text_window.h"
@@ -18,57 +20,45 @@
 
 namespace korvell::plans {
 
-namespace {
-
 using framework::qs;
 using framework::setTextKeepingCursor;
 
-// Layout of the page: captions right-aligned before their boxes, one row every 32 pixels.
-constexpr int kLabelLeft = 60;
-constexpr int kLabelWidth = 90;
-constexpr int kBoxLeft = 160;
-constexpr int kBoxWidth = 220;
-constexpr int kTop = 20;
-constexpr int kRow = 32;
-constexpr int kHeight = 23;
-
-}  // namespace
-
 PlanReportWindow::PlanReportWindow(TFjhhbedit& model, QWidget* parent)
     : PickerDialog(model, parent), model_(model) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     auto* tabs = new QTabWidget(this);
-    tabs->setGeometry(0, 0, 678, 340);
+    layout->addWidget(tabs, 1);
     auto* page = new QWidget(tabs);
     page->setObjectName("TabSheet1");
     tabs->addTab(page, QStringLiteral("记录"));
 
-    int y = kTop;
-    auto addRow = [&](const QString& caption, QWidget* box, int width = kBoxWidth) {
-        auto* label = new QLabel(caption, page);
-        label->setGeometry(kLabelLeft, y, kLabelWidth, kHeight);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(box);
-        box->setAccessibleName(caption);
-        box->setGeometry(kBoxLeft, y, width, kHeight);
-        y += kRow;
-    };
+    using framework::FormWidth;
+    framework::FormLayout form(page);
     auto readOnly = [&](const QString& caption) {
         auto* box = new QLineEdit(page);
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::ClickFocus);
-        addRow(caption, box);
+        form.place(caption, box, box, FormWidth::Wide);
         return box;
     };
 
-    plan_ = new QLineEdit(page);
+    // 计划选择: the box with its "..." button beside it.
+    auto* planBox = new QWidget(page);
+    auto* planRow = new QHBoxLayout(planBox);
+    planRow->setContentsMargins(0, 0, 0, 0);
+    planRow->setSpacing(0);
+    plan_ = new QLineEdit(planBox);
     plan_->setObjectName(TFjhhbedit::kPlanBox);
-    addRow(QStringLiteral("计划选择"), plan_, kBoxWidth - 24);
-    planButton_ = new QToolButton(page);
+    planRow->addWidget(plan_, 1);
+    planButton_ = new QToolButton(planBox);
     planButton_->setText(QStringLiteral("..."));
     planButton_->setAccessibleName(QStringLiteral("计划选择 ..."));
     planButton_->setFocusPolicy(Qt::NoFocus);
-    planButton_->setGeometry(kBoxLeft + kBoxWidth - 24, kTop, 24, kHeight);
+    planRow->addWidget(planButton_);
     framework::BindPickerKey(plan_, planButton_);
+    form.place(QStringLiteral("计划选择"), planBox, plan_, FormWidth::Wide);
     order_ = readOnly(QStringLiteral("订 单 号"));
     style_ = readOnly(QStringLiteral("款    号"));
     product_ = readOnly(QStringLiteral("品    名"));
@@ -78,25 +68,25 @@ PlanReportWindow::PlanReportWindow(TFjhhbedit& model, QWidget* parent)
     date_->setObjectName("RzDateTimeEdit1");
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date_->setCalendarPopup(true);
-    addRow(QStringLiteral("汇报日期"), date_, 120);
+    form.place(QStringLiteral("汇报日期"), date_, date_, FormWidth::Short);
     // Whole numbers, shown with two decimals like the other quantity boxes.
     quantity_ = new framework::NumberBox("0.00;(0.00)", 0, page);
     quantity_->setObjectName(TFjhhbedit::kQuantityBox);
-    addRow(QStringLiteral("数    量"), quantity_, 120);
+    form.place(QStringLiteral("数    量"), quantity_, quantity_, FormWidth::Short);
+    form.finish();
 
     save_ = new QPushButton(QStringLiteral("保存"), this);
     save_->setObjectName("BtnSave");
     save_->setAccessibleName(QStringLiteral("保存"));
-    save_->setGeometry(440, 352, 75, 25);
     save_->setAutoDefault(false);
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName("BtnCancel");
     cancel_->setAccessibleName(QStringLiteral("取消"));
-    cancel_->setGeometry(550, 352, 75, 25);
     cancel_->setAutoDefault(false);
+    layout->addLayout(framework::ButtonRow(this, {save_, cancel_}));
 
-    kind_ = AddKindStatusBar(this, nullptr);
-    kind_->parentWidget()->setGeometry(0, 417 - 22, 678, 22);
+    kind_ = AddKindStatusBar(this, layout);
+    framework::FixToContent(this, QSize(678, 417));
 
     connect(planButton_, &QToolButton::clicked, this,
             [this] { call([this] { model_.RzButtonEdit1ButtonClick(); }); });

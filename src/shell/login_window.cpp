@@ -1,6 +1,8 @@
 #include "shell/login_window.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +11,9 @@
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QVBoxLayout>
 
+#include "framework/form_layout_window.h"
 #include "framework/qt_text_window.h"
 #include "shell/pictures_window.h"
 
@@ -20,23 +24,36 @@ namespace {
 using framework::qs;
 using framework::setTextKeepingCursor;
 
+// Where the login picture leaves room for the fields: right of its band, below its title.
+constexpr int kBandWidth = 200;
+constexpr int kTitleBottom = 44;
+
 }  // namespace
 
-PictureButton::PictureButton(const QString& caption, const QRect& area, QWidget* parent)
-    : QAbstractButton(parent) {
-    setGeometry(area);
+PictureButton::PictureButton(const QString& caption, bool primary, QWidget* parent)
+    : QAbstractButton(parent), primary_(primary) {
+    setText(caption);
     setAccessibleName(caption);
     setToolTip(QString());
     // Reached by Tab (Space presses it), never taken by a click.
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize PictureButton::sizeHint() const {
+    // 89 × 33 with the usual font; wider and taller when the caption needs it.
+    const QFontMetrics fm(PictureFont(PictureText::Heading));
+    return QSize(fm.horizontalAdvance(text()) + fm.height() * 3, fm.height() * 2)
+        .expandedTo(QSize(89, 33));
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {
-    // The picture draws the face; the focus shows as a frame inside it.
-    if (!hasFocus()) return;
+    // The face as the picture draws it; the focus shows as a frame inside it.
     QStylePainter painter(this);
+    PaintLoginButton(painter, rect(), text(), primary_);
+    if (!hasFocus()) return;
     QStyleOptionFocusRect frame;
     frame.initFrom(this);
     frame.rect = rect().adjusted(3, 3, -3, -3);
@@ -48,44 +65,63 @@ void PictureButton::paintEvent(QPaintEvent*) {
 LoginWindow::LoginWindow(TFLogin& model, QWidget* parent)
     : ScreenDialog(model, parent), login_(model), background_(LoginPicture()) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(515, 227);
 
-    // The labels belong to the window; the picture shows them, so they stay hidden and only
-    // name the fields.
-    auto* userLabel = new QLabel(QStringLiteral("用户名"), this);
-    auto* passwordLabel = new QLabel(QStringLiteral("密  码"), this);
-    userLabel->hide();
-    passwordLabel->hide();
+    // Below the picture's title and right of its band: the two fields with their captions,
+    // 改密码 under them on the right, and the buttons.
+    auto* layout = new QGridLayout(this);
+    const int em = fontMetrics().height();
+    layout->setContentsMargins(kBandWidth + em, kTitleBottom + em * 2 / 3, em * 3, em * 2);
+    layout->setHorizontalSpacing(em / 2);
+    layout->setVerticalSpacing(em * 2 / 3);
+    const QFont captionFont = PictureFont(PictureText::Heading);
+    auto addField = [&](const QString& caption, QLineEdit* edit, int row) {
+        auto* label = new QLabel(caption, this);
+        label->setFont(captionFont);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33));
+        label->setPalette(p);
+        label->setBuddy(edit);
+        edit->setAccessibleName(caption);
+        layout->addWidget(label, row, 0);
+        layout->addWidget(edit, row, 1);
+    };
 
     edit3_ = new QLineEdit(this);
     edit3_->setObjectName("Edit3");
-    edit3_->setGeometry(280, 54, 187, 27);
-    edit3_->setAccessibleName(QStringLiteral("用户名"));
-    userLabel->setBuddy(edit3_);
+    addField(QStringLiteral("用户名"), edit3_, 0);
 
     edit1_ = new QLineEdit(this);
     edit1_->setObjectName("Edit1");
-    edit1_->setGeometry(280, 95, 188, 28);
     edit1_->setEchoMode(QLineEdit::Password);
-    edit1_->setAccessibleName(QStringLiteral("密  码"));
-    passwordLabel->setBuddy(edit1_);
+    addField(QStringLiteral("密  码"), edit1_, 1);
 
     checkBox1_ = new QCheckBox(QStringLiteral("改密码"), this);
     checkBox1_->setObjectName("CheckBox1");
-    checkBox1_->move(373, 129);
-    checkBox1_->resize(checkBox1_->sizeHint().expandedTo(QSize(70, 20)));
     checkBox1_->setAccessibleName(QStringLiteral("改密码"));
+    layout->addWidget(checkBox1_, 2, 1, Qt::AlignRight);
 
     setTabOrder(edit3_, edit1_);
     setTabOrder(edit1_, checkBox1_);
 
-    label3_ = new PictureButton(QStringLiteral("登录"), QRect(240, 152, 89, 33), this);
+    label3_ = new PictureButton(QStringLiteral("登录"), true, this);
     label3_->setObjectName("Label3");
-    label4_ = new PictureButton(QStringLiteral("退出"), QRect(352, 152, 89, 33), this);
+    label4_ = new PictureButton(QStringLiteral("退出"), false, this);
     label4_->setObjectName("Label4");
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(em * 3 / 2);
+    buttons->addStretch(1);
+    buttons->addWidget(label3_);
+    buttons->addWidget(label4_);
+    buttons->addStretch(1);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(4, 1);
     // Tab goes on from 改密码 to 登录 and 退出, and from there back to the user field.
     setTabOrder(checkBox1_, label3_);
     setTabOrder(label3_, label4_);
+    // The picture's size with the usual font; larger when the fields need it.
+    framework::FixToContent(this, background_.size() / background_.devicePixelRatio());
     connect(label3_, &QAbstractButton::clicked, this,
             [this] { call([this] { login_.Label3Click(); }); });
     connect(label4_, &QAbstractButton::clicked, this,
@@ -149,7 +185,7 @@ void LoginWindow::keyPressEvent(QKeyEvent* event) {
 
 void LoginWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawPixmap(0, 0, background_);
+    p.drawPixmap(rect(), background_);
 }
 
 void LoginWindow::mousePressEvent(QMouseEvent* event) {
@@ -170,38 +206,29 @@ CpassDialog::CpassDialog(TFCpass& model, QWidget* parent)
     : ScreenDialog(model, parent), cpass_(model) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(300, 156);
 
-    auto* label1 = new QLabel(QStringLiteral("新口令："), this);
-    label1->setGeometry(20, 20, 86, 24);
-    label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit1_ = new QLineEdit(this);
-    edit1_->setObjectName("Edit1");
-    edit1_->setEchoMode(QLineEdit::Password);
-    edit1_->setGeometry(110, 20, 160, 24);
-    edit1_->setAccessibleName(QStringLiteral("新口令："));
-    label1->setBuddy(edit1_);
-
-    auto* label2 = new QLabel(QStringLiteral("确定新口令："), this);
-    label2->setGeometry(20, 56, 86, 24);
-    label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit2_ = new QLineEdit(this);
-    edit2_->setObjectName("Edit2");
-    edit2_->setEchoMode(QLineEdit::Password);
-    edit2_->setGeometry(110, 56, 160, 24);
-    edit2_->setAccessibleName(QStringLiteral("确定新口令："));
-    label2->setBuddy(edit2_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QWidget(this);
+    framework::FormLayout form(page);
+    using framework::FormKind;
+    edit1_ = form.add<QLineEdit>({FormKind::Password, "新口令：", {}, "Edit1"});
+    edit2_ = form.add<QLineEdit>({FormKind::Password, "确定新口令：", {}, "Edit2"});
+    form.finish();
+    layout->addWidget(page, 1);
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName("BtnOk");
-    ok->setGeometry(62, 106, 75, 27);
     ok->setAutoDefault(false);
     ok->setAccessibleName(QStringLiteral("确定"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName("BtnCancel");
-    cancel->setGeometry(162, 106, 75, 27);
     cancel->setAutoDefault(false);
     cancel->setAccessibleName(QStringLiteral("取消"));
+    QHBoxLayout* buttons = framework::ButtonRow(this, {ok, cancel});
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    framework::FixToContent(this, QSize(300, 156));
     ok_ = ok;
     cancel_ = cancel;
     connect(ok, &QPushButton::clicked, this, [this] { call([this] { cpass_.BtnOkClick(); }); });

@@ -11,19 +11,24 @@ class QLineEdit;
 
 namespace korvell::shell {
 
-// A transparent area over a button face of a picture: clickable, reached by Tab (a focus frame
-// shows it), announced to screen readers by its caption.
+// A button of the login window drawn as a face of its picture: clickable, reached by Tab (a
+// focus frame shows it), announced to screen readers by its caption.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 
   public:
-    PictureButton(const QString& caption, const QRect& area, QWidget* parent);
+    PictureButton(const QString& caption, bool primary, QWidget* parent);
+    QSize sizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent*) override;
+
+  private:
+    bool primary_;
 };
 
-// TFLogin's window: borderless, 515 × 227, centred, over its background picture.
+// TFLogin's window: borderless, 515 × 227 (larger when its fields need it), centred, over its
+// background picture.
 class LoginWindow : public framework::ScreenDialog {
     Q_OBJECT
 

@@ -264,18 +264,15 @@ QPixmap LoginPicture() {
                QStringLiteral("用户登录"));
     p.setPen(QPen(kBlue, 2));
     p.drawLine(215, 44, 495, 44);
-    p.setPen(QColor(0x33, 0x33, 0x33));
-    p.setFont(PictureFont(PictureText::Heading));
-    p.drawText(QRect(212, 54, 62, 27), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("用户名"));
-    p.drawText(QRect(212, 95, 62, 28), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("密  码"));
-
-    drawButtonFace(p, QRect(240, 152, 89, 33), QStringLiteral("登录"), kBlue);
-    drawButtonFace(p, QRect(352, 152, 89, 33), QStringLiteral("退出"), QColor(0x7a, 0x86, 0x94));
 
     p.setPen(QColor(0x9a, 0xaa, 0xbc));
     p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
     p.end();
     return QPixmap::fromImage(std::move(pm));
+}
+
+void PaintLoginButton(QPainter& painter, const QRect& area, const QString& caption, bool primary) {
+    drawButtonFace(painter, area, caption, primary ? kBlue : QColor(0x7a, 0x86, 0x94));
 }
 
 QPixmap SplashPicture(const std::function<void()>& beforeText) {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QRect>
+#include <QString>
 #include <QStringList>
 #include <functional>
 
@@ -12,9 +13,12 @@ namespace korvell::shell {
 
 // The program's own pictures, drawn in code.
 
-// The login window's background, 515 × 227: the title, the labels "用户名" and "密  码" beside
-// the fields, and the faces of the buttons "登录" (240, 152, 89 × 33) and "退出" (352, 152).
+// The login window's background, 515 × 227: the program's mark in a band 200 pixels wide on the
+// left and the title "用户登录" over a line at 44 pixels on the right; the window lays its
+// fields and buttons out below the line.
 QPixmap LoginPicture();
+// A button face of the login window ("登录" primary, "退出" not) filling `area`.
+void PaintLoginButton(QPainter& painter, const QRect& area, const QString& caption, bool primary);
 
 // The splash picture, 400 × 300. `beforeText` runs once the picture is drawn but for its words
 // (the start-up waits there for its fonts).

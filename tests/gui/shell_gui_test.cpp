@@ -103,8 +103,20 @@ void ShellGuiTest::loginWithEnterAndTheLoginArea() {
         QCOMPARE(login->windowTitle(), QStringLiteral("登录"));
         QCOMPARE(login->size(), QSize(515, 227));
         QCOMPARE(login->userEdit()->text(), QStringLiteral("admin"));  // from path.ini
-        QCOMPARE(login->userEdit()->geometry(), QRect(280, 54, 187, 27));
-        QCOMPARE(login->passwordEdit()->geometry(), QRect(280, 95, 188, 28));
+        // The fields stand right of the picture's band and below its title, the password under
+        // the user, the buttons under both, all inside the window.
+        const QRect user = login->userEdit()->geometry();
+        const QRect password = login->passwordEdit()->geometry();
+        QVERIFY(user.left() > 200 && user.top() > 44);
+        QCOMPARE(password.left(), user.left());
+        QVERIFY(password.top() > user.bottom());
+        QVERIFY(login->loginArea()->geometry().top() > password.bottom());
+        QVERIFY(login->exitArea()->geometry().left() > login->loginArea()->geometry().right());
+        for (QWidget* w : {static_cast<QWidget*>(login->userEdit()),
+                           static_cast<QWidget*>(login->passwordEdit()),
+                           static_cast<QWidget*>(login->changePasswordBox()),
+                           static_cast<QWidget*>(login->exitArea())})
+            QVERIFY(login->rect().contains(w->geometry()));
         QCOMPARE(login->passwordEdit()->echoMode(), QLineEdit::Password);
         // Enter moves through the fields and never logs in.
         login->userEdit()->setFocus();
@@ -387,10 +399,17 @@ void ShellGuiTest::editorEnterMovesAndEscCancels() {
     whenShown<framework::EditorDialog>([&](framework::EditorDialog* d) {
         shot(d, QStringLiteral("editor"));
         QCOMPARE(d->size(), QSize(627, 480));
-        QCOMPARE(d->tabs()->height(), 385);
         QCOMPARE(d->tabs()->tabText(0), QStringLiteral("基本信息"));
-        QCOMPARE(d->saveButton()->mapTo(d, QPoint(0, 0)).x(), 376);
-        QCOMPARE(d->cancelButton()->mapTo(d, QPoint(0, 0)).x(), 496);
+        // The page fills the dialog above the buttons; 保存 and then 取消 stand below it on
+        // the right.
+        QCOMPARE(d->tabs()->geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(d->tabs()->width(), d->width());
+        const QRect save(d->saveButton()->mapTo(d, QPoint(0, 0)), d->saveButton()->size());
+        const QRect cancel(d->cancelButton()->mapTo(d, QPoint(0, 0)), d->cancelButton()->size());
+        QVERIFY(save.top() >= d->tabs()->geometry().bottom());
+        QVERIFY(save.left() > d->width() / 2);
+        QVERIFY(cancel.left() > save.right());
+        QVERIFY(d->rect().contains(cancel));
         auto* first = d->findChild<QLineEdit*>("first");
         auto* last = d->findChild<QLineEdit*>("last");
         first->setFocus();
