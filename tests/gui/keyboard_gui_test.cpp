@@ -211,8 +211,29 @@ void KeyboardGuiTest::toolBarKeysRunTheirCommandsWhileEnabled() {
     framework::ToolButtonBar* bar = entry->toolBar();
     QWidget* newButton = bar->button("BtnInsertRecord");
     QCOMPARE(entry->numberEdit()->text(), QStringLiteral("D002"));
-    // Browsing: PgUp and PgDn from a box, Ctrl+Home and Ctrl+End from a tool button (a text box
-    // keeps Ctrl+Home for itself).
+    // Browsing by Alt+Home, Alt+PgUp, Alt+PgDn and Alt+End wherever the focus is: a read-only
+    // box (the number), a text box, the date box, the matrix (D001 has cells), a tool button.
+    const QList<QWidget*> places{entry->numberEdit(), entry->sampleStyleBox(), entry->dateEdit(),
+                                 entry->grid()->view(), newButton};
+    const struct {
+        Qt::Key key;
+        const char* number;
+    } browse[] = {{Qt::Key_Home, "D001"},
+                  {Qt::Key_End, "D002"},
+                  {Qt::Key_PageUp, "D001"},
+                  {Qt::Key_PageDown, "D002"}};
+    for (QWidget* place : places) {
+        for (const auto& b : browse) {
+            key(place, b.key, Qt::AltModifier);
+            QVERIFY2(entry->numberEdit()->text() == QString::fromLatin1(b.number),
+                     qPrintable(place->accessibleName() + QStringLiteral(" Alt+") +
+                                QKeySequence(b.key).toString()));
+        }
+    }
+    QVERIFY(bar->button("BtnFirstRecord")->toolTip().contains(QStringLiteral("Alt+Home")));
+    QVERIFY(bar->button("BtnNextRecord")->toolTip().contains(QStringLiteral("Alt+PgDown")));
+    // The plain keys still browse where nothing takes them: PgUp and PgDn from a text box,
+    // Ctrl+Home and Ctrl+End from a tool button.
     key(entry->sampleStyleBox(), Qt::Key_PageUp);
     QCOMPARE(entry->numberEdit()->text(), QStringLiteral("D001"));
     key(entry->sampleStyleBox(), Qt::Key_PageDown);
