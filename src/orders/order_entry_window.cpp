@@ -150,7 +150,7 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     // The number search box at the right end of the tool bar.
     auto* searchArea = new QWidget(this);
     auto* searchLayout = new QHBoxLayout(searchArea);
-    searchLayout->setContentsMargins(12, 0, 0, 0);
+    searchLayout->setContentsMargins(6, 0, 0, 0);
     searchLayout->setSpacing(0);
     search_ = textBox(TFddlr::kSearch, QStringLiteral("单据号查找"), searchArea);
     search_->setFixedWidth(130);
