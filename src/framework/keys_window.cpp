@@ -67,6 +67,13 @@ QKeySequence SortColumnKey() {
     return QKeySequence(Qt::Key_F7);
 }
 
+QString GridLeaveKeysText(bool edits) {
+    QString text = QStringLiteral(
+        "Tab 在最后一格后、Shift+Tab 在第一格前离开表格；Ctrl+Tab、Ctrl+Shift+Tab 随时离开表格");
+    if (edits) text += QStringLiteral("；Enter 确认本格并移到下一格");
+    return text;
+}
+
 QKeySequence NavigationFoldKey() {
     return QKeySequence(Qt::Key_F9);
 }

@@ -366,7 +366,9 @@ void OrderEntryWindow::fitMatrixColumns() {
 
 void OrderEntryWindow::updateFooterSummary() {
     const QString summary = footerSummary();
-    grid_->view()->setAccessibleDescription(QStringLiteral("合计：") + summary);
+    grid_->view()->setAccessibleDescription(QStringLiteral("合计：") + summary +
+                                            QStringLiteral("。") +
+                                            framework::GridLeaveKeysText(true));
     if (footer_) footer_->setAccessibleDescription(summary);
 }
 
