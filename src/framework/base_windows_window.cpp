@@ -234,23 +234,19 @@ void ToolButtonBar::reflow() {
             row.pop_back();
         }
     }
+    // A separator shows between buttons shown in its row only.
+    auto button = [](QAction* x) { return !x->isSeparator() && x->isVisible(); };
+    for (const std::vector<QAction*>& row : rows)
+        for (auto it = row.begin(); it != row.end(); ++it)
+            if ((*it)->isSeparator())
+                (*it)->setVisible(std::any_of(row.begin(), it, button) &&
+                                  std::any_of(it + 1, row.end(), button));
     if (rows == placed_) return;
     placed_ = rows;
     for (QToolBar* b : rows_)
         for (QAction* a : b->actions()) b->removeAction(a);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t i = 0; i < rows[r].size(); ++i) {
-            QAction* a = rows[r][i];
-            if (a->isSeparator()) {
-                const bool inside = std::any_of(rows[r].begin(), rows[r].begin() + i,
-                                                [](QAction* x) { return !x->isSeparator(); }) &&
-                                    std::any_of(rows[r].begin() + i + 1, rows[r].end(),
-                                                [](QAction* x) { return !x->isSeparator(); });
-                a->setVisible(inside);
-            }
-            rows_[r]->addAction(a);
-        }
-    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (QAction* a : rows[r]) rows_[r]->addAction(a);
 }
 
 void ToolButtonBar::setButtons(const std::vector<ToolButton>& buttons) {
