@@ -11,11 +11,13 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <algorithm>
 #include <iterator>
 #include <optional>
@@ -130,6 +132,8 @@ void ToolButtonBar::build(const std::vector<ToolButton>& buttons) {
     for (Entry& e : buttons_)
         for (QShortcut* s : e.shortcuts) delete s;
     buttons_.clear();
+    items_.clear();
+    placed_.clear();
     // The keys work wherever the focus is in the bar's screen, and only there: several screens
     // in the main frame each have their own 保存.
     QWidget* screen = parentWidget() ? parentWidget() : this;
@@ -138,12 +142,10 @@ void ToolButtonBar::build(const std::vector<ToolButton>& buttons) {
     for (const ToolButton& b : buttons) {
         if (b.separator()) {
             ++separators;
-            // Two rows: the second begins after the second separator.
-            if (rows_.size() > 1 && separators == 2 && row + 1 < rows_.size()) {
-                ++row;
-                continue;
-            }
-            rows_[row]->addSeparator();
+            // Two rows: the second begins after the second separator, which shows only when
+            // buttons passed on from the first row stand before it.
+            if (rows_.size() > 1 && separators == 2 && row + 1 < rows_.size()) ++row;
+            items_.push_back({rows_[row]->addSeparator(), row});
             continue;
         }
         auto* button = new QToolButton(rows_[row]);
@@ -173,8 +175,79 @@ void ToolButtonBar::build(const std::vector<ToolButton>& buttons) {
             shortcuts.push_back(shortcut);
         }
         buttons_.push_back({b.name, button, action, std::move(shortcuts)});
+        items_.push_back({action, row});
     }
     shape_ = buttons;
+    reflow();
+}
+
+void ToolButtonBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    reflow();
+}
+
+void ToolButtonBar::reflow() {
+    if (rows_.size() < 2) return;
+    std::vector<Item> items = items_;
+    for (QAction* a : extras_) items.push_back({a, rows_.size() - 1});
+    QToolBar* bar = rows_.front();
+    QStyle* style = bar->style();
+    const int spacing = style->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, bar);
+    const int separator = style->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, bar);
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, bar) +
+                             style->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, bar));
+    auto widthOf = [&](QAction* a) {
+        if (a->isSeparator()) return separator;
+        QWidget* w = static_cast<QWidgetAction*>(a)->defaultWidget();
+        if (!w) return 0;
+        // As the bar's layout measures it: the size hint within the widget's limits.
+        return std::clamp(w->sizeHint().width(), w->minimumWidth(), w->maximumWidth());
+    };
+    // A row's width; separators at its ends are not shown.
+    auto rowWidth = [&](const std::vector<QAction*>& row) {
+        int width = margins, shown = 0;
+        std::size_t first = 0, last = row.size();
+        while (first < last && row[first]->isSeparator()) ++first;
+        while (last > first && row[last - 1]->isSeparator()) --last;
+        for (std::size_t i = first; i < last; ++i) {
+            if (!row[i]->isSeparator() && !row[i]->isVisible()) continue;
+            width += widthOf(row[i]) + (shown++ ? spacing : 0);
+        }
+        return width;
+    };
+    auto shownCount = [](const std::vector<QAction*>& row) {
+        return std::count_if(row.begin(), row.end(),
+                             [](QAction* a) { return !a->isSeparator() && a->isVisible(); });
+    };
+    std::vector<std::vector<QAction*>> rows(rows_.size());
+    std::vector<QAction*> carried;
+    std::size_t next = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::vector<QAction*>& row = rows[r];
+        row = std::move(carried);
+        carried.clear();
+        for (; next < items.size() && items[next].row <= r; ++next)
+            row.push_back(items[next].action);
+        if (r + 1 == rows.size()) break;
+        // Passes the last items on while the row is too wide, keeping one button at least.
+        while (rowWidth(row) > width() && shownCount(row) > 1) {
+            carried.insert(carried.begin(), row.back());
+            row.pop_back();
+        }
+    }
+    // A separator shows between buttons shown in its row only.
+    auto button = [](QAction* x) { return !x->isSeparator() && x->isVisible(); };
+    for (const std::vector<QAction*>& row : rows)
+        for (auto it = row.begin(); it != row.end(); ++it)
+            if ((*it)->isSeparator())
+                (*it)->setVisible(std::any_of(row.begin(), it, button) &&
+                                  std::any_of(it + 1, row.end(), button));
+    if (rows == placed_) return;
+    placed_ = rows;
+    for (QToolBar* b : rows_)
+        for (QAction* a : b->actions()) b->removeAction(a);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (QAction* a : rows[r]) rows_[r]->addAction(a);
 }
 
 void ToolButtonBar::setButtons(const std::vector<ToolButton>& buttons) {
@@ -190,6 +263,7 @@ void ToolButtonBar::setButtons(const std::vector<ToolButton>& buttons) {
             for (QShortcut* s : e.shortcuts) s->setEnabled(b.enabled && b.visible);
         }
     }
+    reflow();
 }
 
 QToolButton* ToolButtonBar::button(const std::string& name) const {
@@ -208,7 +282,9 @@ bool ToolButtonBar::press(const std::string& name) {
 }
 
 void ToolButtonBar::addWidget(QWidget* widget) {
-    rows_.back()->addWidget(widget);
+    extras_.push_back(rows_.back()->addWidget(widget));
+    placed_.clear();
+    reflow();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -44,7 +44,9 @@ class EnterAsTab : public QObject {
 
 // The tool bar of a child screen, built from the model's list of buttons: 60 × 40 buttons with
 // the picture above the caption, separators where the list has them. With two rows the second
-// starts at the second separator. A click calls back with the button's name. Each command has
+// starts at the second separator; a row wider than the bar passes its last buttons on to the
+// start of the next row, so that the commands keep their order and every one shows. A click
+// calls back with the button's name. Each command has
 // its key (framework/keys_window.h) anywhere in the bar's screen while its button is enabled
 // and shown, and the buttons are in the Tab chain.
 class ToolButtonBar : public QWidget {
@@ -64,11 +66,24 @@ class ToolButtonBar : public QWidget {
 
     std::function<void(const std::string& name)> clicked;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void build(const std::vector<ToolButton>& buttons);
+    // Puts every item into its row for the bar's width (see the class comment).
+    void reflow();
 
     PictureList pictures_;
     std::vector<QToolBar*> rows_;
+    // Buttons, separators and added widgets in reading order, each with the row it starts in.
+    struct Item {
+        QAction* action;
+        std::size_t row;
+    };
+    std::vector<Item> items_;
+    std::vector<QAction*> extras_;
+    std::vector<std::vector<QAction*>> placed_;
     std::vector<ToolButton> shape_;
     struct Entry {
         std::string name;

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -501,12 +502,136 @@ class GridFooter : public QWidget {
 // GridView: the table view, telling accessibility tools about focus and selection by the cells
 // of the grid's accessible table (which leaves hidden columns out); QTableView counts every
 // column, which would point a screen reader at the neighbouring cell.
+//
+// Its keys (GridLeaveKeysText): Tab and Shift+Tab go from cell to cell and leave the grid past
+// the last cell and before the first one instead of wrapping round; Ctrl+Tab and Ctrl+Shift+Tab
+// leave it from any cell, also while a cell is being typed into. In a grid that edits, Enter
+// commits the cell and moves on as a spreadsheet does: down, and from the last row to the top
+// of the next column that can be edited.
 
 class GridView : public QTableView {
   public:
     using QTableView::QTableView;
 
   protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex current = currentIndex();
+        if ((action == MoveNext || action == MovePrevious) && current.isValid() &&
+            atEnd(current, action == MoveNext))
+            return current;  // no wrapping round: the key leaves the grid
+        return QTableView::moveCursor(action, modifiers);
+    }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab (from the view or a cell's editor): the frame's child-window
+    // area takes them application-wide to switch windows, so they are caught before it while a
+    // grid has the focus.
+    void focusInEvent(QFocusEvent* event) override {
+        qApp->installEventFilter(&leaveKeys());  // again: the last one installed acts first
+        QTableView::focusInEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            mods == Qt::NoModifier && editTriggers() != NoEditTriggers &&
+            currentIndex().isValid()) {
+            moveOnAfterEnter();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        const QModelIndex current = currentIndex();
+        if ((hint == QAbstractItemDelegate::EditNextItem ||
+             hint == QAbstractItemDelegate::EditPreviousItem) &&
+            current.isValid() && atEnd(current, hint == QAbstractItemDelegate::EditNextItem)) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            leave(hint == QAbstractItemDelegate::EditNextItem);
+            return;
+        }
+        QTableView::closeEditor(editor, hint);
+        // Enter in the editor (the delegate submits then): on to the next cell.
+        if (hint == QAbstractItemDelegate::SubmitModelCache && current.isValid())
+            moveOnAfterEnter();
+    }
+
+  private:
+    class LeaveKeys : public QObject {
+      public:
+        using QObject::QObject;
+
+      protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::KeyPress) return false;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+                !(key->modifiers() & Qt::ControlModifier))
+                return false;
+            // The view itself, or a cell editor inside its viewport.
+            auto* widget = qobject_cast<QWidget*>(watched);
+            for (int up = 0; widget && up < 3; ++up, widget = widget->parentWidget()) {
+                if (auto* view = dynamic_cast<GridView*>(widget)) {
+                    view->leaveFrom(
+                        static_cast<QWidget*>(watched),
+                        key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                    return true;
+                }
+            }
+            return false;
+        }
+    };
+    static LeaveKeys& leaveKeys() {
+        static QPointer<LeaveKeys> keys;
+        if (!keys) keys = new LeaveKeys(qApp);
+        return *keys;
+    }
+    void leaveFrom(QWidget* receiver, bool forward) {
+        if (receiver != this && isAncestorOf(receiver) && state() == EditingState) {
+            if (QAbstractItemDelegate* d = itemDelegateForIndex(currentIndex()))
+                emit d->commitData(receiver);
+            QTableView::closeEditor(receiver, QAbstractItemDelegate::NoHint);
+        }
+        leave(forward);
+    }
+    // The first (or last) visible column, by the order the header shows them.
+    int edgeColumn(bool last) const {
+        const QHeaderView* h = horizontalHeader();
+        const int n = h->count();
+        for (int i = 0; i < n; ++i) {
+            const int logical = h->logicalIndex(last ? n - 1 - i : i);
+            if (!isColumnHidden(logical)) return logical;
+        }
+        return -1;
+    }
+    // The last cell for Tab, the first for Shift+Tab.
+    bool atEnd(const QModelIndex& index, bool forward) const {
+        const int rows = model() ? model()->rowCount() : 0;
+        return index.row() == (forward ? rows - 1 : 0) && index.column() == edgeColumn(forward);
+    }
+    // Gives the focus to the next (or previous) control of the window, as Tab does outside a
+    // grid.
+    void leave(bool forward) {
+        setFocus(Qt::OtherFocusReason);
+        QAbstractScrollArea::focusNextPrevChild(forward);
+    }
+    void moveOnAfterEnter() {
+        const QModelIndex current = currentIndex();
+        QModelIndex next;
+        if (current.row() + 1 < model()->rowCount()) {
+            next = model()->index(current.row() + 1, current.column());
+        } else {
+            const QHeaderView* h = horizontalHeader();
+            for (int v = h->visualIndex(current.column()) + 1; v < h->count() && !next.isValid();
+                 ++v) {
+                const QModelIndex top = model()->index(0, h->logicalIndex(v));
+                if (!isColumnHidden(top.column()) && (model()->flags(top) & Qt::ItemIsEditable))
+                    next = top;
+            }
+        }
+        if (next.isValid()) setCurrentIndex(next);
+    }
+
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
         if (QAccessible::isActive() && current.isValid()) tell(QAccessible::Focus, current);
         QAbstractItemView::currentChanged(current, previous);

@@ -38,10 +38,18 @@ const std::vector<ToolShortcut>& ToolShortcuts() {
         {"BtnSecurity", {QKeySequence(Qt::CTRL | Qt::Key_R)}},
         {"BtnError", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)}},
         {"BtnDateView", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
-        {"BtnFirstRecord", {QKeySequence(Qt::CTRL | Qt::Key_Home)}},
-        {"BtnPreviousRecord", {QKeySequence(Qt::Key_PageUp)}},
-        {"BtnNextRecord", {QKeySequence(Qt::Key_PageDown)}},
-        {"BtnLastRecord", {QKeySequence(Qt::CTRL | Qt::Key_End)}},
+        // Browsing documents: Alt with Home, PgUp, PgDn and End, which no text box, date box
+        // or grid takes, so they work wherever the focus is. The plain keys stay as second
+        // keys for the places that leave them alone (a text box keeps Ctrl+Home and Ctrl+End,
+        // a grid or a date box its PgUp and PgDn).
+        {"BtnFirstRecord",
+         {QKeySequence(Qt::ALT | Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)}},
+        {"BtnPreviousRecord",
+         {QKeySequence(Qt::ALT | Qt::Key_PageUp), QKeySequence(Qt::Key_PageUp)}},
+        {"BtnNextRecord",
+         {QKeySequence(Qt::ALT | Qt::Key_PageDown), QKeySequence(Qt::Key_PageDown)}},
+        {"BtnLastRecord",
+         {QKeySequence(Qt::ALT | Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)}},
         // The order overview opens the focused order in order entry.
         {"BtnOpenOrder", {QKeySequence(Qt::CTRL | Qt::Key_O)}},
         // Every bar's 退出 closes its screen. Not Ctrl+W or Ctrl+F4: the frame's child windows
@@ -57,6 +65,13 @@ QKeySequence SearchBoxKey() {
 
 QKeySequence SortColumnKey() {
     return QKeySequence(Qt::Key_F7);
+}
+
+QString GridLeaveKeysText(bool edits) {
+    QString text = QStringLiteral(
+        "Tab 在最后一格后、Shift+Tab 在第一格前离开表格；Ctrl+Tab、Ctrl+Shift+Tab 随时离开表格");
+    if (edits) text += QStringLiteral("；Enter 确认本格并移到下一格");
+    return text;
 }
 
 QKeySequence NavigationFoldKey() {

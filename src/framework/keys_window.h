@@ -37,6 +37,10 @@ void ShowKeys(QAbstractButton* button, const QString& caption, const QList<QKeyS
 // the other way), as a click on the column's header does.
 QKeySequence SearchBoxKey();
 QKeySequence SortColumnKey();
+// How the keys of a grid read to a screen reader (its accessible description): Tab past the
+// last cell and Shift+Tab before the first leave the grid, Ctrl+Tab and Ctrl+Shift+Tab leave it
+// from any cell; in a grid that edits, Enter commits the cell and moves on.
+QString GridLeaveKeysText(bool edits);
 // The main window's navigation panel folds and unfolds (menu 视图 > 显示导航栏).
 QKeySequence NavigationFoldKey();
 

@@ -147,16 +147,6 @@ TFddlr::TFddlr(framework::AppContext& ctx)
                      [](const framework::ToolButton& b) { return b.name == "BtnDeleteRecord"; });
     toolButtons.insert(at + 1,
                        {{kReview, "审核", 60}, {kWithdraw, "弃审", 62}, {kRoute, "流程", 64}});
-    // 打印 and 预览 (and their separator) move to the end of the second row, so that the
-    // first row's commands fit a 1024-pixel screen beside the side panels. The first row then
-    // ends with a separator of its own; the second row still starts at the second one.
-    const std::vector<framework::ToolButton> print(toolButtons.begin(), toolButtons.begin() + 2);
-    toolButtons.erase(toolButtons.begin(), toolButtons.begin() + 3);
-    at = std::find_if(toolButtons.begin(), toolButtons.end(),
-                      [](const framework::ToolButton& b) { return b.separator(); });
-    toolButtons.insert(at, framework::ToolButton{});
-    toolButtons.push_back({});
-    toolButtons.insert(toolButtons.end(), print.begin(), print.end());
     // 复制新单 beside 新单: repeat orders start from the order on screen.
     at = std::find_if(toolButtons.begin(), toolButtons.end(),
                       [](const framework::ToolButton& b) { return b.name == "BtnInsertRecord"; });

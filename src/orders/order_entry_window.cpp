@@ -177,7 +177,7 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     // The number search box at the right end of the tool bar.
     auto* searchArea = new QWidget(this);
     auto* searchLayout = new QHBoxLayout(searchArea);
-    searchLayout->setContentsMargins(12, 0, 0, 0);
+    searchLayout->setContentsMargins(6, 0, 0, 0);
     searchLayout->setSpacing(0);
     search_ = textBox(TFddlr::kSearch, QStringLiteral("单据号查找"), searchArea);
     search_->setFixedWidth(130);
@@ -397,7 +397,9 @@ void OrderEntryWindow::fitMatrixColumns() {
 
 void OrderEntryWindow::updateFooterSummary() {
     const QString summary = footerSummary();
-    grid_->view()->setAccessibleDescription(QStringLiteral("合计：") + summary);
+    grid_->view()->setAccessibleDescription(QStringLiteral("合计：") + summary +
+                                            QStringLiteral("。") +
+                                            framework::GridLeaveKeysText(true));
     if (footer_) footer_->setAccessibleDescription(summary);
 }
 

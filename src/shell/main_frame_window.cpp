@@ -395,8 +395,14 @@ void MainFrameWindow::opened(framework::ScreenModel& screen) {
     });
     windows_[key] = entry;
     if (remembered && !remembered->maximised && remembered->size.isValid()) {
-        frame->resize(remembered->size);
+        // The size the person left, within the area for child screens (which may have become
+        // narrower since: a smaller screen, the side panels), and placed inside it.
+        const QSize area = mdi_->viewport()->size();
+        frame->resize(remembered->size.boundedTo(area).expandedTo(frame->minimumSizeHint()));
         frame->show();
+        const QPoint at(std::clamp(frame->x(), 0, std::max(0, area.width() - frame->width())),
+                        std::clamp(frame->y(), 0, std::max(0, area.height() - frame->height())));
+        if (at != frame->pos()) frame->move(at);
     } else {
         frame->showMaximized();
     }

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -78,6 +79,7 @@ class KeyboardGuiTest : public QObject {
     void loginByTabAndSpace();
     void everyToolBarCommandHasAKey();
     void toolBarKeysRunTheirCommandsWhileEnabled();
+    void matrixIsNoKeyboardTrap();
     void accessibleActionsAnswerAtOnce();
     void dropDownsShowTheirValueAndItems();
     void labelsReadTheirValues();
@@ -211,8 +213,29 @@ void KeyboardGuiTest::toolBarKeysRunTheirCommandsWhileEnabled() {
     framework::ToolButtonBar* bar = entry->toolBar();
     QWidget* newButton = bar->button("BtnInsertRecord");
     QCOMPARE(entry->numberEdit()->text(), QStringLiteral("D002"));
-    // Browsing: PgUp and PgDn from a box, Ctrl+Home and Ctrl+End from a tool button (a text box
-    // keeps Ctrl+Home for itself).
+    // Browsing by Alt+Home, Alt+PgUp, Alt+PgDn and Alt+End wherever the focus is: a read-only
+    // box (the number), a text box, the date box, the matrix (D001 has cells), a tool button.
+    const QList<QWidget*> places{entry->numberEdit(), entry->sampleStyleBox(), entry->dateEdit(),
+                                 entry->grid()->view(), newButton};
+    const struct {
+        Qt::Key key;
+        const char* number;
+    } browse[] = {{Qt::Key_Home, "D001"},
+                  {Qt::Key_End, "D002"},
+                  {Qt::Key_PageUp, "D001"},
+                  {Qt::Key_PageDown, "D002"}};
+    for (QWidget* place : places) {
+        for (const auto& b : browse) {
+            key(place, b.key, Qt::AltModifier);
+            QVERIFY2(entry->numberEdit()->text() == QString::fromLatin1(b.number),
+                     qPrintable(place->accessibleName() + QStringLiteral(" Alt+") +
+                                QKeySequence(b.key).toString()));
+        }
+    }
+    QVERIFY(bar->button("BtnFirstRecord")->toolTip().contains(QStringLiteral("Alt+Home")));
+    QVERIFY(bar->button("BtnNextRecord")->toolTip().contains(QStringLiteral("Alt+PgDown")));
+    // The plain keys still browse where nothing takes them: PgUp and PgDn from a text box,
+    // Ctrl+Home and Ctrl+End from a tool button.
     key(entry->sampleStyleBox(), Qt::Key_PageUp);
     QCOMPARE(entry->numberEdit()->text(), QStringLiteral("D001"));
     key(entry->sampleStyleBox(), Qt::Key_PageDown);
@@ -270,6 +293,99 @@ void KeyboardGuiTest::toolBarKeysRunTheirCommandsWhileEnabled() {
     QVERIFY(activateMain(gui_.main()));
     key(list->grid()->view(), Qt::Key_X, Qt::AltModifier);
     QTRY_VERIFY(gone.isNull());
+}
+
+// In the order matrix Tab and Shift+Tab go from cell to cell and leave the grid at its ends;
+// Ctrl+Tab and Ctrl+Shift+Tab leave it from any cell, also while typing; Enter commits the cell
+// and moves on, down and then to the top of the next column.
+void KeyboardGuiTest::matrixIsNoKeyboardTrap() {
+    Messages messages;
+    // D001's cells laid out as sizes down, one colour across.
+    gui_.app().dm().conn().exec(
+        "update xsdd set hbtbt='尺码', lbt='红', hbt='S,M' where djh='D001'");
+    QVERIFY(activateMain(gui_.main()));
+    auto* entry = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
+    QVERIFY(entry);
+    key(entry->sampleStyleBox(), Qt::Key_Home, Qt::AltModifier);
+    QCOMPARE(entry->numberEdit()->text(), QStringLiteral("D001"));
+    pressOn(entry, "BtnEdit");
+    framework::DataGrid* grid = entry->grid();
+    QTableView* view = grid->view();
+    QCOMPARE(grid->model()->rowCount(), 2);
+    const int red = grid->columnOf("红");
+    const int total = grid->columnOf("合计");
+    int first = 0;
+    while (view->isColumnHidden(first)) ++first;
+    QVERIFY(red > first && total > red);
+    QVERIFY(view->accessibleDescription().contains(QStringLiteral("Ctrl+Tab")));
+    auto inGrid = [&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == view || view->isAncestorOf(f));
+    };
+    auto at = [&](int row, int column) { return grid->model()->index(row, column); };
+
+    const struct {
+        const char* what;
+        int row, column;
+        bool typing;  // a cell editor open (a digit typed) when the key comes
+        Qt::Key k;
+        Qt::KeyboardModifiers mods;
+        bool leaves;
+        int rowAfter, columnAfter;  // where the grid stays, when it keeps the focus
+    } cases[] = {
+        {"Tab inside", 0, red, false, Qt::Key_Tab, {}, false, 0, total},
+        {"Tab from the last cell", 1, total, false, Qt::Key_Tab, {}, true, 0, 0},
+        {"Shift+Tab from the first cell", 0, first, false, Qt::Key_Backtab, Qt::ShiftModifier, true,
+         0, 0},
+        {"Shift+Tab inside", 1, first, false, Qt::Key_Backtab, Qt::ShiftModifier, false, 0, total},
+        {"Ctrl+Tab", 0, red, false, Qt::Key_Tab, Qt::ControlModifier, true, 0, 0},
+        {"Ctrl+Shift+Tab", 0, red, false, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier,
+         true, 0, 0},
+        {"Ctrl+Tab while typing", 0, red, true, Qt::Key_Tab, Qt::ControlModifier, true, 0, 0},
+        {"Tab while typing in the last editable cell",
+         1,
+         red,
+         true,
+         Qt::Key_Tab,
+         {},
+         false,
+         1,
+         total},
+    };
+    for (const auto& c : cases) {
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(at(c.row, c.column));
+        QWidget* target = view;
+        if (c.typing) {
+            QTest::keyClicks(view, QStringLiteral("5"));
+            target = QApplication::focusWidget();
+            QVERIFY2(target && target != view, c.what);
+        }
+        QTest::keyClick(target, c.k, c.mods);
+        QVERIFY2(inGrid() == !c.leaves, c.what);
+        if (!c.leaves) QVERIFY2(view->currentIndex() == at(c.rowAfter, c.columnAfter), c.what);
+        if (c.typing)
+            QVERIFY2(grid->model()->displayText(c.row, red) == QStringLiteral("5.00"), c.what);
+    }
+
+    // Enter commits and moves down; from the last row to the top of the next editable column
+    // (there is none after 红: it stays).
+    view->setFocus(Qt::TabFocusReason);
+    view->setCurrentIndex(at(0, red));
+    QTest::keyClicks(view, QStringLiteral("7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(grid->model()->displayText(0, red), QStringLiteral("7.00"));
+    QCOMPARE(view->currentIndex(), at(1, red));
+    QVERIFY(inGrid());
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(view->currentIndex(), at(1, red));
+    QCOMPARE(grid->model()->displayText(0, total), QStringLiteral("7.00"));
+
+    messages.prefer(QMessageBox::No);
+    pressOn(entry, "BtnUndo");
+    gui_.main()->closeScreen("TFddlr");
+    QTRY_VERIFY(!gui_.main()->screenWindow("TFddlr"));
+    messages.take();
 }
 
 void KeyboardGuiTest::accessibleActionsAnswerAtOnce() {

@@ -33,6 +33,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
@@ -46,6 +47,7 @@
 #include "masterdata/fabric_reference_window.h"
 #include "masterdata/matrix_titles_window.h"
 #include "masterdata/parties_window.h"
+#include "orders/order_entry_window.h"
 #include "shell/login.h"
 #include "shell/login_window.h"
 #include "shell/main_frame_window.h"
@@ -231,6 +233,7 @@ class LayoutGuiTest : public QObject {
     void comboBoxesKeepTheirCaptionsAsNames();
     void enterOnTheLastFieldLandsOnSave();
     void refreshKeepsTheRowAndRefitsColumns();
+    void documentToolBarReadsInOrderAndShowsWhole();
     void cleanupTestCase();
 
   private:
@@ -668,6 +671,39 @@ void LayoutGuiTest::refreshKeepsTheRowAndRefitsColumns() {
     QCOMPARE(grid->currentRow(), 2);
     QCOMPARE(grid->model()->displayText(2, grid->columnOf("客户编码")), QStringLiteral("K03"));
     close(child, "TFkhEditlb");
+}
+
+// The order screen's tool bar reads, row after row, in the document bar's order, and every
+// command and the number search show beside the side panels (none in the overflow menu).
+void LayoutGuiTest::documentToolBarReadsInOrderAndShowsWhole() {
+    test::Messages messages;
+    auto* entry = qobject_cast<orders::OrderEntryWindow*>(open(QStringLiteral("订单录入"), ""));
+    QVERIFY(entry);
+    entry->parentWidget()->showMaximized();
+    QApplication::processEvents();
+    // Row after row ("/" between them), "|" for a separator shown.
+    QStringList read, hidden;
+    for (QToolBar* row : entry->toolBar()->findChildren<QToolBar*>()) {
+        if (!read.isEmpty()) read << QStringLiteral("/");
+        for (QAction* a : row->actions()) {
+            QWidget* w = row->widgetForAction(a);
+            if (!a->isVisible() || !w) continue;
+            QString text = QStringLiteral("|");
+            if (auto* b = qobject_cast<QToolButton*>(w))
+                text = b->text();
+            else if (!a->isSeparator())
+                text = QStringLiteral("查找");
+            if (!w->isVisible()) hidden << text;
+            read << text;
+        }
+    }
+    QCOMPARE(read.join(QLatin1Char(' ')),
+             QStringLiteral("打印 预览 | 新单 复制新单 删除 修改 保存 放弃 审核 / "
+                            "弃审 流程 | 首张 上张 下张 末张 | 退出 查找"));
+    QCOMPARE(hidden, QStringList());
+    picture(main_, QStringLiteral("订单录入-tool-bar"));
+    close(entry, "TFddlr");
+    messages.take();
 }
 
 void LayoutGuiTest::cleanupTestCase() {

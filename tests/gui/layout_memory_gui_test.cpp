@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -67,6 +69,7 @@ class LayoutMemoryGuiTest : public QObject {
     void initTestCase();
     void layoutComesBackForItsOperator();
     void reloginShowsTheNextOperatorsLayout();
+    void screensOpenMaximisedUnlessThePersonUnmaximisedOne();
     void cleanupTestCase();
 
   private:
@@ -115,7 +118,7 @@ void LayoutMemoryGuiTest::layoutComesBackForItsOperator() {
     sizes[0] = 240;
     frame->splitter()->setSizes(sizes);
     frameOf(list)->showNormal();
-    frameOf(list)->resize(600, 420);
+    frameOf(list)->resize(450, 380);
     dragColumnEdge(grid, 1, 70);
     const int dragged = grid->columnWidth(1);
     QVERIFY(dragged > fitted + 50);
@@ -141,7 +144,7 @@ void LayoutMemoryGuiTest::layoutComesBackForItsOperator() {
     list = gui_.open<framework::ListWindow>(QStringLiteral("流程档案"));
     QVERIFY(list);
     QVERIFY(!frameOf(list)->isMaximized());
-    QCOMPARE(frameOf(list)->size(), QSize(600, 420));
+    QCOMPARE(frameOf(list)->size(), QSize(450, 380));
     QCOMPARE(list->grid()->columnWidth(1), dragged);
     // A refresh keeps the dragged width.
     press(list, framework::TFBaseEditlb::kRefresh);
@@ -195,6 +198,91 @@ void LayoutMemoryGuiTest::reloginShowsTheNextOperatorsLayout() {
     QTRY_VERIFY(!frame->isMaximized());
     QCOMPARE(frame->size(), QSize(960, 700));
     QCOMPARE(frame->splitter()->sizes().value(0), 240);
+}
+
+// A child screen opens maximised however it was closed (its 退出, its frame's close box, the
+// end of the program), until the person un-maximises it; the size they leave comes back, but
+// never larger than the frame's area for child screens nor placed outside it.
+void LayoutMemoryGuiTest::screensOpenMaximisedUnlessThePersonUnmaximisedOne() {
+    QVERIFY(restart());
+    shell::MainFrameWindow* frame = gui_.main();
+    frame->showMaximized();
+    QTRY_VERIFY(frame->isMaximized());
+    const QString caption = QStringLiteral("客户档案");
+    auto openList = [&] {
+        gui_.main()->activateWindow();
+        if (!QTest::qWaitForWindowActive(gui_.main()))
+            return static_cast<framework::ListWindow*>(nullptr);
+        auto* list = gui_.open<framework::ListWindow>(caption);
+        if (list && !QTest::qWaitForWindowExposed(list))
+            return static_cast<framework::ListWindow*>(nullptr);
+        return list;
+    };
+    const struct {
+        const char* how;
+        std::function<bool(framework::ListWindow*)> close;
+    } ways[] = {
+        {"退出", [&](framework::ListWindow* l) { return gui_.exit(l); }},
+        {"close box",
+         [&](framework::ListWindow* l) {
+             QPointer<QWidget> gone(l);
+             frameOf(l)->close();
+             return QTest::qWaitFor([&] { return gone.isNull(); });
+         }},
+        {"restart", [&](framework::ListWindow*) { return restart(); }},
+        // The frame un-maximises the screen below when another one opens maximised; closed
+        // while it is below, it still comes back maximised.
+        {"another screen over it",
+         [&](framework::ListWindow* l) {
+             auto* other = gui_.open<framework::ListWindow>(QStringLiteral("供应商档案"));
+             if (!other || !frameOf(other)->isMaximized() || frameOf(l)->isMaximized())
+                 return false;
+             QPointer<QWidget> gone(l);
+             gui_.main()->closeScreen("TFkhEditlb");
+             return QTest::qWaitFor([&] { return gone.isNull(); }) && gui_.exit(other);
+         }},
+        {"退出 after the restart", [&](framework::ListWindow* l) { return gui_.exit(l); }},
+    };
+    for (const auto& way : ways) {
+        framework::ListWindow* list = openList();
+        QVERIFY2(list && frameOf(list)->isMaximized(), way.how);
+        QVERIFY2(way.close(list), way.how);
+        frame = gui_.main();
+        list = openList();
+        QVERIFY2(list && frameOf(list)->isMaximized(), way.how);
+        QVERIFY(gui_.exit(list));
+    }
+
+    // Un-maximised by the person: that size comes back, inside the frame's area.
+    const QRect area = gui_.main()->mdiArea()->viewport()->rect();
+    auto* list = openList();
+    QVERIFY(list);
+    frameOf(list)->showNormal();
+    frameOf(list)->resize(500, 400);
+    QVERIFY(restart());
+    list = openList();
+    QVERIFY(list);
+    QVERIFY(!frameOf(list)->isMaximized());
+    QCOMPARE(frameOf(list)->size(), QSize(500, 400));
+    QVERIFY(area.contains(frameOf(list)->geometry()));
+    // Left larger than the area (a wider screen, side panels unfolded since): it fits it.
+    frameOf(list)->resize(area.width() + 300, area.height() + 200);
+    QVERIFY(restart());
+    list = openList();
+    QVERIFY(list);
+    QVERIFY(!frameOf(list)->isMaximized());
+    QVERIFY2(area.contains(frameOf(list)->geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(frameOf(list)->x())
+                            .arg(frameOf(list)->y())
+                            .arg(frameOf(list)->width())
+                            .arg(frameOf(list)->height())));
+    // Maximised again by the person: maximised from then on.
+    frameOf(list)->showMaximized();
+    QVERIFY(restart());
+    list = openList();
+    QVERIFY(list && frameOf(list)->isMaximized());
+    QVERIFY(gui_.exit(list));
 }
 
 void LayoutMemoryGuiTest::cleanupTestCase() {

@@ -189,13 +189,13 @@ TEST_P(OrderEntryTest, ModesAndReviewStatesEnableExactlyTheirControls) {
     // The review label belongs to the order loaded; a new one shows none.
     EXPECT_EQ(entry.StatusLabel, "");
 
-    // The bar: 删行 hidden; 审核, 弃审, 流程 after 删行; 打印 and 预览 at the end.
+    // The bar: 打印 and 预览 first; 删行 hidden; 审核, 弃审, 流程 after 删行; 退出 last.
     std::vector<std::string> shown;
     for (const framework::ToolButton& b : entry.toolButtons)
-        if (!b.separator() && b.visible) shown.push_back(b.caption);
-    EXPECT_EQ(shown, (std::vector<std::string>{"新单", "复制新单", "删除", "修改", "保存", "放弃",
-                                               "审核", "弃审", "流程", "首张", "上张", "下张",
-                                               "末张", "退出", "打印", "预览"}));
+        if (b.separator() || b.visible) shown.push_back(b.separator() ? "|" : b.caption);
+    EXPECT_EQ(shown, (std::vector<std::string>{"打印", "预览", "|", "新单", "复制新单", "删除",
+                                               "修改", "保存", "放弃", "审核", "弃审", "流程", "|",
+                                               "首张", "上张", "下张", "末张", "|", "退出"}));
 }
 
 TEST_P(OrderEntryTest, SaveRefusalsComeInOrderAndWriteNothing) {
