@@ -99,6 +99,7 @@ void OrderScreen::chooseOrder(const std::string& order) {
     TotalQuantity = sum.asString();
     // An order without cells has no total; statements take it as 0.
     total_ = sum.isNull() ? 0.0 : sum.asDouble();
+    orderChosen();
 }
 
 void OrderScreen::QueryClick() {
