@@ -133,6 +133,7 @@ std::string OverviewStatement(const OverviewFilter& filter) {
 TFddyl::TFddyl(framework::AppContext& ctx) : TFBase(ctx) {
     toolButtons = {
         {kOpen, "打开", 1},
+        {kProgress, "进度", 7},
         {kRefresh, "刷新", 4},
         {},
         {kExit, "退出", 5},
@@ -226,8 +227,24 @@ void TFddyl::OpenClick() {
     }
 }
 
+void TFddyl::ProgressClick() {
+    db::Query& q = GridQuery();
+    const std::string number =
+        q.active() && !q.isEmpty() ? q.field("订单号").asString() : std::string();
+    if (number.empty()) {
+        dialogs().message("请选择记录再操作！");
+        return;
+    }
+    std::unique_ptr<framework::ScreenModel> progress = framework::CreateScreen("TFddjd", ctx());
+    if (!progress) return;
+    state().PickResult = number;
+    dialogs().runModal(*progress);
+}
+
 bool TFddyl::ToolButtonClick(const std::string& name) {
-    if (name == kOpen) {
+    if (name == kProgress) {
+        ProgressClick();
+    } else if (name == kOpen) {
         OpenClick();
     } else if (name == kRefresh) {
         RefreshClick();

@@ -24,8 +24,8 @@ std::vector<std::int64_t> SplitByRatio(std::int64_t total, const std::vector<std
 // sizes (rows); 确定 works out the cells and closes.
 class TFpm : public framework::TFBaseEdit {
   public:
-    TFpm(framework::AppContext& ctx, std::vector<std::string> rows,
-         std::vector<std::string> columns, std::vector<std::int64_t> totals);
+    explicit TFpm(framework::AppContext& ctx, std::vector<std::string> rows = {},
+                  std::vector<std::string> columns = {}, std::vector<std::int64_t> totals = {});
 
     std::string screenClass() const override { return "TFpm"; }
     std::string caption() const override { return "配码"; }
