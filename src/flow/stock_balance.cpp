@@ -8,7 +8,7 @@ TFkccx::TFkccx(framework::AppContext& ctx) : TFBaseEditlb(ctx) {
     // A list to read: nothing of it is added, changed or deleted here.
     for (const char* name : {kAdd, kModify, kDelete})
         if (framework::ToolButton* b = findButton(name)) b->visible = false;
-    AddButtonAfterPrint({kPerOrder, "合并订单", 3});
+    AddButtonAfterPrint({kPerOrder, "合并订单", 8});
 }
 
 std::string TFkccx::Statement(bool perOrder) {

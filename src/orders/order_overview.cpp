@@ -133,7 +133,7 @@ std::string OverviewStatement(const OverviewFilter& filter) {
 TFddyl::TFddyl(framework::AppContext& ctx) : TFBase(ctx) {
     toolButtons = {
         {kOpen, "打开", 1},
-        {kProgress, "进度", 7},
+        {kProgress, "进度", 9},
         {kRefresh, "刷新", 4},
         {},
         {kExit, "退出", 5},

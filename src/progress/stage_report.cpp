@@ -381,12 +381,24 @@ void TFddjd::FormShow() {
     data = ReadOrderStages(DM().QRead(), order, state::readCommaList(state().StageList));
 }
 
-double TFddjd::stageShare(std::size_t stage) const {
+namespace {
+
+double shareOf(const OrderStages& data, std::size_t stage) {
     const double ordered = data.orderedTotal();
     return ordered > 0 ? data.stageTotal(stage) / ordered : 0;
 }
 
+}  // namespace
+
+double TFddjd::stageShare(std::size_t stage) const {
+    return shareOf(data, stage);
+}
+
 std::string TFddjd::cellText(std::size_t r, std::size_t c) const {
+    return CellText(data, r, c);
+}
+
+std::string TFddjd::CellText(const OrderStages& data, std::size_t r, std::size_t c) {
     const std::size_t i = data.cell(r, c);
     if (data.cellIds[i].empty()) return {};
     const std::optional<std::size_t> s = data.lastStage(i);
@@ -402,8 +414,14 @@ std::string ShareBar(double share) {
 }
 
 framework::PrintDocument TFddjd::Document() {
+    return OrderProgressDocument(DM().conn(), data);
+}
+
+framework::PrintDocument OrderProgressDocument(db::Connection& conn, const OrderStages& data) {
+    auto stageShare = [&data](std::size_t stage) { return shareOf(data, stage); };
+    auto cellText = [&data](std::size_t r, std::size_t c) { return TFddjd::CellText(data, r, c); };
     framework::PrintDocument doc;
-    doc.company = framework::CompanyName(DM().conn());
+    doc.company = framework::CompanyName(conn);
     doc.title = "订单进度";
     doc.number = data.order;
     if (data.order.empty() || data.cellCount() == 0) {

@@ -117,12 +117,17 @@ class TFddjd : public framework::TFBaseEdit {
     void FormShow() override;
     // The share of the stage, 0..1 (0 without ordered quantity).
     double stageShare(std::size_t stage) const;
-    // The cell's last stage and its figure, as the matrix shows it ("缝制 80"; "未开始").
+    // The cell's last stage and its figure, as the matrix shows it ("缝制 80/100"; "未开始").
     std::string cellText(std::size_t r, std::size_t c) const;
+    static std::string CellText(const OrderStages& data, std::size_t r, std::size_t c);
     // The document 打印 prints.
     framework::PrintDocument Document();
     void PrintClick();
 };
+
+// The printout of where an order stands: its texts, a table of the stages (reported, ordered,
+// share and a bar of marks) and the matrix with each cell's last stage.
+framework::PrintDocument OrderProgressDocument(db::Connection& conn, const OrderStages& data);
 
 // "■■■■□□□□□□" for a share of 0..1, ten marks, as the printout draws a bar.
 std::string ShareBar(double share);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/flow_test_support.h"
+#include "orders/order_overview.h"
 #include "progress/process_reports.h"
 #include "state/comma_list.h"
 
@@ -256,6 +257,22 @@ TEST_P(StageReportTest, ScreenButtonsAndTheProgressPicture) {
     });
     screen.ActionClick(TFcylchb::kProgress);
     EXPECT_EQ(ShareBar(0.26), "■■■□□□□□□□");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// 订单一览's 进度 opens the picture of the focused order.
+TEST_P(StageReportTest, TheOverviewOpensTheFocusedOrdersProgress) {
+    addOrder("D002", "DH-8", "背心", {{"S", "红", 10}});
+    orders::TFddyl overview(ctx);
+    overview.FormShow();
+    focusRow(overview.GridQuery(), "订单号", "D001");
+    std::string shownOrder;
+    dialogs.onModal("TFddjd", [&](ScreenModel& s) {
+        shownOrder = dynamic_cast<TFddjd&>(s).data.order;
+        s.Close();
+    });
+    ASSERT_TRUE(overview.ToolButtonClick(orders::TFddyl::kProgress));
+    EXPECT_EQ(shownOrder, "D001");
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
