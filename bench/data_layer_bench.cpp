@@ -353,7 +353,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 }
             } else {
                 single_[name] = r.GetAdjustedCPUTime();
-                if (!wallMs_.count(name) || r.repetitions <= 1) wallMs_[name] = r.GetAdjustedRealTime();
+                if (!wallMs_.count(name) || r.repetitions <= 1)
+                    wallMs_[name] = r.GetAdjustedRealTime();
             }
         }
     }
@@ -377,8 +378,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (it == wallMs_.end()) continue;
             if (!header) std::printf("\ngoals (wall time):\n");
             header = true;
-            std::printf("  %-44s %8.1f ms (goal: at most %.0f ms)  %s\n", g.what, it->second,
-                        g.ms, it->second <= g.ms ? "MET" : "MISSED");
+            std::printf("  %-44s %8.1f ms (goal: at most %.0f ms)  %s\n", g.what, it->second, g.ms,
+                        it->second <= g.ms ? "MET" : "MISSED");
         }
     }
 

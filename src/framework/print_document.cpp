@@ -61,11 +61,10 @@ std::string ScreenPrintTitle(const std::string& screenClass, const std::string& 
         {"TFewbEditlb", "二维表档案"}, {"TFbomlr", "新单记要"},
         {"TFlcdaEditlb", "流程档案"},  {"TFmfljh", "面辅料计划"},
         {"TFmflrk", "面辅料入库"},     {"TFmflly", "面辅料领用"},
-        {"TFkccx", "库存查询"},
         {"TFcylchb", "成衣流程汇报"},  {"TFwxlchb", "外协面料流程汇报"},
         {"TFddSel", "订单选择"},       {"TFcldasel", "材料选择"},
         {"TFjhsel", "计划选择"},       {"TFkhdasel", "客户选择"},
-        {"TFgysdasel", "供应商选择"},
+        {"TFgysdasel", "供应商选择"},  {"TFkccx", "库存查询"},
     };
     for (const auto& [cls, title] : titles)
         if (screenClass == cls) return title;

@@ -133,11 +133,12 @@ std::string OverviewStatement(const OverviewFilter& filter) {
 TFddyl::TFddyl(framework::AppContext& ctx) : TFBase(ctx) {
     toolButtons = {
         {kOpen, "打开", 1},
-        {kProgress, "进度", 9},
         {kRefresh, "刷新", 4},
         {},
         {kExit, "退出", 5},
     };
+    // 进度 after 打开: where the focused order stands.
+    toolButtons.insert(toolButtons.begin() + 1, {kProgress, "进度", 9});
     StateItems = {kAll, "未审核", "已审核"};
     MonthItems = {kAll};
 }

@@ -629,8 +629,9 @@ std::string stockBalanceView(const char* name, bool perOrder) {
            "FROM mfljh m LEFT JOIN clda c ON c.clbm = m.clbm "
            "WHERE EXISTS (SELECT 1 FROM mflrk r WHERE r.jhbsid = CAST(m.id AS TEXT)) "
            "OR EXISTS (SELECT 1 FROM mflly l WHERE l.jhbsid = CAST(m.id AS TEXT)) "
-           "GROUP BY " + order + "m.clbm, m.ys, m.mf, m.kz "
-           "ORDER BY " + (perOrder ? "m.ddh DESC, " : "") + "m.clbm, m.ys, m.mf, m.kz";
+           "GROUP BY " +
+           order + "m.clbm, m.ys, m.mf, m.kz ORDER BY " + (perOrder ? "m.ddh DESC, " : "") +
+           "m.clbm, m.ys, m.mf, m.kz";
 }
 
 std::vector<std::string> views(Backend backend) {
@@ -853,9 +854,9 @@ const std::vector<Right>& rights() {
         {"4003", "织造计划汇报", 5, 3}, {"4004", "棉纱计划汇报", 5, 4},
         {"4005", "辅料计划汇报", 5, 5}, {"50", "面辅料管理", 6, 0},
         {"5001", "面辅料计划", 6, 1},   {"5002", "面辅料入库", 6, 2},
-        {"5003", "面辅料领用", 6, 3},   {"5004", "库存查询", 6, 4},
-        {"60", "流程汇报", 7, 0},
+        {"5003", "面辅料领用", 6, 3},   {"60", "流程汇报", 7, 0},
         {"6001", "成衣流程汇报", 7, 1}, {"6002", "外协面料流程汇报", 7, 2},
+        {"5004", "库存查询", 6, 4},
     };
     return list;
 }

@@ -18,8 +18,8 @@
 #include "orders/order_sheet.h"
 #include "plans/plan_lists.h"
 #include "plans/plan_sheet.h"
-#include "progress/stage_report.h"
 #include "print/print_support.h"
+#include "progress/stage_report.h"
 #include "state/data_module.h"
 #include "state/shared_state.h"
 #include "support/test_db.h"
@@ -264,9 +264,8 @@ TEST_P(PrintDocumentsTest, SlipsOfAReceiptAndAnIssue) {
 }
 
 TEST_P(PrintDocumentsTest, OrderProgressShowsEachStagesBarAndEachCellsLastStage) {
-    addOrder("KZD202603007", {"S", "M"}, {"红", "蓝"}, [](std::size_t r, std::size_t c) {
-        return 10.0 * static_cast<double>(r + 1 + c);
-    });
+    addOrder("KZD202603007", {"S", "M"}, {"红", "蓝"},
+             [](std::size_t r, std::size_t c) { return 10.0 * static_cast<double>(r + 1 + c); });
     test::insertRows(conn(), "cylc", "ddh, hbt, lbt, dyjd, sl",
                      {{"KZD202603007", "S", "红", "裁剪", "10"},
                       {"KZD202603007", "M", "红", "裁剪", "20"},
@@ -278,9 +277,9 @@ TEST_P(PrintDocumentsTest, OrderProgressShowsEachStagesBarAndEachCellsLastStage)
         renderAndRead(progress::OrderProgressDocument(reader(), data), "progress");
     const std::string text = squeezeBlanks(pdf.text);
     for (const std::string& s :
-         {std::string("订单进度"), std::string("杭州恒织服饰有限公司"), std::string("裁剪 30 80 37.5%"),
-          std::string("缝制 15 80 18.8%"), std::string("缝制 15/20"), std::string("裁剪 10/10"),
-          std::string("未开始")})
+         {std::string("订单进度"), std::string("杭州恒织服饰有限公司"),
+          std::string("裁剪 30 80 37.5%"), std::string("缝制 15 80 18.8%"),
+          std::string("缝制 15/20"), std::string("裁剪 10/10"), std::string("未开始")})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
 }
 
