@@ -269,7 +269,6 @@ void StageReportWindow::showModel() {
     for (const std::string& r : d.rows) rowTitles << qs(r);
     matrix_->setHorizontalHeaderLabels(columnTitles << QStringLiteral("合计"));
     matrix_->setVerticalHeaderLabels(rowTitles << QStringLiteral("合计"));
-    const QString previous = qs(model_.previousCaption());
     for (int r = 0; r <= rows; ++r) {
         for (int c = 0; c <= columns; ++c) {
             QTableWidgetItem* it = matrix_->item(r, c);
@@ -318,7 +317,6 @@ void StageReportWindow::showModel() {
                                   : QColor(Qt::white));
         }
     }
-    (void)previous;
     filling_ = false;
     if (matrix_->currentRow() < 0 && rows > 0 && columns > 0) matrix_->setCurrentCell(0, 0);
 }

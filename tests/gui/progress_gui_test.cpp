@@ -2,6 +2,7 @@
 // "外协面料流程汇报" from the navigation, pick the order, report one cell and one outsourced
 // stage.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -206,6 +207,14 @@ void ProgressGuiTest::wholeOrderReportAndProgress() {
         d->stageBox()->setCurrentIndex(1);
         emit d->stageBox()->activated(1);
         QCOMPARE(m->item(1, 0)->data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("M 红：订单 60，缝制已报 30，裁剪 60，本次 0"));
+        // A screen reader reads the cell's row, column, this report and the three figures.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(1, 0);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("M 红 本次 0"));
+        QCOMPARE(cell->text(QAccessible::Description),
                  QStringLiteral("M 红：订单 60，缝制已报 30，裁剪 60，本次 0"));
         shot(d, QStringLiteral("Fzdhb"));
         // Typed into M/红, Enter moves on to M/藏青.
