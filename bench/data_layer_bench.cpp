@@ -347,10 +347,39 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (r.error_occurred) continue;
             std::string name = r.run_name.function_name;
             if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") median_[name] = r.GetAdjustedCPUTime();
+                if (r.aggregate_name == "median") {
+                    median_[name] = r.GetAdjustedCPUTime();
+                    wallMs_[name] = r.GetAdjustedRealTime();
+                }
             } else {
                 single_[name] = r.GetAdjustedCPUTime();
+                if (!wallMs_.count(name) || r.repetitions <= 1)
+                    wallMs_[name] = r.GetAdjustedRealTime();
             }
+        }
+    }
+
+    // Prints each wall-time goal whose benchmark ran (they run in milliseconds), MET or MISSED.
+    void printGoals() const {
+        struct Goal {
+            const char* what;
+            const char* benchmark;
+            double ms;
+        };
+        const Goal goals[] = {
+            {"整单汇报 save 40 x 40 cells, SQLite", "BM_StageReportSaveSqlite", 200},
+            {"整单汇报 save 40 x 40 cells, PostgreSQL", "BM_StageReportSavePostgres", 200},
+            {"整单汇报 dialog's data, SQLite", "BM_StageReportLoadSqlite", 100},
+            {"整单汇报 dialog's data, PostgreSQL", "BM_StageReportLoadPostgres", 100},
+        };
+        bool header = false;
+        for (const Goal& g : goals) {
+            const auto it = wallMs_.find(g.benchmark);
+            if (it == wallMs_.end()) continue;
+            if (!header) std::printf("\ngoals (wall time):\n");
+            header = true;
+            std::printf("  %-44s %8.1f ms (goal: at most %.0f ms)  %s\n", g.what, it->second, g.ms,
+                        it->second <= g.ms ? "MET" : "MISSED");
         }
     }
 
@@ -392,7 +421,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (auto it = single_.find(name); it != single_.end()) return it->second;
         return 0;
     }
-    std::map<std::string, double> median_, single_;
+    std::map<std::string, double> median_, single_, wallMs_;
 };
 
 }  // namespace
@@ -403,6 +432,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+    reporter.printGoals();
     benchmark::Shutdown();
     return 0;
 }

@@ -39,6 +39,7 @@
 #include "db/query.h"
 #include "db/quoting.h"
 #include "flow/fabric_plan.h"
+#include "flow/stock_balance.h"
 #include "flow/stock_movement.h"
 #include "framework/base_screens.h"
 #include "framework/dialogs.h"
@@ -245,6 +246,18 @@ std::vector<Step> steps() {
         list(std::string(kind) + "计划 list (V_jhb)", "TFjhsclb", kind);
     for (const char* kind : {"面料", "染色", "织造", "棉纱", "辅料"})
         list(std::string(kind) + "计划汇报 list (V_jhbhb)", "TFjhhblb", kind);
+    // 库存查询: per order (as it opens) and over all orders. Over all orders the first rows sum
+    // a material's entries of every year, so that step answers to the 150 ms goal alone.
+    list("库存查询 list per order (V_kccx_dd)", "TFkccx", "");
+    v.push_back({"库存查询 over all orders (V_kccx)", true, nullptr,
+                 [](Workstation& w) {
+                     auto s = w.screen("TFkccx");
+                     s->FormShow();
+                     auto& l = dynamic_cast<flow::TFkccx&>(*s);
+                     l.PerOrderClick();
+                     fetchFirstRows(l.QEdit());
+                 },
+                 false});
     // Pickers with an empty search text.
     list("order picker (V_xsddsel)", "TFddSel", "");
     for (const char* kind : {"面料", "辅料"})

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "flow/fabric_plan.h"
+#include "flow/stock_balance.h"
 #include "flow/stock_movement.h"
+
+namespace korvell::framework {
+class ListWindow;
+}
 
 namespace korvell::flow {
 
@@ -18,6 +23,7 @@ void FlowScreens(Table& t) {
     t.template add<TFrkjm, RecordDialogWindow>("TFrkjm");
     t.template add<TFmflly, OrderScreenWindow>("TFmflly");
     t.template add<TFlrjm, RecordDialogWindow>("TFlrjm");
+    t.template add<TFkccx, framework::ListWindow>("TFkccx");
 }
 
 }  // namespace korvell::flow

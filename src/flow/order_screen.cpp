@@ -104,6 +104,7 @@ void OrderScreen::chooseOrder(const std::string& order) {
     // used as the grids show quantities.
     total_ = sum.isNull() ? 0.0 : framework::ShownValue(sum.asDouble(), kQuantityFormat);
     TotalQuantity = sum.isNull() ? std::string() : framework::FormatNumber(total_, kQuantityFormat);
+    orderChosen();
 }
 
 void OrderScreen::QueryClick() {

@@ -13,9 +13,12 @@ namespace korvell::flow {
 
 // A button under the right grid of an order screen ("入库", "外协面料", ...).
 struct ActionButton {
+    ActionButton(std::string n, std::string c, bool e = false, std::string k = {})
+        : name(std::move(n)), caption(std::move(c)), enabled(e), key(std::move(k)) {}
     std::string name;  // what ActionClick is called with
     std::string caption;
     bool enabled = false;  // every one is disabled until a row of the left grid is clicked
+    std::string key;       // its shortcut ("Ctrl+B"); empty: none
 };
 
 // The shape the purchase plan, stock-in, issue and both process reports share: an order box
@@ -74,6 +77,8 @@ class OrderScreen : public framework::TFBase {
     virtual std::string rightStatement(const db::Query& left) const = 0;
     // After the right grid was filled: by default every button is enabled.
     virtual void leftRowClicked(const db::Query& left);
+    // After an order was chosen (OrderNumber empty: none): nothing by default.
+    virtual void orderChosen() {}
 
     // After a booking against the left grid's current row (a dialog that ended with OK): the
     // left grid is listed again with that row current, and the right grid shows its records,

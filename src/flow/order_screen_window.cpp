@@ -69,9 +69,9 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
     auto* order = new QHBoxLayout;
     order->setSpacing(6);
     // The chosen order's number whole (13 characters).
-    number_ = readOnlyText(QStringLiteral("选定订单号"),
-                           fontMetrics().horizontalAdvance(QStringLiteral("KZD0000000000")) + 12,
-                           this);
+    number_ =
+        readOnlyText(QStringLiteral("选定订单号"),
+                     fontMetrics().horizontalAdvance(QStringLiteral("KZD0000000000")) + 12, this);
     style_ = readOnlyText(QStringLiteral("大货款号"), 60, this);
     product_ = readOnlyText(QStringLiteral("品名"), 60, this);
     total_ = readOnlyText(QStringLiteral("订单总数"), 50, this);
@@ -115,6 +115,11 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
         button->setObjectName(qs(a.name));
         button->setAccessibleName(qs(a.caption));
         button->setMinimumWidth(110);
+        if (!a.key.empty()) {
+            const QKeySequence key(qs(a.key));
+            button->setShortcut(key);
+            framework::ShowKeys(button, qs(a.caption), {key});
+        }
         const std::string name = a.name;
         connect(button, &QPushButton::clicked, this,
                 [this, name] { call([this, name] { model_->ActionClick(name); }); });

@@ -81,22 +81,36 @@ void RecordDialog::BtnSaveClick() {
     const char* refusal = nullptr;
     db::Connection& conn = DM().conn();
     db::Query& q = ADOQuery1();
-    {
-        db::Transaction tx(conn);
-        refusal = lockAndRecheck(q);
-        if (!refusal) {
-            // The selection only gives the table's columns; the row is one insert when posted.
-            OpenWith(q, "select * from " + table() + " where id=1");
-            q.append();
-            fillRow(q);
-            try {
-                q.post();
-            } catch (...) {
-                q.cancel();
-                throw;
+    // A quantity over its limit is asked about with the keys let go, so that no other
+    // workstation waits while the person decides; 是 writes on the second pass.
+    bool confirmed = false;
+    for (;;) {
+        std::string question;
+        {
+            db::Transaction tx(conn);
+            refusal = lockAndRecheck(q);
+            if (!refusal) question = overLimitQuestion(q);
+            if (confirmed) question.clear();
+            if (!refusal && question.empty()) {
+                // The selection only gives the table's columns; the row is one insert when
+                // posted.
+                OpenWith(q, "select * from " + table() + " where id=1");
+                q.append();
+                fillRow(q);
+                try {
+                    q.post();
+                } catch (...) {
+                    q.cancel();
+                    throw;
+                }
+                tx.commit();
             }
-            tx.commit();
         }
+        if (question.empty()) break;
+        if (dialogs().ask(question, "友情提示", framework::Icon::Question,
+                          framework::Buttons::YesNo) != framework::Answer::Yes)
+            return;
+        confirmed = true;
     }
     if (refusal) {
         dialogs().message(refusal);

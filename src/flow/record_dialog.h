@@ -109,6 +109,10 @@ class RecordDialog : public framework::TFBaseEdit {
     virtual bool stillAllowed(db::Query& query) = 0;
     // The archive records the row names (none by default).
     virtual std::vector<NamedRecord> namedRecords() const { return {}; }
+    // Under the keys, after stillAllowed: a question the row must be confirmed by (a quantity
+    // beyond a limit the stored rows set), or empty. The save then lets the keys go, asks
+    // (是/否) and on 是 writes under the keys again without asking twice; on 否 nothing is written.
+    virtual std::string overLimitQuestion(db::Query&) { return {}; }
 
     // Loads the stage list from StageList (comma list) and selects the first item.
     void loadStages();

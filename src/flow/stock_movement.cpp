@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "db/key_lock.h"
 #include "db/quoting.h"
 #include "flow/flow_documents.h"
 #include "framework/screen.h"
@@ -70,6 +71,21 @@ void StockMovementDialog::FormShow() {
 bool StockMovementDialog::stillAllowed(db::Query& query) {
     OpenWith(query, "select ddh, dylx from mfljh where id=" + db::quoteLiteral(Key));
     return showsBoxes(query, {{"订 单 号", "ddh"}, {"对应类型", "dylx"}});
+}
+
+std::string StockMovementDialog::overLimitQuestion(db::Query& query) {
+    // After the order's key, as every booking against the entry takes them.
+    db::lockKey(DM().conn(), "mfljh", Key);
+    const std::string key = db::quoteLiteral(Key);
+    OpenWith(query, "select m.sl as jh, (select SUM(r.sl) from mflrk r where r.jhbsid=" + key +
+                        ") as rk, (select SUM(l.sl) from mflly l where l.jhbsid=" + key +
+                        ") as ly from mfljh m where m.id=" + key);
+    const double planned = query.field("jh").asDouble();
+    const double received = query.field("rk").asDouble();
+    const double issued = query.field("ly").asDouble();
+    const double quantity = static_cast<double>(Quantity);
+    if (&kind_ == &kIssue) return issued + quantity > received ? kOverReceived : "";
+    return received + quantity > planned ? kOverPlanned : "";
 }
 
 void StockMovementDialog::fillRow(db::Query& row) {

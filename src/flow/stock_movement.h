@@ -81,10 +81,16 @@ class StockMovementDialog : public RecordDialog {
     void fillRow(db::Query& row) override;
     // The entry is still the order's, of the class shown.
     bool stillAllowed(db::Query& query) override;
+    // Under the entry's key: a receipt that takes the entry's receipts above its planned
+    // quantity, or an issue that takes its issues above its receipts, is asked about.
+    std::string overLimitQuestion(db::Query& query) override;
 
   private:
     const StockMovementKind& kind_;
 };
+
+inline constexpr const char* kOverPlanned = "入库数量超过计划数量，是否继续？";
+inline constexpr const char* kOverReceived = "领用数量超过已入库数量，是否继续？";
 
 // TFrkjm, a receipt.
 class TFrkjm : public StockMovementDialog {

@@ -52,6 +52,10 @@ const std::vector<ToolShortcut>& ToolShortcuts() {
          {QKeySequence(Qt::ALT | Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)}},
         // The order overview opens the focused order in order entry.
         {"BtnOpenOrder", {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        // 订单一览's 进度: where the focused order stands.
+        {"BtnOrderProgress", {QKeySequence(Qt::CTRL | Qt::Key_G)}},
+        // 库存查询: per order or over all orders.
+        {"BtnStockPerOrder", {QKeySequence(Qt::CTRL | Qt::Key_T)}},
         // Every bar's 退出 closes its screen. Not Ctrl+W or Ctrl+F4: the frame's child windows
         // close on those already, and a second owner would make the key do nothing.
         {"BtnExit", {QKeySequence(Qt::ALT | Qt::Key_X)}},

@@ -64,7 +64,7 @@ std::string ScreenPrintTitle(const std::string& screenClass, const std::string& 
         {"TFcylchb", "成衣流程汇报"},  {"TFwxlchb", "外协面料流程汇报"},
         {"TFddSel", "订单选择"},       {"TFcldasel", "材料选择"},
         {"TFjhsel", "计划选择"},       {"TFkhdasel", "客户选择"},
-        {"TFgysdasel", "供应商选择"},
+        {"TFgysdasel", "供应商选择"},  {"TFkccx", "库存查询"},
     };
     for (const auto& [cls, title] : titles)
         if (screenClass == cls) return title;

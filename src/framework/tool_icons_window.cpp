@@ -13,7 +13,8 @@ struct Picture {
     QStyle::StandardPixmap fallback;
 };
 
-// The list screens: 增加 0, 修改 1, 删除 2, 刷新 4, 退出 5, 输出 6, 打印 7.
+// The list screens: 增加 0, 修改 1, 删除 2, 刷新 4, 退出 5, 输出 6, 打印 7; a grouping of the
+// rows 8 (库存查询's 合并订单), a progress 9 (订单一览's 进度).
 constexpr Picture kListPictures[] = {
     {0, "document-new", QStyle::SP_FileIcon},
     {1, "document-properties", QStyle::SP_FileDialogDetailedView},
@@ -22,6 +23,8 @@ constexpr Picture kListPictures[] = {
     {5, "application-exit", QStyle::SP_DialogCloseButton},
     {6, "document-save-as", QStyle::SP_DialogSaveButton},
     {7, "document-print", QStyle::SP_FileDialogContentsView},
+    {8, "view-list-details", QStyle::SP_FileDialogListView},
+    {9, "x-office-spreadsheet", QStyle::SP_FileDialogInfoView},
 };
 
 // The document screens: even indexes; the odd one after each was the disabled look, which Qt

@@ -11,6 +11,7 @@
 #include "db/quoting.h"
 #include "framework/base_screens.h"
 #include "orders/order_sheet.h"
+#include "orders/size_ratio.h"
 #include "state/comma_list.h"
 #include "state/text_helpers.h"
 
@@ -882,6 +883,43 @@ void TFddlr::PasteCells(const std::string& text) {
     matrixEdited_ = true;
     ++layoutCount;
     updateFigures();
+}
+
+void TFddlr::SizeRatioClick() {
+    db::Query& q = MatrixQuery();
+    if (mode_ == Mode::View) return;
+    if (!q.active() || q.isEmpty()) {
+        dialogs().message(kLayOutFirst);
+        return;
+    }
+    if (q.state() != db::Query::State::Browse) MatrixCellEdited();
+    const std::vector<std::string> titles = columnTitles();
+    const std::string category = Panes[0];
+    std::vector<std::string> rowTitles;
+    std::vector<std::int64_t> totals(titles.size(), 0);
+    for (q.first(); !q.eof(); q.next()) {
+        rowTitles.push_back(q.field(category).asString());
+        for (std::size_t c = 0; c < titles.size(); ++c)
+            totals[c] += static_cast<std::int64_t>(std::llround(q.field(titles[c]).asDouble()));
+    }
+    TFpm ratio(ctx(), rowTitles, titles, totals);
+    if (!dialogs().runModal(ratio) || ratio.Result.size() != rowTitles.size()) return;
+    {
+        db::Transaction tx(DM().conn());
+        int r = 0;
+        for (q.first(); !q.eof(); q.next(), ++r) {
+            q.edit();
+            for (std::size_t c = 0; c < titles.size(); ++c)
+                q.setField(titles[c],
+                           static_cast<double>(ratio.Result[static_cast<std::size_t>(r)][c]));
+            q.setField(kTotalColumn, RowTotal(q, titles));
+            q.post();
+        }
+        tx.commit();
+    }
+    q.first();
+    matrixEdited_ = true;
+    ++layoutCount;
 }
 
 bool TFddlr::mayReview() {

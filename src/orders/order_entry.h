@@ -142,6 +142,11 @@ class TFddlr : public framework::TFBaseOperation {
     void BtnNextRecordClick() override;      // 下张
     void BtnLastRecordClick() override;      // 末张
     void BitBtn1Click();                     // 二维表展开
+    // 配码 (new and edit mode, with a matrix laid out): TFpm with each colour's present total;
+    // on 确定 its cells replace the matrix's, each colour adding up to its total. The person may
+    // change any cell afterwards; nothing is stored until 保存.
+    static constexpr const char* kRatio = "BtnSizeRatio";
+    void SizeRatioClick();
     // The grid's focused column changed: a pending cell edit is posted and the row total
     // follows; failures are silent.
     void cxGrid1DBTableView1FocusedItemChanged();

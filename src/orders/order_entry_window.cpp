@@ -236,6 +236,12 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     expand_ = new QPushButton(QStringLiteral("二维表展开"), fields);
     expand_->setObjectName(TFddlr::kExpand);
     expand_->setAccessibleName(QStringLiteral("二维表展开"));
+    // 配码 beside it: the cells from a total per colour and a size ratio.
+    ratio_ = new QPushButton(QStringLiteral("配码"), fields);
+    ratio_->setObjectName(TFddlr::kRatio);
+    ratio_->setAccessibleName(QStringLiteral("配码"));
+    ratio_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    framework::ShowKeys(ratio_, QStringLiteral("配码"), {ratio_->shortcut()});
     quantity_ = new NumericEdit(fields);
     quantity_->setObjectName(TFddlr::kQuantity);
     quantity_->setAccessibleName(QStringLiteral("数    量"));
@@ -252,7 +258,11 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
     g->addWidget(caption(QStringLiteral("工艺员"), technician_, fields), 0, 2);
     g->addWidget(technician_, 0, 3);
     g->addWidget(inspect_, 0, 4);
-    g->addWidget(expand_, 0, 5);
+    auto* matrixButtons = new QHBoxLayout;
+    matrixButtons->setContentsMargins(0, 0, 0, 0);
+    matrixButtons->addWidget(expand_, 1);
+    matrixButtons->addWidget(ratio_);
+    g->addLayout(matrixButtons, 0, 5);
     g->addWidget(caption(QStringLiteral("客    户"), customer_->lineEdit(), fields), 1, 0);
     g->addWidget(customer_, 1, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("大货款号"), bulkStyle_, fields), 1, 4);
@@ -321,6 +331,8 @@ OrderEntryWindow::OrderEntryWindow(TFddlr& model, QWidget* parent)
             [this] { call([this] { entry_->BitBtn1Click(); }); });
     connect(price_, &QLineEdit::editingFinished, this,
             [this] { call([this] { entry_->UnitPriceChanged(); }); });
+    connect(ratio_, &QPushButton::clicked, this,
+            [this] { call([this] { entry_->SizeRatioClick(); }); });
 
     // Every committed cell edit is posted at once and the row total and footer follow.
     auto footerSums = grid_->model()->afterWrite;
@@ -493,6 +505,7 @@ void OrderEntryWindow::showModel() {
         framework::ShowEditable(box, m.enabled(box->objectName().toStdString()));
     for (const char* name : {TFddlr::kInspect, TFddlr::kReviewer, TFddlr::kExpand})
         control(name)->setEnabled(m.enabled(name));
+    ratio_->setEnabled(m.enabled(TFddlr::kRatio));
 
     if (m.layoutCount != shownLayout_) {
         shownLayout_ = m.layoutCount;

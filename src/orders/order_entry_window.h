@@ -75,6 +75,7 @@ class OrderEntryWindow : public framework::DocumentWindow {
     DropDownList* reviewerBox() const { return reviewer_; }
     QLineEdit* technicianBox() const { return technician_; }
     QPushButton* expandButton() const { return expand_; }
+    QPushButton* ratioButton() const { return ratio_; }
     QLineEdit* searchBox() const { return search_; }
     QToolButton* searchButton() const { return searchButton_; }
     QLabel* pane(int i) const { return panes_[i]; }
@@ -105,6 +106,7 @@ class OrderEntryWindow : public framework::DocumentWindow {
     DropDownList* reviewer_;
     QLineEdit* technician_;
     QPushButton* expand_;
+    QPushButton* ratio_;
     NumericEdit* quantity_;
     OptionalNumberEdit* price_;
     OptionalNumberEdit* amount_;

@@ -137,6 +137,8 @@ TFddyl::TFddyl(framework::AppContext& ctx) : TFBase(ctx) {
         {},
         {kExit, "退出", 5},
     };
+    // 进度 after 打开: where the focused order stands.
+    toolButtons.insert(toolButtons.begin() + 1, {kProgress, "进度", 9});
     StateItems = {kAll, "未审核", "已审核"};
     MonthItems = {kAll};
 }
@@ -226,8 +228,24 @@ void TFddyl::OpenClick() {
     }
 }
 
+void TFddyl::ProgressClick() {
+    db::Query& q = GridQuery();
+    const std::string number =
+        q.active() && !q.isEmpty() ? q.field("订单号").asString() : std::string();
+    if (number.empty()) {
+        dialogs().message("请选择记录再操作！");
+        return;
+    }
+    std::unique_ptr<framework::ScreenModel> progress = framework::CreateScreen("TFddjd", ctx());
+    if (!progress) return;
+    state().PickResult = number;
+    dialogs().runModal(*progress);
+}
+
 bool TFddyl::ToolButtonClick(const std::string& name) {
-    if (name == kOpen) {
+    if (name == kProgress) {
+        ProgressClick();
+    } else if (name == kOpen) {
         OpenClick();
     } else if (name == kRefresh) {
         RefreshClick();

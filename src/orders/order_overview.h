@@ -34,6 +34,7 @@ class TFddyl : public framework::TFBase {
 
     static constexpr const char* kAll = "全部";
     static constexpr const char* kOpen = "BtnOpenOrder";
+    static constexpr const char* kProgress = "BtnOrderProgress";
     static constexpr const char* kRefresh = "BtnRefresh";
     static constexpr const char* kExit = "BtnExit";
 
@@ -59,6 +60,9 @@ class TFddyl : public framework::TFBase {
     // opens in 订单录入 (loaded in it when it is open already, after its unsaved-edits
     // question). Without a row: "请选择记录再操作！".
     void OpenClick();
+    // 进度: where the focused order stands (订单进度), as 成衣流程汇报 shows it. Without a row:
+    // "请选择记录再操作！".
+    void ProgressClick();
     bool ToolButtonClick(const std::string& name) override;
 
   private:

@@ -5,6 +5,7 @@
 #include "orders/order_overview.h"
 #include "orders/order_picker.h"
 #include "orders/order_review.h"
+#include "orders/size_ratio.h"
 
 namespace korvell::orders {
 
@@ -14,6 +15,7 @@ class PersonPickerWindow;
 class RouteEditorWindow;
 class OrderPickerWindow;
 class OrderOverviewWindow;
+class SizeRatioWindow;
 
 // The sales-order screens: class name, model, window (see framework::ModelTable).
 template <class Table>
@@ -24,6 +26,7 @@ void OrderScreens(Table& t) {
     t.template add<TFlcsz, RouteEditorWindow>("TFlcsz");
     t.template add<TFddSel, OrderPickerWindow>("TFddSel");
     t.template add<TFddyl, OrderOverviewWindow>("TFddyl");
+    t.template add<TFpm, SizeRatioWindow>("TFpm");
 }
 
 }  // namespace korvell::orders

@@ -5,3 +5,4 @@
 #include "orders/order_overview_window.h"
 #include "orders/order_picker_window.h"
 #include "orders/order_review_window.h"
+#include "orders/size_ratio_window.h"

@@ -5,6 +5,7 @@
 
 #include "db/quoting.h"
 #include "framework/base_screens.h"
+#include "progress/stage_report.h"
 #include "state/comma_list.h"
 #include "state/text_helpers.h"
 
@@ -15,7 +16,37 @@ using framework::OpenWith;
 
 // ---- TFcylchb ----
 
-TFcylchb::TFcylchb(framework::AppContext& ctx) : OrderScreen(ctx, {{kReport, "成衣流程"}}) {}
+TFcylchb::TFcylchb(framework::AppContext& ctx)
+    : OrderScreen(ctx, {{kReport, "成衣流程"},
+                        {kWholeOrder, "整单汇报", false, "Ctrl+B"},
+                        {kProgress, "订单进度", false, "Ctrl+G"}}) {}
+
+void TFcylchb::orderChosen() {
+    for (const char* name : {kWholeOrder, kProgress})
+        if (flow::ActionButton* a = findAction(name)) a->enabled = !OrderNumber.empty();
+}
+
+void TFcylchb::WholeOrderClick() {
+    if (OrderNumber.empty()) {
+        dialogs().message("选择订单有误，请重新选择！");
+        return;
+    }
+    state().PickResult = OrderNumber;
+    state().StageList = StagesOf(DM().QRead(), OrderNumber);
+    TFzdhb dialog(ctx());
+    // The cell grid's figures (已入库, 最近阶段 ...) follow what was booked.
+    if (dialogs().runModal(dialog)) QueryClick();
+}
+
+void TFcylchb::ProgressClick() {
+    if (OrderNumber.empty()) {
+        dialogs().message("选择订单有误，请重新选择！");
+        return;
+    }
+    state().PickResult = OrderNumber;
+    TFddjd dialog(ctx());
+    dialogs().runModal(dialog);
+}
 
 std::string TFcylchb::leftStatement(const std::string& quotedOrder) const {
     return "select * from V_xsdds where 订单号=" + quotedOrder;
@@ -52,6 +83,8 @@ void TFcylchb::ReportClick() {
 
 void TFcylchb::ActionClick(const std::string& name) {
     if (name == kReport) ReportClick();
+    if (name == kWholeOrder) WholeOrderClick();
+    if (name == kProgress) ProgressClick();
 }
 
 // ---- TFwxlchb ----

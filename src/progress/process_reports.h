@@ -16,10 +16,17 @@ class TFcylchb : public flow::OrderScreen {
     std::string screenClass() const override { return "TFcylchb"; }
     std::string caption() const override { return "Fcylchb"; }
 
-    static constexpr const char* kReport = "BtnGarmentReport";  // 成衣流程
+    static constexpr const char* kReport = "BtnGarmentReport";         // 成衣流程
+    static constexpr const char* kWholeOrder = "BtnWholeOrderReport";  // 整单汇报
+    static constexpr const char* kProgress = "BtnOrderProgress";       // 订单进度
     // 成衣流程: the report dialog for the current cell, offering the order's route, "入库" and
     // "发货".
     void ReportClick();
+    // 整单汇报: one stage of the chosen order reported across its whole matrix (TFzdhb); the
+    // cell grid is listed again afterwards.
+    void WholeOrderClick();
+    // 订单进度: where the chosen order stands (TFddjd).
+    void ProgressClick();
     void ActionClick(const std::string& name) override;
 
     // The stages a cell of the order may be reported at, as a comma list: the route (ddlc) in
@@ -29,6 +36,8 @@ class TFcylchb : public flow::OrderScreen {
   protected:
     std::string leftStatement(const std::string& quotedOrder) const override;
     std::string rightStatement(const db::Query& left) const override;
+    // 整单汇报 and 订单进度 need an order only.
+    void orderChosen() override;
 };
 
 // TFwxlchb, the outsourced fabric process report (外协面料流程汇报): the order's stage entries

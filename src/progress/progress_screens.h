@@ -1,6 +1,7 @@
 #pragma once
 
 #include "progress/process_reports.h"
+#include "progress/stage_report.h"
 
 namespace korvell::flow {
 class OrderScreenWindow;
@@ -8,6 +9,9 @@ class RecordDialogWindow;
 }  // namespace korvell::flow
 
 namespace korvell::progress {
+
+class StageReportWindow;
+class OrderProgressWindow;
 
 // The process report screens: class name, model, window (see framework::ModelTable).
 template <class Table>
@@ -18,6 +22,8 @@ void ProgressScreens(Table& t) {
     t.template add<TFcylchbjm, RecordDialogWindow>("TFcylchbjm");
     t.template add<TFwxlchb, OrderScreenWindow>("TFwxlchb");
     t.template add<TFwxlchbjm, RecordDialogWindow>("TFwxlchbjm");
+    t.template add<TFzdhb, StageReportWindow>("TFzdhb");
+    t.template add<TFddjd, OrderProgressWindow>("TFddjd");
 }
 
 }  // namespace korvell::progress

@@ -4,3 +4,4 @@
 // the fabric flow), for the Qt layer's ScreenTable.
 #include "flow/order_screen_window.h"
 #include "flow/record_dialog_window.h"
+#include "progress/stage_report_window.h"

@@ -367,6 +367,10 @@ const std::vector<Index>& indexes() {
         {"ix_xsdd_open_bom", "xsdd", "djh", false, std::nullopt, "ybom = 0"},
         {"ix_xsdd_open_fabric", "xsdd", "djh", false, std::nullopt, "yml = 0"},
         {"ix_mfljh_open", "mfljh", "jhdhrq", false, std::nullopt, "ydh = 0"},
+        // 库存查询 walks the entries in the order it groups them: per order, newest first, or
+        // per material over all orders.
+        {"ix_mfljh_ddh_material", "mfljh", "ddh DESC, clbm, ys, mf, kz", false},
+        {"ix_mfljh_material", "mfljh", "clbm, ys, mf, kz", false},
     };
     return list;
 }
@@ -606,6 +610,32 @@ std::string stockMovementView(const char* name, const char* table, const char* d
            " LEFT JOIN clda c ON c.clbm = m.clbm";
 }
 
+// Stock per material, colour, width and weight: received, issued and the balance of the
+// purchase-plan entries, per order (newest first) or over all orders. Each entry's movements
+// are read through the jhbsid indexes and the entries walked in the order of an index on the
+// grouped columns, so the first rows come without summing the whole stock first. Only what was
+// moved shows.
+std::string stockBalanceView(const char* name, bool perOrder) {
+    const std::string order = perOrder ? "m.ddh, " : "";
+    return std::string("CREATE VIEW ") + name + " AS SELECT " +
+           (perOrder ? "m.ddh AS \"订单号\", " : "") +
+           "m.clbm AS \"材料编码\", MAX(c.clmc) AS \"材料名称\", m.ys AS \"颜色\", "
+           "m.mf AS \"门幅\", m.kz AS \"克重\", "
+           "SUM(COALESCE((SELECT SUM(r.sl) FROM mflrk r WHERE r.jhbsid = CAST(m.id AS TEXT)), 0)) "
+           "AS \"已入库\", "
+           "SUM(COALESCE((SELECT SUM(l.sl) FROM mflly l WHERE l.jhbsid = CAST(m.id AS TEXT)), 0)) "
+           "AS \"已领用\", "
+           "SUM(COALESCE((SELECT SUM(r.sl) FROM mflrk r WHERE r.jhbsid = CAST(m.id AS TEXT)), 0) - "
+           "COALESCE((SELECT SUM(l.sl) FROM mflly l WHERE l.jhbsid = CAST(m.id AS TEXT)), 0)) "
+           "AS \"结存\" "
+           "FROM mfljh m LEFT JOIN clda c ON c.clbm = m.clbm "
+           "WHERE EXISTS (SELECT 1 FROM mflrk r WHERE r.jhbsid = CAST(m.id AS TEXT)) "
+           "OR EXISTS (SELECT 1 FROM mflly l WHERE l.jhbsid = CAST(m.id AS TEXT)) "
+           "GROUP BY " +
+           order + "m.clbm, m.ys, m.mf, m.kz ORDER BY " + (perOrder ? "m.ddh DESC, " : "") +
+           "m.clbm, m.ys, m.mf, m.kz";
+}
+
 std::vector<std::string> views(Backend backend) {
     const bool pg = backend == Backend::PostgreSQL;
     std::vector<std::string> v;
@@ -685,6 +715,8 @@ std::vector<std::string> views(Backend backend) {
     v.push_back(purchasePlanView("v_mfljh_yt"));
     v.push_back(stockMovementView("v_mflrk", "mflrk", "入库日期", backend));
     v.push_back(stockMovementView("v_mflly", "mflly", "出库日期", backend));
+    v.push_back(stockBalanceView("v_kccx_dd", true));
+    v.push_back(stockBalanceView("v_kccx", false));
 
     // Each cell with where it stands: the stage of its latest report, and what was reported
     // at "入库" and "发货". Reports are matched as the report grid matches them, by order, row
@@ -826,6 +858,7 @@ const std::vector<Right>& rights() {
         {"5001", "面辅料计划", 6, 1},   {"5002", "面辅料入库", 6, 2},
         {"5003", "面辅料领用", 6, 3},   {"60", "流程汇报", 7, 0},
         {"6001", "成衣流程汇报", 7, 1}, {"6002", "外协面料流程汇报", 7, 2},
+        {"5004", "库存查询", 6, 4},
     };
     return list;
 }

@@ -54,6 +54,7 @@ const std::vector<NavigationTarget>& NavigationTargets() {
         {"面辅料计划", "TFmfljh", OpenKind::Child, ""},
         {"面辅料入库", "TFmflrk", OpenKind::Child, ""},
         {"面辅料领用", "TFmflly", OpenKind::Child, ""},
+        {"库存查询", "TFkccx", OpenKind::Child, ""},
         {"成衣流程汇报", "TFcylchb", OpenKind::Child, ""},
         {"外协面料流程汇报", "TFwxlchb", OpenKind::Child, ""},
         {"面料计划", "TFjhsclb", OpenKind::PlanChild, "面料"},

@@ -152,10 +152,10 @@ TEST_P(StatementTest, UsersAndRights) {
            {row({"o'n", "10", "0"}), row({"o'n", "1001", "0"}), row({"o'n", "6002", "0"})}),
         withSetup(wr("initial rights replace the old ones", initRights("zs"),
                      "select count(*) as n, sum(sfqx) as g from yhqx where yhid='zs'",
-                     {row({"31", "0"})}),
+                     {row({"32", "0"})}),
                   {"delete from yhqx where yhid=" + lit("zs")}),
         wr("initial rights of the empty code", initRights(""),
-           "select count(*) as n from yhqx where yhid=''", {"31"}),
+           "select count(*) as n from yhqx where yhid=''", {"32"}),
     });
 }
 
@@ -1003,7 +1003,7 @@ TEST_P(StatementTest, OperatorsAndRightsWrittenThroughDatasets) {
          .action = Action::EditEach,
          .fields = {{"查看", false}},
          .check = "select count(*) as n, sum(sfqx) as g from yhqx where yhid<>'zs'",
-         .expect = {.rows = {row({"34", "34"})}}},
+         .expect = {.rows = {row({"35", "35"})}}},
     });
 }
 

@@ -175,6 +175,10 @@ TEST_P(ConcurrentBookingsTest, ASaveThatWaitedForTheOrderBooksWhenNothingWent) {
          {"TFdhjh", "TFjdhb", "TFrkjm", "TFlrjm", "TFcylchbjm", "TFwxlchbjm"}) {
         SCOPED_TRACE(kind);
         seed();
+        // The issue takes what was received, so that it books without a question.
+        if (kind == "TFlrjm")
+            exec("insert into mflrk (jhbsid, ddh, dylx, sl) values (" + q(entry) +
+                 ", 'D001', '外协面料', 10)");
         dialogs.clear();
         const std::string table = tableOf(kind);
         const int before = count(table);

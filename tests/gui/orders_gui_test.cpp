@@ -32,6 +32,7 @@
 #include "orders/order_entry_window.h"
 #include "orders/order_picker_window.h"
 #include "orders/order_review_window.h"
+#include "orders/size_ratio_window.h"
 #include "shell/main_frame_window.h"
 #include "state/comma_list.h"
 
@@ -62,6 +63,7 @@ class OrdersGuiTest : public QObject {
     void orderPicker();
     void closingWithUnsavedEditsAsks();
     void copyAnOrderWithALongColourMatrix();
+    void sizeRatio();
     void cleanupTestCase();
 
   private:
@@ -525,6 +527,48 @@ void OrdersGuiTest::copyAnOrderWithALongColourMatrix() {
     gui_.main()->closeScreen("TFddlr");
     QTRY_VERIFY(!gui_.main()->screenWindow("TFddlr"));
     QCOMPARE(messages.take(), QStringList());
+}
+
+// 配码 in edit mode: one total for every colour over the ratio of the six sizes; 放弃 keeps the
+// stored order as it was.
+void OrdersGuiTest::sizeRatio() {
+    test::Messages messages;
+    const std::string number = "KZD202402001";
+    const std::string stored = one("select sum(sl) from xsdds where djh='" + number + "'");
+    auto* w = gui_.open<orders::OrderEntryWindow>(QStringLiteral("订单录入"));
+    QVERIFY(w);
+    w->searchBox()->setText(QString::fromStdString(number));
+    w->searchButton()->click();
+    QVERIFY(!w->ratioButton()->isEnabled());
+    QVERIFY(w->ratioButton()->toolTip().contains(QStringLiteral("Ctrl+M")));
+    press(w, "BtnEdit");
+    QVERIFY(w->ratioButton()->isEnabled());
+    bool shown = false;
+    whenShown<orders::SizeRatioWindow>([&](orders::SizeRatioWindow* d) {
+        shown = true;
+        QCOMPARE(static_cast<int>(d->totalBoxes().size()), 5);
+        QCOMPARE(d->totalBoxes()[0]->value(), 10 + 60 + 110 + 160 + 210 + 260);
+        d->sameForAllBox()->setChecked(true);
+        d->allTotalBox()->setValue(100);
+        d->ratioBox()->setText(QStringLiteral("1:2:3:3:2:1"));
+        shot(d, QStringLiteral("Fpm"));
+        d->okButton()->click();
+    });
+    w->ratioButton()->click();
+    QVERIFY(shown);
+    framework::DataGrid* grid = w->grid();
+    const int first = grid->columnOf("C101深海军蓝Navy Blue紺");
+    QVERIFY(first > 0);
+    QStringList column;
+    for (int r = 0; r < 6; ++r) column << cell(grid, r, first);
+    // 100 over 12 parts: 8.33, 16.67, 25 ...; the largest remainders take the two units left.
+    QCOMPARE(column, (QStringList{"8.00", "17.00", "25.00", "25.00", "17.00", "8.00"}));
+    QCOMPARE(grid->footerText(grid->columnOf("合计")), QStringLiteral("500.00"));
+    press(w, "BtnUndo");
+    gui_.main()->closeScreen("TFddlr");
+    QTRY_VERIFY(!gui_.main()->screenWindow("TFddlr"));
+    messages.take();
+    QCOMPARE(one("select sum(sl) from xsdds where djh='" + number + "'"), stored);
 }
 
 void OrdersGuiTest::cleanupTestCase() {

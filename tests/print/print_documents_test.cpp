@@ -19,6 +19,7 @@
 #include "plans/plan_lists.h"
 #include "plans/plan_sheet.h"
 #include "print/print_support.h"
+#include "progress/stage_report.h"
 #include "state/data_module.h"
 #include "state/shared_state.h"
 #include "support/test_db.h"
@@ -260,6 +261,26 @@ TEST_P(PrintDocumentsTest, SlipsOfAReceiptAndAnIssue) {
               std::string("精梳棉汗布"), std::string("120.25"), std::string("录入人：仓管甲")})
             EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     }
+}
+
+TEST_P(PrintDocumentsTest, OrderProgressShowsEachStagesBarAndEachCellsLastStage) {
+    addOrder("KZD202603007", {"S", "M"}, {"红", "蓝"},
+             [](std::size_t r, std::size_t c) { return 10.0 * static_cast<double>(r + 1 + c); });
+    test::insertRows(conn(), "cylc", "ddh, hbt, lbt, dyjd, sl",
+                     {{"KZD202603007", "S", "红", "裁剪", "10"},
+                      {"KZD202603007", "M", "红", "裁剪", "20"},
+                      {"KZD202603007", "M", "红", "缝制", "15"}});
+    db::Query q(reader());
+    const progress::OrderStages data =
+        progress::ReadOrderStages(q, "KZD202603007", {"裁剪", "缝制", "入库", "发货"});
+    const test::PdfText pdf =
+        renderAndRead(progress::OrderProgressDocument(reader(), data), "progress");
+    const std::string text = squeezeBlanks(pdf.text);
+    for (const std::string& s :
+         {std::string("订单进度"), std::string("杭州恒织服饰有限公司"),
+          std::string("裁剪 30 80 37.5%"), std::string("缝制 15 80 18.8%"),
+          std::string("缝制 15/20"), std::string("裁剪 10/10"), std::string("未开始")})
+        EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
 }
 
 TEST_P(PrintDocumentsTest, DocumentsWithoutDataSaySo) {

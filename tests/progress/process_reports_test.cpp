@@ -75,7 +75,7 @@ TEST_P(ProcessReportTest, ReportsAddUpPerCellAndStage) {
     const std::string cell = screen.LeftQuery().field("id").asString();
     EXPECT_EQ(column(screen.LeftQuery(), "列标题"), (Strings{"红", "红", "蓝"}));
     focusRow(screen.LeftQuery(), "行标题", "M");
-    ASSERT_EQ(screen.actions.size(), 1u);
+    ASSERT_EQ(screen.actions.size(), 3u);  // 成衣流程, 整单汇报, 订单进度
     EXPECT_EQ(screen.actions[0].caption, "成衣流程");
     EXPECT_TRUE(screen.actions[0].enabled);
 

@@ -101,7 +101,7 @@ TEST_P(SchemaTest, SeedRows) {
     EXPECT_EQ(q.field("xmz").asString(), "");
 
     // Every right is the administrator's and granted.
-    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx=1"), "34");
+    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx=1"), "35");
     EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx<>1"), "0");
 }
 
@@ -138,7 +138,7 @@ TEST_P(SchemaTest, AdministratorSeesTheWholeCatalogue) {
         {"生产计划", {"面料计划", "染色计划", "织造计划", "棉纱计划", "辅料计划"}},
         {"计划汇报",
          {"面料计划汇报", "染色计划汇报", "织造计划汇报", "棉纱计划汇报", "辅料计划汇报"}},
-        {"面辅料管理", {"面辅料计划", "面辅料入库", "面辅料领用"}},
+        {"面辅料管理", {"面辅料计划", "面辅料入库", "面辅料领用", "库存查询"}},
         {"流程汇报", {"成衣流程汇报", "外协面料流程汇报"}},
     };
     EXPECT_EQ(navigation(conn(), "admin"), expected);
@@ -177,8 +177,8 @@ TEST_P(SchemaTest, RightsGridWritesExactlyOneRowThroughTheView) {
     q.post();
 
     EXPECT_EQ(column("select qxid from yhqx where yhid='bob' and sfqx=1"), Strings{"2001"});
-    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='bob'"), "31");
-    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx=1"), "34");
+    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='bob'"), "32");
+    EXPECT_EQ(scalar("select count(*) from yhqx where yhid='admin' and sfqx=1"), "35");
 
     q.close();
     q.open();
