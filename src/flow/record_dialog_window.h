@@ -61,6 +61,7 @@ class RecordDialogWindow : public framework::EditorDialog {
     QComboBox* yarnBox() const { return yarn_; }
     DateBox* dateBox() const { return date_; }
     WholeNumberBox* quantityBox() const { return quantity_; }
+    QLineEdit* priceBox() const { return price_; }
 
   protected:
     void collectFields() override;
@@ -74,6 +75,9 @@ class RecordDialogWindow : public framework::EditorDialog {
     QComboBox* yarn_ = nullptr;
     DateBox* date_ = nullptr;
     WholeNumberBox* quantity_ = nullptr;
+    QLineEdit* price_ = nullptr;
+    // The boxes the person types into, by caption.
+    std::vector<std::pair<QString, QLineEdit*>> entries_;
 };
 
 }  // namespace korvell::flow

@@ -33,10 +33,62 @@ std::vector<framework::PrintField> OrderHeaderFields(db::Connection& conn,
             {"客户", codeName(q.field("kh").asString(), q.field("khmc").asString())}};
 }
 
-framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& number) {
+namespace {
+
+// The archive's colour titles with their English and Japanese names.
+struct ColourNames {
+    std::vector<std::string> title, english, japanese;
+    std::string in(const std::string& t, ColourLanguage language) const {
+        if (language == ColourLanguage::Chinese) return t;
+        for (std::size_t i = 0; i < title.size(); ++i)
+            if (title[i] == t) {
+                const std::string& name =
+                    language == ColourLanguage::English ? english[i] : japanese[i];
+                if (!name.empty()) return name;
+            }
+        return t;
+    }
+};
+
+ColourNames readColourNames(db::Connection& conn, const std::vector<std::string>& titles) {
+    ColourNames names;
+    if (titles.empty()) return names;
+    std::string list;
+    for (const std::string& t : titles) list += (list.empty() ? "" : ",") + db::quoteLiteral(t);
+    db::Query q(conn);
+    framework::OpenWith(q, "select ewbda, yin, ri from ewbda where sfys=1 and ewbda in (" + list +
+                               ") order by id");
+    for (q.first(); !q.eof(); q.next()) {
+        names.title.push_back(q.field("ewbda").asString());
+        names.english.push_back(q.field("yin").asString());
+        names.japanese.push_back(q.field("ri").asString());
+    }
+    return names;
+}
+
+std::vector<std::string> matrixTitles(db::Connection& conn, const std::string& number) {
+    db::Query q(conn);
+    framework::OpenWith(q, "select hbt, lbt from xsdd where djh=" + db::quoteLiteral(number));
+    std::vector<std::string> titles = state::readCommaList(q.field("lbt").asString());
+    for (std::string& r : state::readCommaList(q.field("hbt").asString()))
+        titles.push_back(std::move(r));
+    return titles;
+}
+
+}  // namespace
+
+bool OrderHasForeignColourNames(db::Connection& conn, const std::string& number) {
+    const ColourNames names = readColourNames(conn, matrixTitles(conn, number));
+    for (std::size_t i = 0; i < names.title.size(); ++i)
+        if (!names.english[i].empty() || !names.japanese[i].empty()) return true;
+    return false;
+}
+
+framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& number,
+                                    ColourLanguage language) {
     using framework::FormatNumber;
     framework::PrintDocument doc;
-    doc.company = framework::CompanyName(conn);
+    framework::CompanyHeader(doc, conn);
     doc.title = "销售订单";
     const std::string quoted = db::quoteLiteral(number);
 
@@ -87,17 +139,23 @@ framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& num
     // The matrix: row titles down, column titles across, a total per row and per column.
     const std::vector<std::string> rows = state::readCommaList(axes.rows);
     const std::vector<std::string> columns = state::readCommaList(axes.columns);
+    std::vector<std::string> titles = columns;
+    titles.insert(titles.end(), rows.begin(), rows.end());
+    const ColourNames colourNames = language == ColourLanguage::Chinese
+                                        ? ColourNames{}
+                                        : readColourNames(conn, titles);
     const MatrixCells cells = ReadStoredCells(q, number);
     framework::PrintTable t;
     t.heading = "数量明细";
     t.rowTitleColumns = 1;
     t.columns.push_back({axes.category.empty() ? "行标题" : axes.category});
-    for (const std::string& c : columns) t.columns.push_back({c, framework::PrintAlign::Right});
+    for (const std::string& c : columns)
+        t.columns.push_back({colourNames.in(c, language), framework::PrintAlign::Right});
     t.columns.push_back({kTotalColumn, framework::PrintAlign::Right});
     std::vector<double> columnTotals(columns.size(), 0);
     double grand = 0;
     for (const std::string& r : rows) {
-        std::vector<std::string> line{r};
+        std::vector<std::string> line{colourNames.in(r, language)};
         double rowTotal = 0;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const auto it = cells.find({r, columns[c]});
@@ -116,6 +174,9 @@ framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& num
         t.totals.push_back(FormatNumber(grand, kQuantityFormat));
     }
     doc.tables.push_back(std::move(t));
+    const framework::CompanyProfile profile = framework::ReadCompanyProfile(conn);
+    if (!profile.deliveryTerms.empty()) doc.notes.push_back({"交货条款", profile.deliveryTerms});
+    doc.signatures = {"制单", "审核", "客户确认"};
     return doc;
 }
 
