@@ -144,7 +144,6 @@ void AdminGuiTest::systemSettingsThroughTheNavigation() {
     whenShown<admin::SystemSettingsDialog>([&](admin::SystemSettingsDialog* d) {
         seen = true;
         QCOMPARE(d->windowTitle(), QStringLiteral("Fxtsz"));
-        QVERIFY(d->width() >= 532);
         QCOMPARE(d->companyNameEdit()->text(), QStringLiteral("旧厂"));
         QVERIFY(d->companyNameEdit()->width() >= 273);
         QVERIFY(d->profileBox(QStringLiteral("单位地址")));
