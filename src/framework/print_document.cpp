@@ -82,7 +82,8 @@ std::vector<std::string> CompanyLines(const CompanyProfile& p) {
         }
         if (!text.empty()) lines.push_back(std::move(text));
     };
-    line({{"地址", &p.address}, {"电话", &p.phone}, {"传真", &p.fax}});
+    line({{"地址", &p.address}});
+    line({{"电话", &p.phone}, {"传真", &p.fax}});
     line({{"电子邮件", &p.email}, {"税号", &p.taxNumber}});
     line({{"开户银行", &p.bank}, {"账号", &p.account}});
     return lines;

@@ -103,7 +103,7 @@ const std::vector<std::string>& CompanyProfileNames();
 std::vector<std::string*> CompanyProfileValues(CompanyProfile& profile);
 // The profile as stored; what is not set is empty.
 CompanyProfile ReadCompanyProfile(db::Connection& conn);
-// The lines of a document's head that say what the profile has set: address, telephone and
+// The lines of a document's head that say what the profile has set: address; telephone and
 // fax; e-mail and tax number; bank and account. A line with nothing set is left out.
 std::vector<std::string> CompanyLines(const CompanyProfile& profile);
 // Sets a document's company name, lines and logo from the stored profile.

@@ -171,24 +171,32 @@ class Layout {
         const bool first = pages_.size() == 1;
         const double w = page_.width();
         y_ = 0;
+        // The first page's logo stands at the left; the company's block is centred between
+        // margins as wide as the logo, so that it stays in the middle of the page beside it.
+        const double lineHeight = m_.metrics[Small].height() * 1.25;
+        double logoHeight = 0, logoWidth = 0;
+        if (first && !m_.logo.isNull()) {
+            logoHeight = m_.metrics[Company].height() * 1.3 + lineHeight * 2;
+            logoWidth = std::min(logoHeight * m_.logo.width() / std::max(1, m_.logo.height()),
+                                 w / 5);
+            ops().push_back({Op::Logo, Body, false, 0, {0, 0, logoWidth, logoHeight}, {}});
+        }
+        // Beside the logo the block keeps clear of it; below it, the lines have the width.
+        auto side = [&] { return y_ + 1 < logoHeight ? logoWidth + 2 * m_.pad : 0.0; };
         if (!doc_.company.empty()) {
             const double h = m_.metrics[Company].height() * 1.3;
-            text({0, y_, w, h}, qs(doc_.company), Company, Qt::AlignCenter);
+            text({side(), y_, w - 2 * side(), h}, qs(doc_.company), Company, Qt::AlignCenter);
             y_ += h;
         }
         if (first) {
-            const double lineHeight = m_.metrics[Small].height() * 1.25;
             for (const std::string& line : doc_.companyLines) {
-                text({0, y_, w, lineHeight}, qs(line), Small, Qt::AlignCenter);
+                const QString s = qs(line);
+                const double x = side();
+                const bool clip = m_.metrics[Small].horizontalAdvance(s) > w - 2 * x;
+                text({x, y_, w - 2 * x, lineHeight}, s, Small, Qt::AlignCenter, clip);
                 y_ += lineHeight;
             }
-            if (!m_.logo.isNull()) {
-                // As high as the block beside it, at least two lines of the company font.
-                const double h = std::max(y_, m_.metrics[Company].height() * 2.6);
-                const double lw = h * m_.logo.width() / std::max(1, m_.logo.height());
-                ops().push_back({Op::Logo, Body, false, 0, {0, 0, std::min(lw, w / 4), h}, {}});
-                y_ = std::max(y_, h);
-            }
+            y_ = std::max(y_, logoHeight);
         }
         QString title = qs(doc_.title);
         if (!doc_.number.empty()) title += QStringLiteral("　") + qs(doc_.number);
@@ -397,15 +405,16 @@ int DocumentRenderer::paint(QPrinter& printer) const {
         if (current != -1 && !lowerHalf) printer.newPage();
         current = p;
         painter.resetTransform();
-        if (lowerHalf) {
+        if (doc_.halfPage && !lowerHalf) {
+            // Where the sheet is cut in two.
             QPen dashed = pen;
             dashed.setStyle(Qt::DashLine);
             painter.setPen(dashed);
             const double cut = page.height() + halfGap / 2;
             painter.drawLine(QPointF(0, cut), QPointF(page.width(), cut));
             painter.setPen(pen);
-            painter.translate(0, page.height() + halfGap);
         }
+        if (lowerHalf) painter.translate(0, page.height() + halfGap);
         for (const Op& op : pages[static_cast<std::size_t>(p - 1)]) {
             switch (op.kind) {
                 case Op::Fill:

@@ -1,5 +1,6 @@
 #include "orders/order_sheet.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "db/quoting.h"
@@ -35,16 +36,21 @@ std::vector<framework::PrintField> OrderHeaderFields(db::Connection& conn,
 
 namespace {
 
-// The archive's colour titles with their English and Japanese names.
+// The colours of the archive that are titles of the matrix, with their English and Japanese
+// names. A colour's title is its number, Chinese, English and Japanese names run together, as
+// the axis picker offers it; a title typed by hand may be the Chinese name alone.
 struct ColourNames {
-    std::vector<std::string> title, english, japanese;
+    std::vector<std::string> title, number, english, japanese;
+    // The title as printed in `language`: the colour's number and its name in that language,
+    // or the title as it stands where the archive has no such name.
     std::string in(const std::string& t, ColourLanguage language) const {
         if (language == ColourLanguage::Chinese) return t;
         for (std::size_t i = 0; i < title.size(); ++i)
             if (title[i] == t) {
                 const std::string& name =
                     language == ColourLanguage::English ? english[i] : japanese[i];
-                if (!name.empty()) return name;
+                if (name.empty()) return t;
+                return number[i].empty() ? name : number[i] + " " + name;
             }
         return t;
     }
@@ -53,15 +59,18 @@ struct ColourNames {
 ColourNames readColourNames(db::Connection& conn, const std::vector<std::string>& titles) {
     ColourNames names;
     if (titles.empty()) return names;
-    std::string list;
-    for (const std::string& t : titles) list += (list.empty() ? "" : ",") + db::quoteLiteral(t);
     db::Query q(conn);
-    framework::OpenWith(q, "select ewbda, yin, ri from ewbda where sfys=1 and ewbda in (" + list +
-                               ") order by id");
+    framework::OpenWith(q, "select sh, ewbda, yin, ri from ewbda where sfys=1 order by id");
     for (q.first(); !q.eof(); q.next()) {
-        names.title.push_back(q.field("ewbda").asString());
-        names.english.push_back(q.field("yin").asString());
-        names.japanese.push_back(q.field("ri").asString());
+        const std::string sh = q.field("sh").asString(), name = q.field("ewbda").asString(),
+                          en = q.field("yin").asString(), ja = q.field("ri").asString();
+        for (const std::string& t : {sh + name + en + ja, name}) {
+            if (std::find(titles.begin(), titles.end(), t) == titles.end()) continue;
+            names.title.push_back(t);
+            names.number.push_back(sh);
+            names.english.push_back(en);
+            names.japanese.push_back(ja);
+        }
     }
     return names;
 }

@@ -134,7 +134,7 @@ TEST_P(SystemSettingsTest, TheProfileIsShownAndOnlyWhatWasChangedIsWritten) {
     // What every document prints in its head.
     const framework::CompanyProfile p = framework::ReadCompanyProfile(conn());
     EXPECT_EQ(framework::CompanyLines(p),
-              (std::vector<std::string>{"地址：萧山'区 88号　电话：0571-2"}));
+              (std::vector<std::string>{"地址：萧山'区 88号", "电话：0571-2"}));
 }
 
 TEST_P(SystemSettingsTest, ALogoIsAPictureFileOfModestSize) {

@@ -248,7 +248,7 @@ TEST_P(PrintDocumentsTest, PurchaseOrderHoldsOneSuppliersEntries) {
               "订单号：KZD202603005", "供应商：G01/东方纺织", "地址：绍兴柯桥", "联系人：周经理",
               "电话：0575-1234",
               // The company's head.
-              "地址：杭州市萧山区建设一路88号 电话：0571-8266", "税号：91330109MA2C",
+              "地址：杭州市萧山区建设一路88号", "电话：0571-8266", "税号：91330109MA2C",
               // Lines: unit from the material, price and amount where a price was typed.
               "M001 精梳棉汗布 40S 红 180 220 订货 米 1,200.50 28.50 34,214.25 2026-04-01",
               "织造计划 米 300.00 2026-04-10", "藏青, 深",
@@ -343,12 +343,13 @@ TEST_P(PrintDocumentsTest, SlipPagesShareASheetTwoByTwo) {
 }
 
 TEST_P(PrintDocumentsTest, OrderSheetForTheCustomerNamesColoursInItsLanguage) {
-    addOrder("KZD202603009", {"S", "M"}, {"红", "藏青", "灰"},
+    // Titles as the axis picker gives them (number and names run together), and one typed.
+    addOrder("KZD202603009", {"S", "M"}, {"04红Red赤", "03藏青Navy", "灰"},
              [](std::size_t r, std::size_t c) { return 10.0 * (r + 1) + static_cast<double>(c); });
-    test::insertRows(conn(), "ewbda", "ewbfl, ewbda, yin, ri, sfys",
-                     {{"颜色", "红", "Red", "赤", "1"},
-                      {"颜色", "藏青", "Navy", "", "1"},
-                      {"尺码", "M", "Medium", "エム", "0"}});
+    test::insertRows(conn(), "ewbda", "ewbfl, ewbda, sh, yin, ri, sfys",
+                     {{"颜色", "红", "04", "Red", "赤", "1"},
+                      {"颜色", "藏青", "03", "Navy", "", "1"},
+                      {"尺码", "M", "", "Medium", "エム", "0"}});
     conn().exec("insert into xtsz (xmm, xmz) values ('交货条款', '分色分码装箱交货。')");
     EXPECT_TRUE(orders::OrderHasForeignColourNames(reader(), "KZD202603009"));
     EXPECT_FALSE(orders::OrderHasForeignColourNames(reader(), "KZD209912999"));
@@ -356,10 +357,10 @@ TEST_P(PrintDocumentsTest, OrderSheetForTheCustomerNamesColoursInItsLanguage) {
         orders::ColourLanguage language;
         const char* header;
     };
-    for (const Case& c : {Case{orders::ColourLanguage::Chinese, "尺码 红 藏青 灰 合计"},
-                          Case{orders::ColourLanguage::English, "尺码 Red Navy 灰 合计"},
-                          // No Japanese name: the Chinese title stands.
-                          Case{orders::ColourLanguage::Japanese, "尺码 赤 藏青 灰 合计"}}) {
+    for (const Case& c : {Case{orders::ColourLanguage::Chinese, "尺码 04红Red赤 03藏青Navy 灰 合计"},
+                          Case{orders::ColourLanguage::English, "尺码 04 Red 03 Navy 灰 合计"},
+                          // No Japanese name: the title as it stands.
+                          Case{orders::ColourLanguage::Japanese, "尺码 04 赤 03藏青Navy 灰 合计"}}) {
         SCOPED_TRACE(c.header);
         const std::string text = squeezeBlanks(
             renderAndRead(orders::OrderSheet(reader(), "KZD202603009", c.language), "order-lang")
