@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <algorithm>
 #include <limits>
 
 #include "framework/code_name_edit_window.h"
@@ -103,6 +104,9 @@ RecordDialogWindow::RecordDialogWindow(RecordDialog& model, QWidget* parent)
     tabs()->setTabText(0, QStringLiteral("记录"));
     QWidget* p = page();
     int y = 10;
+    // Rows 28 pixels apart, closer where a dialog has more rows than that leaves room for.
+    const int pitch =
+        std::clamp((340 - y) / std::max(1, static_cast<int>(model.rows.size())), 24, 28);
     QWidget* previous = nullptr;
     auto addRow = [&](const QString& caption, QWidget* box, QWidget* focusTarget) {
         auto* label = new QLabel(caption, p);
@@ -110,7 +114,7 @@ RecordDialogWindow::RecordDialogWindow(RecordDialog& model, QWidget* parent)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(focusTarget);
         box->setGeometry(140, y, 300, 23);
-        y += 28;
+        y += pitch;
         if (previous) setTabOrder(previous, focusTarget);
         previous = focusTarget;
     };

@@ -107,11 +107,17 @@ void FlowGuiTest::purchasePlan() {
         typeQuantity(d, QStringLiteral("7.5"));
         QCOMPARE(d->quantityBox()->value(), 7);
         typeQuantity(d, QStringLiteral("2000"));
+        // The price box takes an amount only; what it holds is the price saved.
+        QCOMPARE(d->priceBox()->accessibleName(), QStringLiteral("单    价"));
+        d->priceBox()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(d->priceBox(), QStringLiteral("1x2.5"));
+        QCOMPARE(d->priceBox()->text(), QStringLiteral("12.5"));
         d->saveButton()->click();
     });
     arrival->click();
     QVERIFY(recorded);
     QCOMPARE(messages.take(), QStringList());
+    QCOMPARE(gui_.one("select dj from mfljh where dyjd='订货'"), std::string("12.5"));
     QCOMPARE(gui_.one("select gysbm from mfljh where dyjd='订货'"), std::string("G01"));
     QCOMPARE(gui_.one("select sl from mfljh where dyjd='订货'"), std::string("2000"));
     // Shown once the line is clicked again.

@@ -420,6 +420,24 @@ TEST_P(PrintDocumentsTest, ScreensPrintTheDocumentOfWhatTheyShow) {
     entry.ToolButtonClick("BtnPrint");
     EXPECT_TRUE(dialogs.printed.empty());
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{framework::kNothingToPrint});
+    EXPECT_TRUE(dialogs.choices.empty()) << "no colour names to choose among";
+
+    // Colours with English or Japanese names: the language is asked first; cancelled, nothing
+    // prints and nothing is said.
+    conn().exec(
+        "insert into ewbda (ewbfl, ewbda, yin, ri, sfys) values ('颜色', '红', 'Red', '赤', 1)");
+    dialogs.messages.clear();
+    entry.Edit1 = "KZD202603008";
+    dialogs.choice = 1;
+    entry.ToolButtonClick("BtnPrintPreview");
+    EXPECT_EQ(dialogs.choices,
+              std::vector<std::string>{std::string(orders::TFddlr::kColourLanguageQuestion) +
+                                       "|中文|英文|日文"});
+    EXPECT_EQ(last().columns, "尺码 Red 合计");
+    dialogs.choice = std::nullopt;
+    entry.ToolButtonClick("BtnPrint");
+    EXPECT_TRUE(dialogs.printed.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 
     // The BOM list: the focused order's bill; its 打印 prints the list itself.
     bom::TFbomlr boms(ctx);
