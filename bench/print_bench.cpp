@@ -64,16 +64,20 @@ struct Fixture {
         buffer.open(QIODevice::WriteOnly);
         logo.save(&buffer, "PNG");
         const std::vector<std::pair<const char*, std::string>> profile = {
-            {"单位地址", "浙江省杭州市萧山区建设一路88号"}, {"联系电话", "0571-8266 1234"},
-            {"电子邮件", "office@example.com"},            {"开户银行", "工商银行萧山支行"},
+            {"单位地址", "浙江省杭州市萧山区建设一路88号"},
+            {"联系电话", "0571-8266 1234"},
+            {"电子邮件", "office@example.com"},
+            {"开户银行", "工商银行萧山支行"},
             {"单位标志", framework::Base64Encode(std::string(png.constData(), png.size()))},
-            {"送货地址", "萧山原料仓库"},                   {"采购条款", "货到验收合格后付款。"}};
+            {"送货地址", "萧山原料仓库"},
+            {"采购条款", "货到验收合格后付款。"}};
         for (const auto& [name, value] : profile)
             conn->exec("insert into xtsz (xmm, xmz) values (" + db::quoteLiteral(name) + ", " +
                        db::quoteLiteral(value) + ")");
         conn->exec("insert into gysda (gysbm, gysmc) values ('G01', '东方纺织')");
-        conn->exec("insert into clda (clbm, clmc, clgg, dw) values ('M001', '精梳棉汗布', '40S', "
-                   "'米'), ('A001', '树脂纽扣', '18L', '个')");
+        conn->exec(
+            "insert into clda (clbm, clmc, clgg, dw) values ('M001', '精梳棉汗布', '40S', "
+            "'米'), ('A001', '树脂纽扣', '18L', '个')");
         for (int i = 1; i <= kPurchaseLines; ++i)
             conn->exec(std::string("insert into mfljh (ddh, dylx, dyjd, clbm, mf, kz, ys, gysbm, "
                                    "sl, dj, jhdhrq) values ('") +
@@ -148,11 +152,10 @@ int main(int argc, char** argv) {
             const auto start = std::chrono::steady_clock::now();
             const std::clock_t cpuStart = std::clock();
             pages = (fixture().*print)();
-            cpuMs.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) /
-                            CLOCKS_PER_SEC);
-            ms.push_back(std::chrono::duration<double, std::milli>(
-                             std::chrono::steady_clock::now() - start)
-                             .count());
+            cpuMs.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
         }
         std::sort(ms.begin(), ms.end());
         std::sort(cpuMs.begin(), cpuMs.end());

@@ -647,7 +647,8 @@ std::string demoLogo() {
             // Stitches: V shapes 12 pixels wide in two bands.
             const int band = y < h / 2 ? y - 8 : y - 28;
             const int v = x % 12 < 6 ? x % 12 : 11 - x % 12;
-            const bool stitch = band >= 0 && band < 12 && (band == 11 - 2 * v || band == 10 - 2 * v);
+            const bool stitch =
+                band >= 0 && band < 12 && (band == 11 - 2 * v || band == 10 - 2 * v);
             const bool border = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
             const std::uint8_t blue = stitch || border ? 255 : 0x70, green = stitch ? 255 : 0x30,
                                red = stitch ? 255 : 0x1A;
@@ -1020,8 +1021,8 @@ class OrderWriter {
                 std::find(ordered.begin(), ordered.end(), supplier.code) == ordered.end()) {
                 ordered.push_back(supplier.code);
                 const DateTime printed = civilFromDays(entered);
-                w_.cgd.add({keys_.slipNumber("CG", printed), number_, supplier.code,
-                            Value(printed), kStorekeeper});
+                w_.cgd.add({keys_.slipNumber("CG", printed), number_, supplier.code, Value(printed),
+                            kStorekeeper});
             }
             if (outsourced && complete)
                 w_.wxlc.add({number_, l.dylx, l.clbm, l.mf, l.kz, l.ys, dyjd, supplier.code, l.dyms,

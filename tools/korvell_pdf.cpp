@@ -63,10 +63,10 @@ int main(int argc, char** argv) {
     const std::string command = args.empty() ? std::string() : args[0];
     const bool known = command == "plan" || command == "purchase" || command == "order" ||
                        command == "bom" || command == "receipt" || command == "issue";
-    const bool fits = command == "plan"                              ? args.size() == 4
-                      : command == "purchase" || command == "order" ? args.size() == 3 ||
-                                                                          args.size() == 4
-                                                                    : args.size() == 3;
+    const bool fits = command == "plan" ? args.size() == 4
+                      : command == "purchase" || command == "order"
+                          ? args.size() == 3 || args.size() == 4
+                          : args.size() == 3;
     orders::ColourLanguage language = orders::ColourLanguage::Chinese;
     bool languageKnown = true;
     if (command == "order" && args.size() == 4) {

@@ -156,7 +156,8 @@ void SystemSettingsDialog::showModel() {
                              static_cast<uint>(bytes.size()));
     if (picture.isNull()) {
         logoView_->setPixmap({});
-        logoView_->setText(bytes.empty() ? QStringLiteral("（无）") : QStringLiteral("（无法显示）"));
+        logoView_->setText(bytes.empty() ? QStringLiteral("（无）")
+                                         : QStringLiteral("（无法显示）"));
     } else {
         logoView_->setPixmap(
             picture.scaled(logoView_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -57,14 +57,14 @@ framework::PrintDocument BomSheet(db::Connection& conn, const std::string& order
         totals.add(unit, {q.field("sl").asDouble()});
         // A line without yarn has no yarn quantity to print.
         const bool yarn = !q.field("msmc").asString().empty() && !q.field("mssl").isNull();
-        t.rows.push_back({q.field("dylx").asString(), q.field("clbm").asString(),
-                          q.field("clmc").asString(), q.field("clgg").asString(),
-                          q.field("mf").asString(), q.field("kz").asString(), unit,
-                          FormatNumber(q.field("sl").asDouble(), "0.000"),
-                          framework::ListText(q.field("ys").asString()),
-                          framework::ListText(q.field("cm").asString()),
-                          framework::ListText(q.field("bw").asString()), q.field("msmc").asString(),
-                          yarn ? FormatNumber(q.field("mssl").asDouble(), "0.0000") : std::string()});
+        t.rows.push_back(
+            {q.field("dylx").asString(), q.field("clbm").asString(), q.field("clmc").asString(),
+             q.field("clgg").asString(), q.field("mf").asString(), q.field("kz").asString(), unit,
+             FormatNumber(q.field("sl").asDouble(), "0.000"),
+             framework::ListText(q.field("ys").asString()),
+             framework::ListText(q.field("cm").asString()),
+             framework::ListText(q.field("bw").asString()), q.field("msmc").asString(),
+             yarn ? FormatNumber(q.field("mssl").asDouble(), "0.0000") : std::string()});
     }
     for (const framework::UnitTotals::Sum& sum : totals.sums()) {
         std::vector<std::string> row(t.columns.size());

@@ -122,8 +122,8 @@ framework::PrintDocument PurchaseOrder(db::Connection& conn, const std::string& 
     framework::PrintDocument doc;
     framework::CompanyHeader(doc, conn);
     doc.title = "采购单";
-    const std::string where =
-        " where m.ddh=" + db::quoteLiteral(order) + " and m.gysbm=" + db::quoteLiteral(supplierCode);
+    const std::string where = " where m.ddh=" + db::quoteLiteral(order) +
+                              " and m.gysbm=" + db::quoteLiteral(supplierCode);
     db::Query q(conn);
     OpenWith(q,
              "select m.dyjd, m.clbm, c.clmc, c.clgg, c.dw, m.mf, m.kz, m.ys, y.clmc as msmc, "
@@ -175,9 +175,10 @@ framework::PrintDocument PurchaseOrder(db::Connection& conn, const std::string& 
         const double sl = q.field("sl").asDouble();
         const std::string unit = q.field("dw").asString();
         quantities.add(unit, {sl});
-        std::vector<std::string> row = {q.field("clbm").asString(), q.field("clmc").asString(),
-                                        q.field("clgg").asString(), framework::ListText(q.field("ys").asString()),
-                                        q.field("mf").asString(),   q.field("kz").asString()};
+        std::vector<std::string> row = {
+            q.field("clbm").asString(), q.field("clmc").asString(),
+            q.field("clgg").asString(), framework::ListText(q.field("ys").asString()),
+            q.field("mf").asString(),   q.field("kz").asString()};
         if (stages) {
             row.push_back(q.field("dyjd").asString());
             row.push_back(q.field("msmc").asString());
@@ -315,8 +316,8 @@ framework::PrintDocument StockSlip(db::Connection& conn, const StockMovementKind
 framework::PrintDocument StockSlipByNumber(db::Connection& conn, const StockMovementKind& kind,
                                            const std::string& number) {
     db::Query q(conn);
-    OpenWith(q, std::string("select id from ") + kind.table +
-                    " where djbh=" + db::quoteLiteral(number));
+    OpenWith(
+        q, std::string("select id from ") + kind.table + " where djbh=" + db::quoteLiteral(number));
     if (q.isEmpty()) {
         framework::PrintDocument doc;
         doc.noData = true;

@@ -202,7 +202,8 @@ void RecordDialogWindow::collectFields() {
         const QDate d = date_->shownDate();
         model_.Date = d.isValid() ? db::DateTime{d.year(), d.month(), d.day()} : db::DateTime{};
     }
-    for (auto& [caption, edit] : entries_) model_.box(caption.toStdString()) = edit->text().toStdString();
+    for (auto& [caption, edit] : entries_)
+        model_.box(caption.toStdString()) = edit->text().toStdString();
     if (price_) model_.PriceText = price_->text().trimmed().toStdString();
     if (quantity_) {
         // A number still being typed counts as the person sees it.
@@ -216,7 +217,8 @@ void RecordDialogWindow::showModel() {
     for (auto& [caption, edit] : entries_)
         if (edit->text() != qs(model_.box(caption.toStdString())))
             edit->setText(qs(model_.box(caption.toStdString())));
-    if (price_ && price_->text().trimmed() != qs(model_.PriceText)) price_->setText(qs(model_.PriceText));
+    if (price_ && price_->text().trimmed() != qs(model_.PriceText))
+        price_->setText(qs(model_.PriceText));
     if (supplier_) supplier_->showModel();
     if (stage_) {
         setItems(stage_, model_.StageItems, model_.StageIndex);

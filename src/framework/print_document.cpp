@@ -44,16 +44,16 @@ std::string CompanyName(db::Connection& conn) {
 }
 
 const std::vector<std::string>& CompanyProfileNames() {
-    static const std::vector<std::string> names = {
-        "单位名称", "单位地址", "联系电话", "传真",     "电子邮件", "税号",
-        "开户银行", "银行账号", "单位标志", "送货地址", "采购条款", "交货条款"};
+    static const std::vector<std::string> names = {"单位名称", "单位地址", "联系电话", "传真",
+                                                   "电子邮件", "税号",     "开户银行", "银行账号",
+                                                   "单位标志", "送货地址", "采购条款", "交货条款"};
     return names;
 }
 
 std::vector<std::string*> CompanyProfileValues(CompanyProfile& p) {
-    return {&p.name, &p.address, &p.phone,           &p.fax,           &p.email,
-            &p.taxNumber, &p.bank, &p.account,       &p.logo,          &p.deliveryAddress,
-            &p.purchaseTerms, &p.deliveryTerms};
+    return {&p.name,  &p.address,         &p.phone,         &p.fax,
+            &p.email, &p.taxNumber,       &p.bank,          &p.account,
+            &p.logo,  &p.deliveryAddress, &p.purchaseTerms, &p.deliveryTerms};
 }
 
 CompanyProfile ReadCompanyProfile(db::Connection& conn) {
@@ -140,8 +140,7 @@ std::string Base64Decode(std::string_view text) {
 }
 
 std::string ChineseAmount(double amount) {
-    static const char* const digit[] = {"零", "壹", "贰", "叁", "肆",
-                                        "伍", "陆", "柒", "捌", "玖"};
+    static const char* const digit[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
     static const char* const unit[] = {"", "拾", "佰", "仟"};
     static const char* const section[] = {"", "万", "亿", "万亿"};
     // To the fen; the small nudge keeps a sum such as 0.285 from falling to 0.28 by float noise.

@@ -51,7 +51,7 @@ struct PrintField {
 };
 
 struct PrintDocument {
-    std::string company;             // on every page, above the title
+    std::string company;  // on every page, above the title
     // Under the company's name on the first page: address, telephone, bank (CompanyHeader).
     std::vector<std::string> companyLines;
     std::string logo;                // the company's picture (file bytes); empty: none

@@ -177,8 +177,8 @@ class Layout {
         double logoHeight = 0, logoWidth = 0;
         if (first && !m_.logo.isNull()) {
             logoHeight = m_.metrics[Company].height() * 1.3 + lineHeight * 2;
-            logoWidth = std::min(logoHeight * m_.logo.width() / std::max(1, m_.logo.height()),
-                                 w / 5);
+            logoWidth =
+                std::min(logoHeight * m_.logo.width() / std::max(1, m_.logo.height()), w / 5);
             ops().push_back({Op::Logo, Body, false, 0, {0, 0, logoWidth, logoHeight}, {}});
         }
         // Beside the logo the block keeps clear of it; below it, the lines have the width.
@@ -314,12 +314,12 @@ class Layout {
         const double w = page_.width();
         for (const PrintField& note : doc_.notes) {
             const QString s = qs(note.label) + QStringLiteral("：") + qs(note.value);
-            const double h =
-                std::max(m_.rowHeight, m_.metrics[Body]
-                                               .boundingRect(QRectF(0, 0, w, 1e6),
-                                                             Qt::TextWordWrap | Qt::AlignLeft, s)
-                                               .height() +
-                                           m_.rowHeight * 0.4);
+            const double h = std::max(
+                m_.rowHeight,
+                m_.metrics[Body]
+                        .boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap | Qt::AlignLeft, s)
+                        .height() +
+                    m_.rowHeight * 0.4);
             if (room() < h) newPage();
             text({0, y_, w, h}, s, Body, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
             y_ += h;

@@ -150,9 +150,8 @@ framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& num
     const std::vector<std::string> columns = state::readCommaList(axes.columns);
     std::vector<std::string> titles = columns;
     titles.insert(titles.end(), rows.begin(), rows.end());
-    const ColourNames colourNames = language == ColourLanguage::Chinese
-                                        ? ColourNames{}
-                                        : readColourNames(conn, titles);
+    const ColourNames colourNames =
+        language == ColourLanguage::Chinese ? ColourNames{} : readColourNames(conn, titles);
     const MatrixCells cells = ReadStoredCells(q, number);
     framework::PrintTable t;
     t.heading = "数量明细";

@@ -38,15 +38,17 @@ framework::PrintDocument PlanSheet(db::Connection& conn, const std::string& orde
         std::map<std::string, std::string> unitOf;  // bomsid or yarn name -> unit
         const bool yarnPlan = kind == "棉纱";
         if (yarnPlan)
-            framework::OpenWith(u, "select clmc as k, dw from clda where clmc in (select msmc "
-                                   "from boms where ddh=" +
-                                       quoted + ") order by id desc");
+            framework::OpenWith(u,
+                                "select clmc as k, dw from clda where clmc in (select msmc "
+                                "from boms where ddh=" +
+                                    quoted + ") order by id desc");
         else
             framework::OpenWith(u,
                                 "select b.id as k, c.dw from boms b left join clda c on "
                                 "c.clbm=b.clbm where b.ddh=" +
                                     quoted);
-        for (u.first(); !u.eof(); u.next()) unitOf[u.field("k").asString()] = u.field("dw").asString();
+        for (u.first(); !u.eof(); u.next())
+            unitOf[u.field("k").asString()] = u.field("dw").asString();
         framework::OpenWith(u, "select id, bomsid, mc from jhbs where ddh=" + quoted +
                                    " and jhlx=" + db::quoteLiteral(kind));
         for (u.first(); !u.eof(); u.next()) {
@@ -75,20 +77,19 @@ framework::PrintDocument PlanSheet(db::Connection& conn, const std::string& orde
         const auto unit = unitOfLine.find(q.field("id").asInt());
         const std::string unitText = unit == unitOfLine.end() ? std::string() : unit->second;
         totals.add(unitText, {dd, sl, hb});
-        t.rows.push_back({q.field("名称").asString(), framework::ListText(q.field("部位").asString()),
-                          framework::ListText(q.field("颜色").asString()),
-                          framework::ListText(q.field("尺码").asString()), unitText,
-                          q.field("单耗").isNull()
-                              ? std::string()
-                              : FormatNumber(q.field("单耗").asDouble(), "0.0000"),
-                          FormatNumber(dd, kQuantity), FormatNumber(sl, kQuantity),
-                          FormatNumber(hb, kQuantity)});
+        t.rows.push_back(
+            {q.field("名称").asString(), framework::ListText(q.field("部位").asString()),
+             framework::ListText(q.field("颜色").asString()),
+             framework::ListText(q.field("尺码").asString()), unitText,
+             q.field("单耗").isNull() ? std::string()
+                                      : FormatNumber(q.field("单耗").asDouble(), "0.0000"),
+             FormatNumber(dd, kQuantity), FormatNumber(sl, kQuantity),
+             FormatNumber(hb, kQuantity)});
     }
     for (const framework::UnitTotals::Sum& sum : totals.sums())
-        t.totalRows.push_back({"合计", "", "", "", sum.unit, "",
-                               FormatNumber(sum.figures[0], kQuantity),
-                               FormatNumber(sum.figures[1], kQuantity),
-                               FormatNumber(sum.figures[2], kQuantity)});
+        t.totalRows.push_back(
+            {"合计", "", "", "", sum.unit, "", FormatNumber(sum.figures[0], kQuantity),
+             FormatNumber(sum.figures[1], kQuantity), FormatNumber(sum.figures[2], kQuantity)});
     doc.tables.push_back(std::move(t));
     return doc;
 }

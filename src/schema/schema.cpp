@@ -201,8 +201,7 @@ const std::vector<Table>& tables() {
           {"dj", N}}},
         // Purchase orders: the number each order's purchase order to one supplier got at its
         // first print (zdrq, zdr), so that every reprint shows the same one.
-        {"cgd",
-         {{"id", K}, {"djbh", T}, {"ddh", T}, {"gysbm", T}, {"zdrq", D}, {"zdr", T}}},
+        {"cgd", {{"id", K}, {"djbh", T}, {"ddh", T}, {"gysbm", T}, {"zdrq", D}, {"zdr", T}}},
         {"mflrk",
          {{"id", K},
           {"jhbsid", T},

@@ -119,7 +119,8 @@ TEST_P(SystemSettingsTest, OpensModallyFromTheNavigation) {
 }
 
 TEST_P(SystemSettingsTest, TheProfileIsShownAndOnlyWhatWasChangedIsWritten) {
-    conn().exec("insert into xtsz (xmm, xmz) values ('联系电话', '0571-1'), ('采购条款', '旧条款')");
+    conn().exec(
+        "insert into xtsz (xmm, xmz) values ('联系电话', '0571-1'), ('采购条款', '旧条款')");
     screen.FormShow();
     EXPECT_EQ(screen.Profile.phone, "0571-1");
     EXPECT_EQ(screen.Profile.purchaseTerms, "旧条款");
@@ -164,9 +165,8 @@ TEST_P(SystemSettingsTest, ALogoIsAPictureFileOfModestSize) {
         dialogs.clear();
         dialogs.openFile(c.file);
         ASSERT_TRUE(dialogs.call([&] { screen.BtnLogoClick(); }));
-        EXPECT_EQ(dialogs.messages(),
-                  c.message.empty() ? std::vector<std::string>{}
-                                    : std::vector<std::string>{c.message});
+        EXPECT_EQ(dialogs.messages(), c.message.empty() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{c.message});
         EXPECT_EQ(framework::Base64Decode(screen.Profile.logo), png);
     }
     ASSERT_TRUE(dialogs.call([&] { screen.BtnOkClick(); }));

@@ -50,9 +50,15 @@ TEST_P(FlowNumbersTest, ThePriceOfAnArrivalPlanIsOptionalAndMustBeAnAmount) {
         bool empty = false;            // saved without a price
     };
     const std::vector<Case> cases = {
-        {"", std::nullopt, true},  {"28.5", 28.5},           {" 0.35 ", 0.35},
-        {"12", 12.0},              {"0", 0.0},               {"abc", std::nullopt},
-        {"1.2.3", std::nullopt},   {"-1", std::nullopt},     {".", std::nullopt},
+        {"", std::nullopt, true},
+        {"28.5", 28.5},
+        {" 0.35 ", 0.35},
+        {"12", 12.0},
+        {"0", 0.0},
+        {"abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"-1", std::nullopt},
+        {".", std::nullopt},
         {"3,5", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -138,8 +144,7 @@ TEST_P(FlowNumbersTest, TwoWorkstationsPrintingTheFirstPurchaseOrderGetOneNumber
     }
     EXPECT_EQ(first, cg + "0001");
     EXPECT_EQ(second, first);
-    EXPECT_EQ(rows("select djbh, ddh, gysbm, zdr from cgd"),
-              (Strings{cg + "0001|D001|G01|甲"}));
+    EXPECT_EQ(rows("select djbh, ddh, gysbm, zdr from cgd"), (Strings{cg + "0001|D001|G01|甲"}));
     // The screen's 打印采购单 prints that number again, and the next supplier gets the next.
     addEntry("D001", "辅料", "A001", "", "", "红", "订货", "G02", "", 5);
     TFmfljh screen(ctx);

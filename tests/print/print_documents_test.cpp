@@ -173,7 +173,8 @@ TEST_P(PrintDocumentsTest, LongPlanRunsOverPagesRepeatingItsHeaderRow) {
     EXPECT_EQ(pdf.pagesRead(), pdf.pages);
     for (int p = 1; p <= pdf.pages; ++p) {
         const std::string page = squeezeBlanks(pdf.page(p));
-        EXPECT_NE(page.find("名称 部位 颜色 尺码 单位 单耗 订单数量 数量 已汇报"), std::string::npos)
+        EXPECT_NE(page.find("名称 部位 颜色 尺码 单位 单耗 订单数量 数量 已汇报"),
+                  std::string::npos)
             << "page " << p;
         EXPECT_NE(page.find("面料计划单"), std::string::npos) << "page " << p;
     }
@@ -218,15 +219,15 @@ TEST_P(PrintDocumentsTest, PurchaseOrderHoldsOneSuppliersEntries) {
         "('G01', '东方纺织', '绍兴柯桥', '周经理', '0575-1234')");
     test::insertRows(conn(), "clda", "clbm, clmc, clgg, dw",
                      {{"M001", "精梳棉汗布", "40S", "米"}, {"A001", "树脂纽扣", "18L", "个"}});
-    test::insertRows(conn(), "mfljh", "ddh, dylx, dyjd, clbm, mf, kz, ys, gysbm, sl, dj, jhdhrq",
-                     {{"KZD202603005", "经销面料", "订货", "M001", "180", "220", "红", "G01",
-                       "1200.5", "28.5", "2026-04-01"},
-                      {"KZD202603005", "外协面料", "织造计划", "M001", "180", "220", "\"藏青, 深\"",
-                       "G01", "300", "NULL", "2026-04-10"},
-                      {"KZD202603005", "辅料", "订货", "A001", "", "", "", "G01", "500", "0.35",
-                       "2026-04-05"},
-                      {"KZD202603005", "经销面料", "订货", "M001", "150", "200", "黑", "G02", "999",
-                       "1", "2026-04-02"}});
+    test::insertRows(
+        conn(), "mfljh", "ddh, dylx, dyjd, clbm, mf, kz, ys, gysbm, sl, dj, jhdhrq",
+        {{"KZD202603005", "经销面料", "订货", "M001", "180", "220", "红", "G01", "1200.5", "28.5",
+          "2026-04-01"},
+         {"KZD202603005", "外协面料", "织造计划", "M001", "180", "220", "\"藏青, 深\"", "G01",
+          "300", "NULL", "2026-04-10"},
+         {"KZD202603005", "辅料", "订货", "A001", "", "", "", "G01", "500", "0.35", "2026-04-05"},
+         {"KZD202603005", "经销面料", "订货", "M001", "150", "200", "黑", "G02", "999", "1",
+          "2026-04-02"}});
     // The number is taken at the first print and stays; another supplier's is the next.
     const db::DateTime day{2027, 1, 5};
     EXPECT_EQ(flow::TakePurchaseOrderNumber(conn(), "KZD202603005", "G01", "张三", day),
@@ -267,7 +268,8 @@ TEST_P(PrintDocumentsTest, PurchaseOrderHoldsOneSuppliersEntries) {
 TEST_P(PrintDocumentsTest, SlipsOfAReceiptAndAnIssue) {
     addOrder("KZD202603006", {"M"}, {"红"}, [](std::size_t, std::size_t) { return 1; });
     conn().exec("insert into gysda (gysbm, gysmc) values ('G01', '东方纺织')");
-    conn().exec("insert into clda (clbm, clmc, clgg, dw) values ('M001', '精梳棉汗布', '40S', '米')");
+    conn().exec(
+        "insert into clda (clbm, clmc, clgg, dw) values ('M001', '精梳棉汗布', '40S', '米')");
     conn().exec(
         "insert into mfljh (ddh, dylx, dyjd, clbm, mf, kz, ys, gysbm, sl) values "
         "('KZD202603006', '经销面料', '订货', 'M001', '180', '220', '红', 'G01', 500)");
@@ -281,10 +283,14 @@ TEST_P(PrintDocumentsTest, SlipsOfAReceiptAndAnIssue) {
         std::vector<std::string> shown, absent;
     };
     const std::vector<Case> cases = {
-        {&flow::kStockIn, "入库单", "RK2027010001",
+        {&flow::kStockIn,
+         "入库单",
+         "RK2027010001",
          {"入库日期：2026-04-03", "供应商：G01/东方纺织", "仓管员：", "经手人："},
          {"领料人", "领用部门"}},
-        {&flow::kIssue, "领用单", "LY2027010001",
+        {&flow::kIssue,
+         "领用单",
+         "LY2027010001",
          {"出库日期：2026-04-03", "领用部门：裁剪车间", "领料人：李四", "仓管员：", "经手人：",
           "领料人："},
          {"供应商", "东方纺织"}},
@@ -292,8 +298,8 @@ TEST_P(PrintDocumentsTest, SlipsOfAReceiptAndAnIssue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         // A booking as an earlier build stored it: no number, the material columns empty.
-        std::vector<std::string> row = {entry,        "KZD202603006", "经销面料", "", "", "", "",
-                                        "120.25",     "2026-04-03",   "2026-04-03", "仓管甲"};
+        std::vector<std::string> row = {entry,    "KZD202603006", "经销面料",   "",      "", "", "",
+                                        "120.25", "2026-04-03",   "2026-04-03", "仓管甲"};
         std::string columns = "jhbsid, ddh, dylx, clbm, mf, kz, ys, sl, rkrq, lrrq, lrr";
         if (c.kind == &flow::kIssue) {
             columns += ", lybm, llr";
@@ -357,10 +363,11 @@ TEST_P(PrintDocumentsTest, OrderSheetForTheCustomerNamesColoursInItsLanguage) {
         orders::ColourLanguage language;
         const char* header;
     };
-    for (const Case& c : {Case{orders::ColourLanguage::Chinese, "尺码 04红Red赤 03藏青Navy 灰 合计"},
-                          Case{orders::ColourLanguage::English, "尺码 04 Red 03 Navy 灰 合计"},
-                          // No Japanese name: the title as it stands.
-                          Case{orders::ColourLanguage::Japanese, "尺码 04 赤 03藏青Navy 灰 合计"}}) {
+    for (const Case& c :
+         {Case{orders::ColourLanguage::Chinese, "尺码 04红Red赤 03藏青Navy 灰 合计"},
+          Case{orders::ColourLanguage::English, "尺码 04 Red 03 Navy 灰 合计"},
+          // No Japanese name: the title as it stands.
+          Case{orders::ColourLanguage::Japanese, "尺码 04 赤 03藏青Navy 灰 合计"}}) {
         SCOPED_TRACE(c.header);
         const std::string text = squeezeBlanks(
             renderAndRead(orders::OrderSheet(reader(), "KZD202603009", c.language), "order-lang")

@@ -192,7 +192,8 @@ TEST(PdfCommand, PrintsPurchaseOrdersSlipsAndTheCustomersCopyByTheirNumbers) {
         fs::remove(out);
         ASSERT_EQ(run(pdf + c.args + " '" + out.string() + "'"), 0);
         const std::string text = test::squeezeBlanks(test::runPdfToText(out));
-        for (const std::string& s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << s << text;
+        for (const std::string& s : c.shown)
+            EXPECT_NE(text.find(s), std::string::npos) << s << text;
     }
     const fs::path none = dir / "none.pdf";
     EXPECT_EQ(run(pdf + "purchase CG2099010001 '" + none.string() + "'"), 3);

@@ -290,7 +290,7 @@ TEST_P(UpgradeTest, AddsTheDocumentTablesAndColumnsAnEarlierBuildLacked) {
         conn().execNative(std::string("DROP INDEX ") + ix);
     conn().execNative("DROP TABLE cgd");
     const std::vector<std::pair<const char*, const char*>> columns = {
-        {"xsdd", "dj"}, {"mfljh", "dj"}, {"mflrk", "djbh"},
+        {"xsdd", "dj"},    {"mfljh", "dj"},   {"mflrk", "djbh"},
         {"mflly", "djbh"}, {"mflly", "lybm"}, {"mflly", "llr"}};
     for (const auto& [table, column] : columns)
         conn().execNative(std::string("ALTER TABLE ") + table + " DROP COLUMN " + column);
@@ -299,8 +299,8 @@ TEST_P(UpgradeTest, AddsTheDocumentTablesAndColumnsAnEarlierBuildLacked) {
 
     const schema::UpgradeReport done = schema::UpgradeSchema(conn());
     EXPECT_EQ(done.tablesAdded, Rows{"cgd"});
-    EXPECT_EQ(done.tableColumnsAdded, (Rows{"xsdd.dj", "mfljh.dj", "mflrk.djbh", "mflly.djbh",
-                                            "mflly.lybm", "mflly.llr"}));
+    EXPECT_EQ(done.tableColumnsAdded,
+              (Rows{"xsdd.dj", "mfljh.dj", "mflrk.djbh", "mflly.djbh", "mflly.lybm", "mflly.llr"}));
     EXPECT_TRUE(done.columnsAdded.empty());
     EXPECT_EQ(objects(), current);
     // The old rows are there as they were, the new columns empty.
