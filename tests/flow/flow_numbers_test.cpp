@@ -157,6 +157,34 @@ TEST_P(FlowNumbersTest, TwoWorkstationsPrintingTheFirstPurchaseOrderGetOneNumber
               (Strings{cg + "0001|G01", cg + "0002|G02"}));
 }
 
+// Another workstation books a receipt of another order at the same moment: it holds the
+// series' key with its number written, and this booking waits for it and takes the next.
+TEST_P(FlowNumbersTest, TwoWorkstationsBookingAtOnceGetTwoSlipNumbers) {
+    const std::string rk = thisMonth("RK");
+    std::unique_ptr<db::Connection> other = openAnother();
+    state.PickResult = entry;
+    TFrkjm d(ctx);
+    d.FormShow();
+    d.Quantity = 10;
+    {
+        db::Transaction tx(*other);
+        const std::string theirs = NextDocumentNumber(*other, "RK", "mflrk", Today());
+        EXPECT_EQ(theirs, rk + "0001");
+        other->exec("insert into mflrk (jhbsid, ddh, sl, djbh) values ('0', 'D002', 5, " +
+                    q(theirs) + ")");
+        auto save = [&] { ASSERT_TRUE(dialogs.call([&] { d.BtnSaveClick(); })); };
+        if (backend() == db::Backend::PostgreSQL) {
+            test::runWhileHolding(*other, tx, dm.conn(), save);
+        } else {
+            tx.commit();
+            save();
+        }
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(rows("select ddh, djbh from mflrk order by djbh"),
+              (Strings{"D002|" + rk + "0001", "D001|" + rk + "0002"}));
+}
+
 KORVELL_ON_EACH_BACKEND(FlowNumbersTest);
 
 }  // namespace
