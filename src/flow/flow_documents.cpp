@@ -40,7 +40,7 @@ std::string codeName(const std::string& code, const std::string& name) {
 
 struct SlipEntry {
     std::string supplier;  // code/name
-    std::string code, name, spec, unit, width, weight, colour;
+    std::string code, name, gauge, unit, width, weight, colour;
 };
 
 // The purchase-plan entry a booking was made against, with its material from the archive.
@@ -58,7 +58,7 @@ SlipEntry readEntry(db::Connection& conn, const std::string& entryKey) {
     e.supplier = codeName(q.field("gysbm").asString(), q.field("gysmc").asString());
     e.code = q.field("clbm").asString();
     e.name = q.field("clmc").asString();
-    e.spec = q.field("clgg").asString();
+    e.gauge = q.field("clgg").asString();
     e.unit = q.field("dw").asString();
     e.width = q.field("mf").asString();
     e.weight = q.field("kz").asString();
@@ -304,7 +304,7 @@ framework::PrintDocument StockSlip(db::Connection& conn, const StockMovementKind
                  {"对应类型"},
                  {"单位", PrintAlign::Center},
                  {"数量", PrintAlign::Right}};
-    t.rows.push_back({e.code, e.name, e.spec, e.colour, e.width, e.weight,
+    t.rows.push_back({e.code, e.name, e.gauge, e.colour, e.width, e.weight,
                       r.field("dylx").asString(), e.unit,
                       FormatNumber(r.field("sl").asDouble(), kQuantity)});
     doc.tables.push_back(std::move(t));

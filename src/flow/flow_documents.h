@@ -29,9 +29,9 @@ std::string TakePurchaseOrderNumber(db::Connection& conn, const std::string& ord
 
 // The purchase order: its number and date (when taken), the supplier with address, contact
 // and telephone; the order's number and style number (never its customer); a line per
-// purchase-plan entry with material, spec, colour, width, weight, unit, quantity, unit price,
-// amount and planned date; quantities totalled per unit, the amount in figures and in Chinese
-// capitals; the delivery address and terms of the company profile and the signature lines.
+// purchase-plan entry with material, gauge (规格), colour, width, weight, unit, quantity, unit
+// price, amount and planned date; quantities totalled per unit, the amount in figures and in
+// Chinese capitals; the delivery address and terms of the company profile and the signature lines.
 // noData without entries. Reads only.
 framework::PrintDocument PurchaseOrder(db::Connection& conn, const std::string& order,
                                        const std::string& supplierCode);
@@ -45,7 +45,7 @@ std::string TakeSlipNumber(db::Connection& conn, const StockMovementKind& kind,
                            const std::string& id, const db::DateTime& today);
 
 // The slip of one booking (a row of the kind's table by its id), half an A4 page: its number,
-// the order, the entry's material read through the entry (code, name, spec, colour, width,
+// the order, the entry's material read through the entry (code, name, gauge, colour, width,
 // weight, unit), the quantity and the date; the supplier on a receipt, the department and the
 // person who took the goods on an issue; the signature lines. noData when there is no such
 // booking. Reads only.
