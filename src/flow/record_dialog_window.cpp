@@ -191,6 +191,8 @@ RecordDialogWindow::RecordDialogWindow(RecordDialog& model, QWidget* parent)
 QLineEdit* RecordDialogWindow::textBox(const QString& caption) const {
     for (const auto& [c, edit] : texts_)
         if (c == caption) return edit;
+    for (const auto& [c, edit] : entries_)
+        if (c == caption) return edit;
     return nullptr;
 }
 

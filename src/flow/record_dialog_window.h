@@ -54,7 +54,7 @@ class RecordDialogWindow : public framework::EditorDialog {
   public:
     explicit RecordDialogWindow(RecordDialog& model, QWidget* parent = nullptr);
 
-    // The read-only text box of that caption, or null.
+    // The text box of that caption (read-only, or one the person types into), or null.
     QLineEdit* textBox(const QString& caption) const;
     framework::CodeNameEditWindow* supplierBox() const { return supplier_; }
     QComboBox* stageBox() const { return stage_; }

@@ -192,6 +192,14 @@ void FlowGuiTest::stockInAndIssue() {
             QCOMPARE(d->textBox(QStringLiteral("材料名称"))->text(), QStringLiteral("纽扣"));
             shot(d, s.title);
             typeQuantity(d, s.quantity);
+            // An issue names who took the goods, typed into boxes of their own.
+            if (QLineEdit* taker = d->textBox(QStringLiteral("领 料 人"))) {
+                QVERIFY(!taker->isReadOnly());
+                QCOMPARE(taker->accessibleName(), QStringLiteral("领 料 人"));
+                taker->setFocus(Qt::TabFocusReason);
+                taker->insert(QStringLiteral("李四"));
+            }
+            QCOMPARE(d->textBox(QStringLiteral("领 料 人")) != nullptr, s.cls == "TFmflly");
             d->saveButton()->click();
         });
         book->click();
@@ -204,6 +212,7 @@ void FlowGuiTest::stockInAndIssue() {
         gui_.main()->closeScreen(s.cls);
     }
     // Received and issued beside the entry.
+    QCOMPARE(gui_.one("select llr from mflly"), std::string("李四"));
     QCOMPARE(gui_.one("select 已入库 from V_mfljh_yt where 材料编码='A001'"), std::string("1200"));
     QCOMPARE(gui_.one("select 已领用 from V_mfljh_yt where 材料编码='A001'"), std::string("800"));
 }
