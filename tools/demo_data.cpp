@@ -10,6 +10,7 @@
 
 #include "bom/bom_editor.h"
 #include "db/quoting.h"
+#include "framework/print_document.h"
 #include "state/comma_list.h"
 #include "tools/batch_insert.h"
 
@@ -617,6 +618,69 @@ constexpr KindRule kKinds[] = {
 
 constexpr const char* kStages[] = {"采购棉纱计划", "织造计划", "染色计划"};
 
+// The demo factory's company profile, as 系统设置 keeps it, with a small picture as its logo.
+std::string demoLogo() {
+    // A 96 × 48 picture, 24-bit BMP: a navy field with two white rows of knit stitches.
+    constexpr int w = 96, h = 48;
+    constexpr int row = w * 3;  // a multiple of 4, no padding
+    std::string b;
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    b += "BM";
+    put(54 + row * h, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(w, 4);
+    put(h, 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(static_cast<std::uint32_t>(row * h), 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Stitches: V shapes 12 pixels wide in two bands.
+            const int band = y < h / 2 ? y - 8 : y - 28;
+            const int v = x % 12 < 6 ? x % 12 : 11 - x % 12;
+            const bool stitch =
+                band >= 0 && band < 12 && (band == 11 - 2 * v || band == 10 - 2 * v);
+            const bool border = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+            const std::uint8_t blue = stitch || border ? 255 : 0x70, green = stitch ? 255 : 0x30,
+                               red = stitch ? 255 : 0x1A;
+            b += static_cast<char>(blue);
+            b += static_cast<char>(green);
+            b += static_cast<char>(red);
+        }
+    return b;
+}
+
+void writeCompanyProfile(db::Connection& conn) {
+    const std::vector<std::pair<const char*, std::string>> rows = {
+        {"单位地址", "浙江省杭州市萧山区经济技术开发区建设一路88号"},
+        {"联系电话", "0571-8266 1234"},
+        {"传真", "0571-8266 1235"},
+        {"电子邮件", "office@donghai-knit.example"},
+        {"税号", "91330109MA2CX8K42R"},
+        {"开户银行", "中国工商银行杭州萧山支行"},
+        {"银行账号", "1202 0910 0920 0123 456"},
+        {"单位标志", framework::Base64Encode(demoLogo())},
+        {"送货地址", "杭州市萧山区建设一路88号 东海针织 原料仓库（收货人：陈静 0571-8266 1240）"},
+        {"采购条款",
+         "1. 请按本单所列规格、颜色、数量于计划到货日期前送达，逾期须提前告知；2. 货到验收合格后"
+         "凭本单及送货单于次月25日前付款；3. 质量不符者退货或扣款；4. 请签字确认后回传本单。"},
+        {"交货条款",
+         "按双方确认的交货期分色分码装箱交货，允许数量误差±3%；以本订单及确认样为验货依据。"},
+    };
+    for (const auto& [name, value] : rows)
+        conn.execNative("INSERT INTO xtsz (xmm, xmz) VALUES (" + db::quoteLiteral(name) + ", " +
+                        db::quoteLiteral(value) + ")");
+}
+
 struct Line {
     int id;  // line number within the order
     std::int64_t bid;
@@ -625,7 +689,8 @@ struct Line {
 };
 
 struct Writers {
-    Inserter xsdd, xsdds, spxx, ddlc, bom, boms, jhb, jhbs, jhbhb, mfljh, mflrk, mflly, cylc, wxlc;
+    Inserter xsdd, xsdds, spxx, ddlc, bom, boms, jhb, jhbs, jhbhb, mfljh, mflrk, mflly, cylc, wxlc,
+        cgd;
     Writers(db::Connection& c, std::map<std::string, std::int64_t>& n)
         : xsdd(c, "xsdd",
                {"djh", "rq", "ypkh", "kh", "dhkh", "pm", "jp", "hbtbt", "hbt", "lbt", "zdr", "fc",
@@ -645,13 +710,15 @@ struct Writers {
           jhbhb(c, "jhbhb", {"rq", "jhid", "sl", "lrr", "lrsj"}, n),
           mfljh(c, "mfljh",
                 {"id", "ddh", "dylx", "clbm", "mf", "kz", "ys", "sl", "dyjd", "gysbm", "msbm",
-                 "jhdhrq", "lrrq", "lrr"},
+                 "jhdhrq", "lrrq", "lrr", "dj"},
                 n),
           mflrk(c, "mflrk",
-                {"jhbsid", "ddh", "dylx", "clbm", "mf", "kz", "ys", "sl", "rkrq", "lrrq", "lrr"},
+                {"jhbsid", "ddh", "dylx", "clbm", "mf", "kz", "ys", "sl", "rkrq", "lrrq", "lrr",
+                 "djbh"},
                 n),
           mflly(c, "mflly",
-                {"jhbsid", "ddh", "dylx", "clbm", "mf", "kz", "ys", "sl", "rkrq", "lrrq", "lrr"},
+                {"jhbsid", "ddh", "dylx", "clbm", "mf", "kz", "ys", "sl", "rkrq", "lrrq", "lrr",
+                 "djbh", "lybm", "llr"},
                 n),
           cylc(c, "cylc",
                {"xsddsid", "ddh", "kh", "pm", "hbt", "lbt", "dyjd", "sl", "hbrq", "lrrq", "lrr"},
@@ -659,17 +726,33 @@ struct Writers {
           wxlc(c, "wxlc",
                {"ddh", "dylx", "clbm", "mf", "kz", "ys", "dyjd", "gysbm", "msbm", "sl", "hbrq",
                 "lrrq", "lrr"},
-               n) {}
+               n),
+          cgd(c, "cgd", {"djbh", "ddh", "gysbm", "zdrq", "zdr"}, n) {}
     void flush() {
         for (Inserter* i : {&xsdd, &xsdds, &spxx, &ddlc, &bom, &boms, &jhb, &jhbs, &jhbhb, &mfljh,
-                            &mflrk, &mflly, &cylc, &wxlc})
+                            &mflrk, &mflly, &cylc, &wxlc, &cgd})
             i->flush();
     }
 };
 
 struct Keys {
     std::int64_t cell = 0, line = 0, plan = 0, entry = 0;
+    // The last serial of each slip series ("RK202611"), for the slips' numbers.
+    std::map<std::string, int> slips;
+    std::string slipNumber(const char* prefix, const DateTime& day) {
+        const std::string head = prefix + std::to_string(day.year) + padded(day.month, 2);
+        return head + padded(++slips[head], 4);
+    }
 };
+
+// The price agreed for a purchase entry: by class, a little apart from line to line (drawn
+// from the entry's key, so that the demo's random sequence stays as it is).
+double entryPrice(const std::string& dylx, std::int64_t id) {
+    const double step = static_cast<double>(id % 7);
+    if (dylx == "辅料") return 0.35 + 0.05 * step;
+    if (dylx == "外协面料") return 18.0 + 1.5 * step;
+    return 26.5 + 2.0 * step;
+}
 
 std::int64_t maxKey(db::Connection& conn, const char* table, const char* column) {
     return conn.execNative(std::string("SELECT COALESCE(MAX(") + column + "), 0) FROM " + table)
@@ -916,6 +999,7 @@ class OrderWriter {
     void writePurchases(bool complete) {
         int accessories = 0;
         int stage = 0;
+        std::vector<std::string> ordered;  // the suppliers a purchase order went to
         for (const Line& l : lines_) {
             const bool outsourced = l.dylx == "外协面料";
             if (l.dylx == "辅料" && ++accessories > 3) continue;
@@ -931,7 +1015,15 @@ class OrderWriter {
             const char* dyjd = outsourced ? kStages[stage++ % 3] : "订货";
             w_.mfljh.add({id, number_, l.dylx, l.clbm, l.mf, l.kz, l.ys, qty, dyjd, supplier.code,
                           outsourced ? Value(l.dyms) : Value(), Value(civilFromDays(due)),
-                          Value(civilFromDays(entered)), kStorekeeper});
+                          Value(civilFromDays(entered)), kStorekeeper, entryPrice(l.dylx, id)});
+            // A complete order's purchase orders were printed when the entries were made.
+            if (complete &&
+                std::find(ordered.begin(), ordered.end(), supplier.code) == ordered.end()) {
+                ordered.push_back(supplier.code);
+                const DateTime printed = civilFromDays(entered);
+                w_.cgd.add({keys_.slipNumber("CG", printed), number_, supplier.code, Value(printed),
+                            kStorekeeper});
+            }
             if (outsourced && complete)
                 w_.wxlc.add({number_, l.dylx, l.clbm, l.mf, l.kz, l.ys, dyjd, supplier.code, l.dyms,
                              qty, Value(civilFromDays(dayIn(entered, due))),
@@ -946,7 +1038,7 @@ class OrderWriter {
             for (auto [q, d] : {std::pair{first, in1}, std::pair{second, in2}}) {
                 const DateTime when = civilFromDays(d);
                 w_.mflrk.add({key, number_, l.dylx, "", "", "", "", q, Value(when), Value(when),
-                              kStorekeeper});
+                              kStorekeeper, keys_.slipNumber("RK", when)});
             }
             const double issued1 = round2(first * 0.9);
             const double issued2 = round2((first + second) * 0.95 - issued1);
@@ -954,7 +1046,7 @@ class OrderWriter {
                                 std::pair{issued2, dayIn(in2, in2 + 6)}}) {
                 const DateTime when = civilFromDays(d);
                 w_.mflly.add({key, number_, l.dylx, "", "", "", "", q, Value(when), Value(when),
-                              kStorekeeper});
+                              kStorekeeper, keys_.slipNumber("LY", when), "裁剪车间", kWorkshop});
             }
         }
     }
@@ -1068,6 +1160,7 @@ std::map<std::string, std::int64_t> FillDemo(db::Connection& conn, const DemoOpt
     writeOperators(conn, counts);
     conn.execNative("UPDATE xtsz SET xmz = " + db::quoteLiteral("东海针织服装有限公司") +
                     " WHERE xmm = " + db::quoteLiteral("单位名称"));
+    writeCompanyProfile(conn);
 
     Keys keys;
     keys.cell = maxKey(conn, "xsdds", "id");

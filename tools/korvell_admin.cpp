@@ -345,7 +345,9 @@ int cmdUpgrade(const Options& o) {
     std::vector<std::string> rights;
     for (const auto& [id, name] : done.rightsAdded) rights.push_back(id + " " + name);
     std::cout << "views: " << done.views << ", view triggers: " << done.viewTriggers << "\n"
-              << "columns added: " << joined(done.columnsAdded) << "\n"
+              << "mark columns added: " << joined(done.columnsAdded) << "\n"
+              << "tables added: " << joined(done.tablesAdded) << "\n"
+              << "columns added: " << joined(done.tableColumnsAdded) << "\n"
               << "indexes added: " << joined(done.indexesAdded) << "\n"
               << "rights added: " << joined(rights) << "\n";
     return kOk;

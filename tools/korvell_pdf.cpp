@@ -28,12 +28,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: korvell-pdf [--ini FILE] DOCUMENT ARGS... FILE\n"
-    "  order NUMBER FILE              the order sheet\n"
+    "  order NUMBER [LANGUAGE] FILE   the order sheet; LANGUAGE en or ja prints the colours'\n"
+    "                                 English or Japanese names (the customer's copy)\n"
     "  bom NUMBER FILE                the order's bill of materials\n"
     "  plan NUMBER KIND FILE          the order's plan of that kind (面料, 染色, ...)\n"
+    "  purchase CGNUMBER FILE         the purchase order of that number (CG...)\n"
     "  purchase NUMBER SUPPLIER FILE  the order's purchase order to one supplier\n"
-    "  receipt ID FILE                the slip of one receipt (入库)\n"
-    "  issue ID FILE                  the slip of one issue (领用)\n"
+    "  receipt RKNUMBER|ID FILE       the slip of one receipt (入库), by its number or id\n"
+    "  issue LYNUMBER|ID FILE         the slip of one issue (领用), by its number or id\n"
     "The database is the one path.ini names (beside the program unless --ini says).\n";
 
 constexpr int kOk = 0;
@@ -58,13 +60,24 @@ int main(int argc, char** argv) {
         ini = fs::absolute(fs::path(args[1])).lexically_normal();
         args.erase(args.begin(), args.begin() + 2);
     }
-    const std::size_t needs =
-        args.empty()                                   ? 0
-        : (args[0] == "plan" || args[0] == "purchase") ? 4
-        : (args[0] == "order" || args[0] == "bom" || args[0] == "receipt" || args[0] == "issue")
-            ? 3
-            : 0;
-    if (needs == 0 || args.size() != needs) {
+    const std::string command = args.empty() ? std::string() : args[0];
+    const bool known = command == "plan" || command == "purchase" || command == "order" ||
+                       command == "bom" || command == "receipt" || command == "issue";
+    const bool fits = command == "plan" ? args.size() == 4
+                      : command == "purchase" || command == "order"
+                          ? args.size() == 3 || args.size() == 4
+                          : args.size() == 3;
+    orders::ColourLanguage language = orders::ColourLanguage::Chinese;
+    bool languageKnown = true;
+    if (command == "order" && args.size() == 4) {
+        if (args[2] == "en")
+            language = orders::ColourLanguage::English;
+        else if (args[2] == "ja")
+            language = orders::ColourLanguage::Japanese;
+        else
+            languageKnown = args[2] == "zh";
+    }
+    if (!known || !fits || !languageKnown) {
         std::fputs(kUsage, stderr);
         return kUsageError;
     }
@@ -77,17 +90,25 @@ int main(int argc, char** argv) {
         std::unique_ptr<db::Connection> conn = openConfigured(ini);
         framework::PrintDocument doc;
         const std::string& what = args[0];
+        auto startsWith = [](const std::string& s, const char* prefix) {
+            return s.rfind(prefix, 0) == 0;
+        };
         if (what == "order")
-            doc = orders::OrderSheet(*conn, args[1]);
+            doc = orders::OrderSheet(*conn, args[1], language);
         else if (what == "bom")
             doc = bom::BomSheet(*conn, args[1]);
         else if (what == "plan")
             doc = plans::PlanSheet(*conn, args[1], args[2]);
+        else if (what == "purchase" && args.size() == 3)
+            doc = flow::PurchaseOrderByNumber(*conn, args[1]);
         else if (what == "purchase")
             doc = flow::PurchaseOrder(*conn, args[1], args[2]);
-        else
-            doc =
-                flow::StockSlip(*conn, what == "receipt" ? flow::kStockIn : flow::kIssue, args[1]);
+        else {
+            const flow::StockMovementKind& kind = what == "receipt" ? flow::kStockIn : flow::kIssue;
+            doc = startsWith(args[1], flow::SlipPrefix(kind))
+                      ? flow::StockSlipByNumber(*conn, kind, args[1])
+                      : flow::StockSlip(*conn, kind, args[1]);
+        }
         if (doc.noData) {
             std::fprintf(stderr, "korvell-pdf: %s\n", framework::kNothingToPrint);
             return kNoData;

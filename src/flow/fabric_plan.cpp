@@ -33,6 +33,7 @@ std::vector<FormRow> planRows(bool stagePlan) {
     }
     rows.push_back({FieldKind::Supplier, "供 应 商", {}});
     rows.push_back({FieldKind::Quantity, "数    量", {}});
+    rows.push_back({FieldKind::Price, "单    价", {}});
     rows.push_back({FieldKind::Date, "计划到货日期", {}});
     return rows;
 }
@@ -70,6 +71,8 @@ void TFmfljh::leftRowClicked(const db::Query& left) {
 void TFmfljh::PurchaseOrderClick() {
     db::Query& entries = RightQuery();
     const std::string supplier = entries.active() ? entries.field("供应商编码").asString() : "";
+    // The first print gives the purchase order its number; a reprint shows the same.
+    TakePurchaseOrderNumber(DM().conn(), OrderNumber, supplier, state().CurrentUserName, Today());
     framework::PrintOrSay(dialogs(), PurchaseOrder(DM().conn(), OrderNumber, supplier),
                           framework::PrintTarget::Preview);
 }
@@ -171,6 +174,7 @@ void PlanEntryDialog::fillRow(db::Query& row) {
     row.setField("dyjd", stagePlan_ ? StageText() : std::string("订货"));
     row.setField("gysbm", state::SplitAtSlash(Supplier.text, "/", true));
     if (stagePlan_) row.setField("msbm", state::SplitAtSlash(YarnText(), "/", true));
+    if (const std::optional<double> price = ParsePrice(PriceText)) row.setField("dj", *price);
     row.setField("jhdhrq", Date);
     row.setField("lrrq", Today());
     row.setField("lrr", state().CurrentUserName);

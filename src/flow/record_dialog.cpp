@@ -20,7 +20,8 @@ RecordDialog::RecordDialog(framework::AppContext& ctx, std::vector<FormRow> form
 
 std::string& RecordDialog::box(std::string_view caption) {
     for (FormRow& r : rows)
-        if (r.kind == FieldKind::Text && r.caption == caption) return r.text;
+        if ((r.kind == FieldKind::Text || r.kind == FieldKind::Entry) && r.caption == caption)
+            return r.text;
     throw std::logic_error("no text box " + std::string(caption));
 }
 
@@ -46,6 +47,30 @@ std::string RecordDialog::StageText() const {
 std::string RecordDialog::YarnText() const {
     if (YarnIndex < 0 || YarnIndex >= static_cast<int>(YarnItems.size())) return {};
     return YarnItems[static_cast<std::size_t>(YarnIndex)];
+}
+
+std::optional<double> RecordDialog::ParsePrice(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty() || text.size() > 15) return std::nullopt;
+    double value = 0, scale = 0;
+    bool digits = false;
+    for (char c : text) {
+        if (c == '.' && scale == 0) {
+            scale = 1;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (scale == 0) {
+                value = value * 10 + (c - '0');
+            } else {
+                scale /= 10;
+                value += (c - '0') * scale;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    return digits ? std::optional<double>(value) : std::nullopt;
 }
 
 std::string RecordDialog::QuantityText() const {
@@ -76,6 +101,10 @@ void RecordDialog::BtnSaveClick() {
         return;
     }
     if (!checkLast()) return;
+    if (has(FieldKind::Price) && !PriceText.empty() && !ParsePrice(PriceText)) {
+        dialogs().message(kBadPrice);
+        return;
+    }
 
     // What refuses the save under the keys; the message waits until they are free again.
     const char* refusal = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ enum class FieldKind {
     Yarn,      // 对应棉纱, a drop-down list (choice only)
     Date,      // a date box
     Quantity,  // a box for whole numbers, shown as "0.00;(0.00)"
+    Entry,     // a text box the person types into (its text in the row, like Text)
+    Price,     // 单价: an optional amount of money (PriceText)
 };
 
 // One row of a recording dialog's page, top to bottom: a form field (framework/form.h) of the
@@ -37,7 +40,8 @@ class RecordDialog : public framework::TFBaseEdit {
 
     // The page, in order. Read-only boxes carry their text in the row.
     std::vector<FormRow> rows;
-    // The text box captioned `caption` (a test or the window may set it; the dialog fills it).
+    // The text box captioned `caption`, read-only or typed into (a test or the window may set
+    // it; the dialog fills it).
     std::string& box(std::string_view caption);
     const std::string& box(std::string_view caption) const;
     bool has(FieldKind kind) const;
@@ -58,6 +62,13 @@ class RecordDialog : public framework::TFBaseEdit {
     db::DateTime Date;
     // The quantity box.
     std::int64_t Quantity = 0;
+
+    // The price box as typed; empty: no price.
+    std::string PriceText;
+    // The price typed: nullopt when the box is empty or holds no amount of money (0 or more,
+    // digits with at most one point).
+    static std::optional<double> ParsePrice(std::string_view text);
+    static constexpr const char* kBadPrice = "单价请输入数字（可以不填）！";
 
     static constexpr const char* kQuantityFormat = "0.00;(0.00)";
     // The quantity as its box shows it.

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <algorithm>
 #include <limits>
 
 #include "framework/code_name_edit_window.h"
@@ -157,6 +159,23 @@ RecordDialogWindow::RecordDialogWindow(RecordDialog& model, QWidget* parent)
                 quantity_->setAccessibleName(caption);
                 addRow(caption, quantity_, quantity_);
                 break;
+            case FieldKind::Entry: {
+                auto* edit = new QLineEdit(p);
+                edit->setAccessibleName(caption);
+                entries_.push_back({caption, edit});
+                addRow(caption, edit, edit);
+                break;
+            }
+            case FieldKind::Price:
+                price_ = new QLineEdit(p);
+                price_->setObjectName("Price");
+                price_->setAccessibleName(caption);
+                price_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                price_->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("^\\s*\\d{0,10}(\\.\\d{0,4})?\\s*$")),
+                    price_));
+                addRow(caption, price_, price_);
+                break;
         }
     }
     form.finish();
@@ -174,6 +193,8 @@ RecordDialogWindow::RecordDialogWindow(RecordDialog& model, QWidget* parent)
 QLineEdit* RecordDialogWindow::textBox(const QString& caption) const {
     for (const auto& [c, edit] : texts_)
         if (c == caption) return edit;
+    for (const auto& [c, edit] : entries_)
+        if (c == caption) return edit;
     return nullptr;
 }
 
@@ -185,6 +206,9 @@ void RecordDialogWindow::collectFields() {
         const QDate d = date_->shownDate();
         model_.Date = d.isValid() ? db::DateTime{d.year(), d.month(), d.day()} : db::DateTime{};
     }
+    for (auto& [caption, edit] : entries_)
+        model_.box(caption.toStdString()) = edit->text().toStdString();
+    if (price_) model_.PriceText = price_->text().trimmed().toStdString();
     if (quantity_) {
         // A number still being typed counts as the person sees it.
         quantity_->interpretText();
@@ -194,6 +218,11 @@ void RecordDialogWindow::collectFields() {
 
 void RecordDialogWindow::showModel() {
     for (auto& [caption, edit] : texts_) edit->setText(qs(model_.box(caption.toStdString())));
+    for (auto& [caption, edit] : entries_)
+        if (edit->text() != qs(model_.box(caption.toStdString())))
+            edit->setText(qs(model_.box(caption.toStdString())));
+    if (price_ && price_->text().trimmed() != qs(model_.PriceText))
+        price_->setText(qs(model_.PriceText));
     if (supplier_) supplier_->showModel();
     if (stage_) {
         setItems(stage_, model_.StageItems, model_.StageIndex);

@@ -54,13 +54,14 @@ class RecordDialogWindow : public framework::EditorDialog {
   public:
     explicit RecordDialogWindow(RecordDialog& model, QWidget* parent = nullptr);
 
-    // The read-only text box of that caption, or null.
+    // The text box of that caption (read-only, or one the person types into), or null.
     QLineEdit* textBox(const QString& caption) const;
     framework::CodeNameEditWindow* supplierBox() const { return supplier_; }
     QComboBox* stageBox() const { return stage_; }
     QComboBox* yarnBox() const { return yarn_; }
     DateBox* dateBox() const { return date_; }
     WholeNumberBox* quantityBox() const { return quantity_; }
+    QLineEdit* priceBox() const { return price_; }
 
   protected:
     void collectFields() override;
@@ -74,6 +75,9 @@ class RecordDialogWindow : public framework::EditorDialog {
     QComboBox* yarn_ = nullptr;
     DateBox* date_ = nullptr;
     WholeNumberBox* quantity_ = nullptr;
+    QLineEdit* price_ = nullptr;
+    // The boxes the person types into, by caption.
+    std::vector<std::pair<QString, QLineEdit*>> entries_;
 };
 
 }  // namespace korvell::flow

@@ -49,6 +49,8 @@ void StockMovementScreen::ActionClick(const std::string& name) {
 void StockMovementScreen::SlipClick() {
     db::Query& bookings = RightQuery();
     const std::string id = bookings.active() ? bookings.field("id").asString() : "";
+    // A booking made before slips were numbered gets its number now, once.
+    TakeSlipNumber(DM().conn(), kind_, id, Today());
     framework::PrintOrSay(dialogs(), StockSlip(DM().conn(), kind_, id),
                           framework::PrintTarget::Preview);
 }
@@ -59,7 +61,13 @@ StockMovementDialog::StockMovementDialog(framework::AppContext& ctx, const Stock
                          {FieldKind::Text, "对应类型", {}},
                          {FieldKind::Date, kind.dateCaption, {}},
                          {FieldKind::Quantity, "数    量", {}}}),
-      kind_(kind) {}
+      kind_(kind) {
+    // Who took the goods, as the issue slip names them; both may stay empty.
+    if (&kind == &kIssue) {
+        rows.push_back({FieldKind::Entry, "领用部门", {}});
+        rows.push_back({FieldKind::Entry, "领 料 人", {}});
+    }
+}
 
 void StockMovementDialog::FormShow() {
     Key = state().PickResult;
@@ -98,6 +106,12 @@ void StockMovementDialog::fillRow(db::Query& row) {
     row.setField("lrrq", Today());
     row.setField("lrr", state().CurrentUserName);
     row.setField("jhbsid", Key);
+    if (&kind_ == &kIssue) {
+        row.setField("lybm", box("领用部门"));
+        row.setField("llr", box("领 料 人"));
+    }
+    // The slip's number, under the series' key inside the save's transaction.
+    row.setField("djbh", NextDocumentNumber(DM().conn(), SlipPrefix(kind_), kind_.table, Today()));
 }
 
 }  // namespace korvell::flow

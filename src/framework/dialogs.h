@@ -44,6 +44,17 @@ class Dialogs {
     // the index of the filter the person picked.
     virtual std::optional<std::string> saveFileName(const std::vector<FileFilter>& filters,
                                                     int* chosenFilter) = 0;
+    // An open-file prompt (a picture to read, say); the chosen file name, or nullopt when
+    // cancelled. A port without one answers nullopt.
+    virtual std::optional<std::string> openFileName(const std::vector<FileFilter>& /*filters*/) {
+        return std::nullopt;
+    }
+    // A choice among `items` (a drop-down in a small box); the index picked, or nullopt when
+    // cancelled. A port without one picks the first.
+    virtual std::optional<int> choose(const std::string& /*text*/, const std::string& /*caption*/,
+                                      const std::vector<std::string>& items) {
+        return items.empty() ? std::nullopt : std::optional<int>(0);
+    }
     // Runs another screen modally: its FormShow first (an error there goes to the error box
     // and the screen does not open: false), then its window until the model is closed
     // (ScreenModel::closed() after a handler). True when it ended with OK (Close(true)).

@@ -1,12 +1,15 @@
 #include "framework/print_document.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "db/connection.h"
 #include "framework/dialogs.h"
 #include "framework/workbook.h"
+#include "state/comma_list.h"
 
 namespace korvell::framework {
 
@@ -17,6 +20,7 @@ std::size_t PrintDocument::rowCount() const {
 }
 
 void PrintOrSay(Dialogs& dialogs, const PrintDocument& doc, PrintTarget target) {
+    if (doc.cancelled) return;
     if (doc.noData) {
         dialogs.message(kNothingToPrint, "提示", Icon::Information);
         return;
@@ -37,6 +41,161 @@ std::string CompanyName(db::Connection& conn) {
     q.addSql("select xmz from xtsz where xmm='单位名称'");
     q.open();
     return q.field("xmz").asString();
+}
+
+const std::vector<std::string>& CompanyProfileNames() {
+    static const std::vector<std::string> names = {"单位名称", "单位地址", "联系电话", "传真",
+                                                   "电子邮件", "税号",     "开户银行", "银行账号",
+                                                   "单位标志", "送货地址", "采购条款", "交货条款"};
+    return names;
+}
+
+std::vector<std::string*> CompanyProfileValues(CompanyProfile& p) {
+    return {&p.name,  &p.address,         &p.phone,         &p.fax,
+            &p.email, &p.taxNumber,       &p.bank,          &p.account,
+            &p.logo,  &p.deliveryAddress, &p.purchaseTerms, &p.deliveryTerms};
+}
+
+CompanyProfile ReadCompanyProfile(db::Connection& conn) {
+    CompanyProfile profile;
+    const std::vector<std::string>& names = CompanyProfileNames();
+    const std::vector<std::string*> values = CompanyProfileValues(profile);
+    db::Query q(conn);
+    q.addSql("select xmm, xmz from xtsz");
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const std::string name = q.field("xmm").asString();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) *values[i] = q.field("xmz").asString();
+    }
+    return profile;
+}
+
+std::vector<std::string> CompanyLines(const CompanyProfile& p) {
+    std::vector<std::string> lines;
+    auto line = [&](std::vector<std::pair<const char*, const std::string*>> parts) {
+        std::string text;
+        for (const auto& [label, value] : parts) {
+            if (value->empty()) continue;
+            if (!text.empty()) text += "　";
+            text += std::string(label) + "：" + *value;
+        }
+        if (!text.empty()) lines.push_back(std::move(text));
+    };
+    line({{"地址", &p.address}});
+    line({{"电话", &p.phone}, {"传真", &p.fax}});
+    line({{"电子邮件", &p.email}, {"税号", &p.taxNumber}});
+    line({{"开户银行", &p.bank}, {"账号", &p.account}});
+    return lines;
+}
+
+void CompanyHeader(PrintDocument& doc, db::Connection& conn) {
+    const CompanyProfile profile = ReadCompanyProfile(conn);
+    doc.company = profile.name;
+    doc.companyLines = CompanyLines(profile);
+    doc.logo = Base64Decode(profile.logo);
+}
+
+namespace {
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}  // namespace
+
+std::string Base64Encode(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16 |
+                                static_cast<std::uint8_t>(bytes[i + 1]) << 8 |
+                                static_cast<std::uint8_t>(bytes[i + 2]);
+        for (int shift : {18, 12, 6, 0}) out += kBase64[(v >> shift) & 63];
+    }
+    if (i < bytes.size()) {
+        std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+        out += kBase64[(v >> 18) & 63];
+        out += kBase64[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kBase64[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string Base64Decode(std::string_view text) {
+    std::string out;
+    std::uint32_t v = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        const char* at = std::char_traits<char>::find(kBase64, 64, c);
+        if (!at) continue;
+        v = (v << 6) | static_cast<std::uint32_t>(at - kBase64);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((v >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+std::string ChineseAmount(double amount) {
+    static const char* const digit[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
+    static const char* const unit[] = {"", "拾", "佰", "仟"};
+    static const char* const section[] = {"", "万", "亿", "万亿"};
+    // To the fen; the small nudge keeps a sum such as 0.285 from falling to 0.28 by float noise.
+    const long long fen = std::llround(std::fabs(amount) * 100.0 + 1e-6);
+    std::string text = amount < 0 && fen > 0 ? "负" : "";
+    const long long yuan = fen / 100;
+    const int jiao = static_cast<int>(fen / 10 % 10), cents = static_cast<int>(fen % 10);
+    if (yuan > 0) {
+        const std::string digits = std::to_string(yuan);
+        bool zeroPending = false, sectionHasDigit = false;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            const std::size_t position = digits.size() - 1 - i;
+            const int d = digits[i] - '0';
+            if (d == 0) {
+                zeroPending = true;
+            } else {
+                if (zeroPending) text += digit[0];
+                zeroPending = false;
+                text += digit[d];
+                text += unit[position % 4];
+                sectionHasDigit = true;
+            }
+            if (position % 4 == 0) {
+                if (sectionHasDigit && position > 0) text += section[position / 4];
+                sectionHasDigit = false;
+            }
+        }
+        text += "元";
+    }
+    if (jiao == 0 && cents == 0) return text + (yuan > 0 ? "整" : "零元整");
+    if (jiao > 0) {
+        text += std::string(digit[jiao]) + "角";
+        if (cents == 0) return text + "整";
+    } else if (yuan > 0) {
+        text += digit[0];  // 元零伍分: the missing 角 is said
+    }
+    return text + digit[cents] + "分";
+}
+
+std::string ListText(const std::string& commaList) {
+    if (commaList.find_first_of(",\" ") == std::string::npos) return commaList;
+    std::string out;
+    for (const std::string& item : state::readCommaList(commaList))
+        out += (out.empty() ? "" : "、") + item;
+    return out;
+}
+
+void UnitTotals::add(const std::string& unit, const std::vector<double>& figures) {
+    for (Sum& s : sums_)
+        if (s.unit == unit) {
+            for (std::size_t i = 0; i < figures.size() && i < s.figures.size(); ++i)
+                s.figures[i] += figures[i];
+            return;
+        }
+    sums_.push_back({unit, figures});
 }
 
 std::string PrintText(const db::Value& value, const std::string& format) {
@@ -167,7 +326,7 @@ PrintDocument GridDocument(db::Connection& conn, const std::string& title, const
                            const db::Query& query, const std::string& filter,
                            const std::vector<int>* rows) {
     PrintDocument doc;
-    doc.company = CompanyName(conn);
+    CompanyHeader(doc, conn);
     doc.title = title;
     if (!filter.empty()) doc.fields.push_back({"条件", filter});
     doc.tables.push_back(GridTable(grid, query, 1, rows));

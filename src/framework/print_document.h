@@ -40,6 +40,9 @@ struct PrintTable {
     std::vector<std::vector<std::string>> rows;  // one text per column
     // The totals row under the table (the first cell normally "合计"); empty: none.
     std::vector<std::string> totals;
+    // Further totals rows under it, printed as it is (one per unit: metres and pieces are
+    // never added together).
+    std::vector<std::vector<std::string>> totalRows;
 };
 
 struct PrintField {
@@ -48,13 +51,26 @@ struct PrintField {
 };
 
 struct PrintDocument {
-    std::string company;             // on every page, above the title
+    std::string company;  // on every page, above the title
+    // Under the company's name on the first page: address, telephone, bank (CompanyHeader).
+    std::vector<std::string> companyLines;
+    std::string logo;                // the company's picture (file bytes); empty: none
     std::string title;               // on every page
     std::string number;              // the document's number beside the title; empty: none
     std::vector<PrintField> fields;  // the header, on the first page
     std::vector<PrintTable> tables;
+    // Under the tables, one paragraph each, "label：value" (the total in words, the delivery
+    // address, the terms); a long text wraps.
+    std::vector<PrintField> notes;
+    // The captions of the signature lines at the foot of the document (制单, 审核, ...).
+    std::vector<std::string> signatures;
+    // A slip: each page is half an A4 sheet, so that two share one sheet.
+    bool halfPage = false;
     // Set when there is nothing to print (no order loaded, no rows): said instead of printing.
     bool noData = false;
+    // Set when the person cancelled a question asked before printing: nothing is printed or
+    // said.
+    bool cancelled = false;
 
     // The document's number of data rows over all tables.
     std::size_t rowCount() const;
@@ -75,6 +91,32 @@ void PrintOrSay(Dialogs& dialogs, const PrintDocument& doc, PrintTarget target);
 
 // The company name (xtsz 单位名称); empty when the row is missing.
 std::string CompanyName(db::Connection& conn);
+
+// The company profile of 系统设置: one xtsz row each, named by the xmm below.
+struct CompanyProfile {
+    std::string name, address, phone, fax, email, taxNumber, bank, account;
+    std::string logo;  // the picture's file bytes, stored as base64 text
+    std::string deliveryAddress, purchaseTerms, deliveryTerms;
+};
+// The setting names (xtsz.xmm) of the profile, in the order CompanyProfileValues gives them.
+const std::vector<std::string>& CompanyProfileNames();
+std::vector<std::string*> CompanyProfileValues(CompanyProfile& profile);
+// The profile as stored; what is not set is empty.
+CompanyProfile ReadCompanyProfile(db::Connection& conn);
+// The lines of a document's head that say what the profile has set: address; telephone and
+// fax; e-mail and tax number; bank and account. A line with nothing set is left out.
+std::vector<std::string> CompanyLines(const CompanyProfile& profile);
+// Sets a document's company name, lines and logo from the stored profile.
+void CompanyHeader(PrintDocument& doc, db::Connection& conn);
+
+// Base64 (RFC 4648, with padding), for a picture kept in a text setting. Decoding skips
+// characters outside the alphabet and stops at padding.
+std::string Base64Encode(std::string_view bytes);
+std::string Base64Decode(std::string_view text);
+
+// A sum of money in Chinese capitals, as written on a purchase order: "壹仟零叁拾元伍角整",
+// "零元整", "负…" for a negative sum; rounded to the fen.
+std::string ChineseAmount(double amount);
 
 // A table of what a grid shows: its visible columns in grid order, each cell in the column's
 // display format (numbers right-aligned, check boxes as "√"), and the footer sums under the
@@ -98,6 +140,27 @@ std::string WithSearchText(const std::string& condition, const std::string& sear
 // The title a screen's printout carries: the navigation caption of a list (客户档案, 新单记要),
 // else the screen's caption.
 std::string ScreenPrintTitle(const std::string& screenClass, const std::string& caption);
+
+// A comma list (colours, sizes, parts) as a person reads it: its items without the quotes that
+// keep a comma or blank inside one, joined by "、". A text without comma, quote or blank is
+// printed as it stands.
+std::string ListText(const std::string& commaList);
+
+// Quantities added up per unit, in the order the units first appear, so that a totals row
+// never adds metres to pieces.
+class UnitTotals {
+  public:
+    // `sums` holds one figure per summed column.
+    void add(const std::string& unit, const std::vector<double>& figures);
+    struct Sum {
+        std::string unit;
+        std::vector<double> figures;
+    };
+    const std::vector<Sum>& sums() const { return sums_; }
+
+  private:
+    std::vector<Sum> sums_;
+};
 
 // A value as printed: dates as "YYYY-MM-DD", times with the time of day, numbers in `format`.
 std::string PrintText(const db::Value& value, const std::string& format = {});

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -39,7 +40,7 @@ struct Fonts {
 };
 
 struct Op {
-    enum Kind : std::uint8_t { Text, Line, Fill } kind = Text;
+    enum Kind : std::uint8_t { Text, Line, Fill, Logo } kind = Text;
     std::uint8_t font = Body;
     bool clip = false;  // the text may be wider than its cell
     int flags = 0;
@@ -69,6 +70,9 @@ class Measure {
         pad = metrics[Body].averageCharWidth() * 0.6;
         rowHeight = metrics[Body].height() * 1.5;
         for (const PrintTable& t : doc.tables) widths.push_back(naturalWidths(t));
+        if (!doc.logo.empty())
+            logo.loadFromData(reinterpret_cast<const uchar*>(doc.logo.data()),
+                              static_cast<int>(doc.logo.size()));
     }
 
     // The width of each column that shows its widest text in full.
@@ -82,6 +86,9 @@ class Measure {
                     w[c] = std::max(w[c], metrics[Body].horizontalAdvance(qs(row[c])));
         for (std::size_t c = 0; c < w.size() && c < t.totals.size(); ++c)
             w[c] = std::max(w[c], metrics[Bold].horizontalAdvance(qs(t.totals[c])));
+        for (const auto& row : t.totalRows)
+            for (std::size_t c = 0; c < w.size() && c < row.size(); ++c)
+                w[c] = std::max(w[c], metrics[Bold].horizontalAdvance(qs(row[c])));
         for (double& x : w) x += 2 * pad + 1;
         return w;
     }
@@ -102,6 +109,7 @@ class Measure {
     double pad = 0;
     double rowHeight = 0;
     std::vector<std::vector<double>> widths;
+    QImage logo;  // null: none, or a picture that does not load
 };
 
 // The bands of one table on a page `pageWidth` wide: the row-title columns first in each, then
@@ -141,6 +149,8 @@ class Layout {
         newPage();
         fieldsBlock();
         for (std::size_t i = 0; i < doc_.tables.size(); ++i) table(i);
+        notesBlock();
+        signaturesBlock();
         return std::move(pages_);
     }
 
@@ -154,15 +164,39 @@ class Layout {
     }
     void line(QPointF a, QPointF b) { ops().push_back({Op::Line, Body, false, 0, {a, b}, {}}); }
 
-    // A new page with the company name, the title and the number at its top.
+    // A new page with the company name, the title and the number at its top; the first page
+    // also has the company's lines and its picture at the left of them.
     void newPage() {
         pages_.emplace_back();
+        const bool first = pages_.size() == 1;
         const double w = page_.width();
         y_ = 0;
+        // The first page's logo stands at the left; the company's block is centred between
+        // margins as wide as the logo, so that it stays in the middle of the page beside it.
+        const double lineHeight = m_.metrics[Small].height() * 1.25;
+        double logoHeight = 0, logoWidth = 0;
+        if (first && !m_.logo.isNull()) {
+            logoHeight = m_.metrics[Company].height() * 1.3 + lineHeight * 2;
+            logoWidth =
+                std::min(logoHeight * m_.logo.width() / std::max(1, m_.logo.height()), w / 5);
+            ops().push_back({Op::Logo, Body, false, 0, {0, 0, logoWidth, logoHeight}, {}});
+        }
+        // Beside the logo the block keeps clear of it; below it, the lines have the width.
+        auto side = [&] { return y_ + 1 < logoHeight ? logoWidth + 2 * m_.pad : 0.0; };
         if (!doc_.company.empty()) {
             const double h = m_.metrics[Company].height() * 1.3;
-            text({0, y_, w, h}, qs(doc_.company), Company, Qt::AlignCenter);
+            text({side(), y_, w - 2 * side(), h}, qs(doc_.company), Company, Qt::AlignCenter);
             y_ += h;
+        }
+        if (first) {
+            for (const std::string& line : doc_.companyLines) {
+                const QString s = qs(line);
+                const double x = side();
+                const bool clip = m_.metrics[Small].horizontalAdvance(s) > w - 2 * x;
+                text({x, y_, w - 2 * x, lineHeight}, s, Small, Qt::AlignCenter, clip);
+                y_ += lineHeight;
+            }
+            y_ = std::max(y_, logoHeight);
         }
         QString title = qs(doc_.title);
         if (!doc_.number.empty()) title += QStringLiteral("　") + qs(doc_.number);
@@ -270,8 +304,43 @@ class Layout {
         headerRow();
         for (const auto& cells : t.rows) row(cells, Body);
         if (!t.totals.empty()) row(t.totals, Bold);
+        for (const auto& cells : t.totalRows) row(cells, Bold);
         closeChunk();
         y_ += rh * 0.6;
+    }
+
+    // The notes, one paragraph each, wrapped to the page.
+    void notesBlock() {
+        const double w = page_.width();
+        for (const PrintField& note : doc_.notes) {
+            const QString s = qs(note.label) + QStringLiteral("：") + qs(note.value);
+            const double h = std::max(
+                m_.rowHeight,
+                m_.metrics[Body]
+                        .boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap | Qt::AlignLeft, s)
+                        .height() +
+                    m_.rowHeight * 0.4);
+            if (room() < h) newPage();
+            text({0, y_, w, h}, s, Body, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
+            y_ += h;
+        }
+    }
+
+    // The signature lines, side by side: "caption：" and room to sign.
+    void signaturesBlock() {
+        if (doc_.signatures.empty()) return;
+        const double h = m_.rowHeight * 2;
+        if (room() < h) newPage();
+        y_ += m_.rowHeight * 0.6;
+        const double cell = page_.width() / static_cast<double>(doc_.signatures.size());
+        for (std::size_t i = 0; i < doc_.signatures.size(); ++i) {
+            const QString caption = qs(doc_.signatures[i]) + QStringLiteral("：");
+            const double x = cell * static_cast<double>(i);
+            text({x, y_, cell, m_.rowHeight}, caption, Body, Qt::AlignLeft | Qt::AlignBottom);
+            const double start = x + m_.metrics[Body].horizontalAdvance(caption) + m_.pad;
+            line({start, y_ + m_.rowHeight}, {x + cell - 3 * m_.pad, y_ + m_.rowHeight});
+        }
+        y_ += h;
     }
 
     const PrintDocument& doc_;
@@ -298,15 +367,21 @@ DocumentRenderer::DocumentRenderer(const PrintDocument& doc, QDateTime printTime
 
 void DocumentRenderer::preparePrinter(QPrinter& printer) const {
     printer.setPageLayout(a4(QPageLayout::Portrait));
+    printer.setDocName(qs(doc_.title));
+    // A slip keeps to its half of a portrait sheet; its table is fitted to the width.
+    if (doc_.halfPage) return;
     const Measure m(doc_, &printer);
     const double portraitWidth = (kA4WidthMm - 2 * kMarginMm) / 25.4 * printer.resolution();
     if (m.widestTable() > portraitWidth) printer.setPageLayout(a4(QPageLayout::Landscape));
-    printer.setDocName(qs(doc_.title));
 }
 
 int DocumentRenderer::paint(QPrinter& printer) const {
     const Measure m(doc_, &printer);
-    const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
+    const QSizeF sheet = printer.pageRect(QPrinter::DevicePixel).size();
+    // Half a sheet: the upper and the lower half each hold one page, with room for the cut.
+    const double halfGap = doc_.halfPage ? printer.resolution() * 16 / 25.4 : 0;
+    const QSizeF page =
+        doc_.halfPage ? QSizeF(sheet.width(), (sheet.height() - halfGap) / 2) : sheet;
     Layout layout(doc_, m, page);
     const std::vector<PageOps> pages = layout.run();
     const int count = static_cast<int>(pages.size());
@@ -326,8 +401,20 @@ int DocumentRenderer::paint(QPrinter& printer) const {
     const int to = printer.toPage() > 0 ? std::min(printer.toPage(), count) : count;
     int current = -1;
     for (int p = from; p <= to; ++p) {
-        if (current != -1) printer.newPage();
+        const bool lowerHalf = doc_.halfPage && current != -1 && (p - from) % 2 == 1;
+        if (current != -1 && !lowerHalf) printer.newPage();
         current = p;
+        painter.resetTransform();
+        if (doc_.halfPage && !lowerHalf) {
+            // Where the sheet is cut in two.
+            QPen dashed = pen;
+            dashed.setStyle(Qt::DashLine);
+            painter.setPen(dashed);
+            const double cut = page.height() + halfGap / 2;
+            painter.drawLine(QPointF(0, cut), QPointF(page.width(), cut));
+            painter.setPen(pen);
+        }
+        if (lowerHalf) painter.translate(0, page.height() + halfGap);
         for (const Op& op : pages[static_cast<std::size_t>(p - 1)]) {
             switch (op.kind) {
                 case Op::Fill:
@@ -335,6 +422,9 @@ int DocumentRenderer::paint(QPrinter& printer) const {
                     break;
                 case Op::Line:
                     painter.drawLine(op.rect.topLeft(), op.rect.bottomRight());
+                    break;
+                case Op::Logo:
+                    painter.drawImage(op.rect, m.logo);
                     break;
                 case Op::Text:
                     painter.setFont(m.fonts.font[op.font]);

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
@@ -177,6 +178,27 @@ std::optional<std::string> QtDialogs::saveFileName(const std::vector<FileFilter>
     if (name.isEmpty()) return std::nullopt;
     if (chosenFilter) *chosenFilter = std::max(0, static_cast<int>(list.indexOf(selected)));
     return name.toStdString();
+}
+
+std::optional<std::string> QtDialogs::openFileName(const std::vector<FileFilter>& filters) {
+    QStringList list;
+    for (const FileFilter& f : filters) list << qs(f.caption);
+    const QString name = QFileDialog::getOpenFileName(DialogParent(), QString(), QString(),
+                                                      list.join(QStringLiteral(";;")));
+    if (name.isEmpty()) return std::nullopt;
+    return name.toStdString();
+}
+
+std::optional<int> QtDialogs::choose(const std::string& text, const std::string& caption,
+                                     const std::vector<std::string>& items) {
+    QStringList list;
+    for (const std::string& item : items) list << qs(item);
+    bool ok = false;
+    const QString picked =
+        QInputDialog::getItem(DialogParent(), caption.empty() ? ApplicationTitle() : qs(caption),
+                              qs(text), list, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    return static_cast<int>(list.indexOf(picked));
 }
 
 bool QtDialogs::runModal(ScreenModel& screen) {

@@ -69,6 +69,9 @@ class QtDialogs : public Dialogs {
     void error(const std::string& text) override;
     std::optional<std::string> saveFileName(const std::vector<FileFilter>& filters,
                                             int* chosenFilter) override;
+    std::optional<std::string> openFileName(const std::vector<FileFilter>& filters) override;
+    std::optional<int> choose(const std::string& text, const std::string& caption,
+                              const std::vector<std::string>& items) override;
     bool runModal(ScreenModel& screen) override;
     Progress* beginProgress(const std::string& text, std::size_t total) override;
     void endProgress() override;

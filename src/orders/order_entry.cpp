@@ -1054,8 +1054,20 @@ bool TFddlr::ToolButtonClick(const std::string& name) {
 }
 
 framework::PrintDocument TFddlr::DocumentToPrint() {
-    // The order as stored: a new order not saved yet has nothing to print.
-    return OrderSheet(DM().conn(), Edit1);
+    // The order as stored: a new order not saved yet has nothing to print. The customer's copy
+    // may name the colours in English or Japanese, where the archive has those names.
+    ColourLanguage language = ColourLanguage::Chinese;
+    if (OrderHasForeignColourNames(DM().conn(), Edit1)) {
+        const std::optional<int> picked =
+            dialogs().choose(kColourLanguageQuestion, "打印", {"中文", "英文", "日文"});
+        if (!picked) {
+            framework::PrintDocument none;
+            none.cancelled = true;
+            return none;
+        }
+        language = static_cast<ColourLanguage>(std::clamp(*picked, 0, 2));
+    }
+    return OrderSheet(DM().conn(), Edit1, language);
 }
 
 }  // namespace korvell::orders

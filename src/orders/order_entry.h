@@ -164,7 +164,10 @@ class TFddlr : public framework::TFBaseOperation {
     void BtnDateViewClick();  // 流程
     bool ToolButtonClick(const std::string& name) override;
     // 打印, 预览, 输出PDF: the order sheet of the order on screen (orders/order_sheet.h).
+    // When the order's colours have English or Japanese names, it first asks which language
+    // the colours print in (kColourLanguageQuestion: 中文, 英文, 日文); cancelled, nothing prints.
     framework::PrintDocument DocumentToPrint() override;
+    static constexpr const char* kColourLanguageQuestion = "颜色名称用哪种语言打印？";
 
     // New or edit mode with a header field or a cell changed since the mode began; saved
     // through 保存 with its checks.

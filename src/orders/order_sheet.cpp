@@ -1,5 +1,6 @@
 #include "orders/order_sheet.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "db/quoting.h"
@@ -38,10 +39,70 @@ std::vector<framework::PrintField> OrderHeaderFields(db::Connection& conn,
             {"客户", codeName(q.field("kh").asString(), q.field("khmc").asString())}};
 }
 
-framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& number) {
+namespace {
+
+// The colours of the archive that are titles of the matrix, with their English and Japanese
+// names. A colour's title is its number, Chinese, English and Japanese names run together, as
+// the axis picker offers it; a title typed by hand may be the Chinese name alone.
+struct ColourNames {
+    std::vector<std::string> title, number, english, japanese;
+    // The title as printed in `language`: the colour's number and its name in that language,
+    // or the title as it stands where the archive has no such name.
+    std::string in(const std::string& t, ColourLanguage language) const {
+        if (language == ColourLanguage::Chinese) return t;
+        for (std::size_t i = 0; i < title.size(); ++i)
+            if (title[i] == t) {
+                const std::string& name =
+                    language == ColourLanguage::English ? english[i] : japanese[i];
+                if (name.empty()) return t;
+                return number[i].empty() ? name : number[i] + " " + name;
+            }
+        return t;
+    }
+};
+
+ColourNames readColourNames(db::Connection& conn, const std::vector<std::string>& titles) {
+    ColourNames names;
+    if (titles.empty()) return names;
+    db::Query q(conn);
+    framework::OpenWith(q, "select sh, ewbda, yin, ri from ewbda where sfys=1 order by id");
+    for (q.first(); !q.eof(); q.next()) {
+        const std::string sh = q.field("sh").asString(), name = q.field("ewbda").asString(),
+                          en = q.field("yin").asString(), ja = q.field("ri").asString();
+        for (const std::string& t : {sh + name + en + ja, name}) {
+            if (std::find(titles.begin(), titles.end(), t) == titles.end()) continue;
+            names.title.push_back(t);
+            names.number.push_back(sh);
+            names.english.push_back(en);
+            names.japanese.push_back(ja);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> matrixTitles(db::Connection& conn, const std::string& number) {
+    db::Query q(conn);
+    framework::OpenWith(q, "select hbt, lbt from xsdd where djh=" + db::quoteLiteral(number));
+    std::vector<std::string> titles = state::readCommaList(q.field("lbt").asString());
+    for (std::string& r : state::readCommaList(q.field("hbt").asString()))
+        titles.push_back(std::move(r));
+    return titles;
+}
+
+}  // namespace
+
+bool OrderHasForeignColourNames(db::Connection& conn, const std::string& number) {
+    const ColourNames names = readColourNames(conn, matrixTitles(conn, number));
+    for (std::size_t i = 0; i < names.title.size(); ++i)
+        if (!names.english[i].empty() || !names.japanese[i].empty()) return true;
+    return false;
+}
+
+framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& number,
+                                    ColourLanguage language) {
     using framework::FormatNumber;
     framework::PrintDocument doc;
-    doc.company = framework::CompanyName(conn);
+    framework::CompanyHeader(doc, conn);
     doc.title = "销售订单";
     const std::string quoted = db::quoteLiteral(number);
 
@@ -96,19 +157,24 @@ framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& num
     // The matrix: row titles down, column titles across, a total per row and per column.
     const std::vector<std::string> rows = state::readCommaList(axes.rows);
     const std::vector<std::string> columns = state::readCommaList(axes.columns);
+    std::vector<std::string> titles = columns;
+    titles.insert(titles.end(), rows.begin(), rows.end());
+    const ColourNames colourNames =
+        language == ColourLanguage::Chinese ? ColourNames{} : readColourNames(conn, titles);
     const MatrixCells cells = ReadStoredCells(q, number);
     framework::PrintTable t;
     t.heading = "数量明细";
     t.rowTitleColumns = 1;
     t.columns.push_back({axes.category.empty() ? "行标题" : axes.category});
-    for (const std::string& c : columns) t.columns.push_back({c, framework::PrintAlign::Right});
+    for (const std::string& c : columns)
+        t.columns.push_back({colourNames.in(c, language), framework::PrintAlign::Right});
     t.columns.push_back({kTotalColumn, framework::PrintAlign::Right});
     // Every total is the sum of the figures printed beside or above it.
     std::vector<framework::ShownSum> columnTotals(columns.size(),
                                                   framework::ShownSum(kQuantityFormat));
     framework::ShownSum grand(kQuantityFormat);
     for (const std::string& r : rows) {
-        std::vector<std::string> line{r};
+        std::vector<std::string> line{colourNames.in(r, language)};
         framework::ShownSum rowTotal(kQuantityFormat);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const auto it = cells.find({r, columns[c]});
@@ -133,6 +199,9 @@ framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& num
             {"金额", FormatNumber(OrderAmount(grand.value(), price), kPriceFormat)});
     }
     doc.tables.push_back(std::move(t));
+    const framework::CompanyProfile profile = framework::ReadCompanyProfile(conn);
+    if (!profile.deliveryTerms.empty()) doc.notes.push_back({"交货条款", profile.deliveryTerms});
+    doc.signatures = {"制单", "审核", "客户确认"};
     return doc;
 }
 

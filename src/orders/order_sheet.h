@@ -23,6 +23,17 @@ std::vector<framework::PrintField> OrderHeaderFields(db::Connection& conn,
 // show it. The sheet prints 单价 and 金额 after the header fields when the order has a price.
 double OrderAmount(double quantity, double price);
 
-framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& number);
+// The language colour names print in: the archive's Chinese title, or its English or Japanese
+// name (二维表档案 英文/日文) for the customer's copy, the Chinese title where it has none.
+enum class ColourLanguage { Chinese, English, Japanese };
+
+// Under the matrix, the delivery terms of the company profile and the signature lines
+// (制单, 审核, 客户确认).
+framework::PrintDocument OrderSheet(db::Connection& conn, const std::string& number,
+                                    ColourLanguage language = ColourLanguage::Chinese);
+
+// Whether any colour of the order's matrix has an English or Japanese name in the archive, so
+// that a choice of language means something.
+bool OrderHasForeignColourNames(db::Connection& conn, const std::string& number);
 
 }  // namespace korvell::orders

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/dialect.h"
+#include "db/fold.h"
 #include "db/quoting.h"
 
 namespace korvell::schema {
@@ -195,7 +196,12 @@ const std::vector<Table>& tables() {
           {"lrrq", D},
           {"lrr", T},
           // Mark for the side panels: a receipt of the entry exists.
-          {"ydh", M}}},
+          {"ydh", M},
+          // 单价 agreed with the supplier; empty when none was typed.
+          {"dj", N}}},
+        // Purchase orders: the number each order's purchase order to one supplier got at its
+        // first print (zdrq, zdr), so that every reprint shows the same one.
+        {"cgd", {{"id", K}, {"djbh", T}, {"ddh", T}, {"gysbm", T}, {"zdrq", D}, {"zdr", T}}},
         {"mflrk",
          {{"id", K},
           {"jhbsid", T},
@@ -208,7 +214,9 @@ const std::vector<Table>& tables() {
           {"sl", N},
           {"rkrq", D},
           {"lrrq", D},
-          {"lrr", T}}},
+          {"lrr", T},
+          // The slip's number (RK + yyyymm + serial), given when the receipt is booked.
+          {"djbh", T}}},
         {"mflly",
          {{"id", K},
           {"jhbsid", T},
@@ -221,7 +229,11 @@ const std::vector<Table>& tables() {
           {"sl", N},
           {"rkrq", D},
           {"lrrq", D},
-          {"lrr", T}}},
+          {"lrr", T},
+          // The slip's number (LY + yyyymm + serial), and who took the goods.
+          {"djbh", T},
+          {"lybm", T},
+          {"llr", T}}},
         // Process reports. cylc.xsddsid holds an xsdds.id as text.
         {"cylc",
          {{"id", K},
@@ -340,6 +352,11 @@ const std::vector<Index>& indexes() {
         {"ix_mflrk_jhbsid", "mflrk", "jhbsid", false},
         {"ix_mflly_jhbsid", "mflly", "jhbsid", false},
         {"ix_cylc_ddh", "cylc", "ddh, hbt, lbt", false},
+        // Document numbers: each once, and one purchase order per order and supplier.
+        {"ux_cgd_djbh", "cgd", "djbh", true},
+        {"ux_cgd_ddh_gysbm", "cgd", "ddh, gysbm", true},
+        {"ux_mflrk_djbh", "mflrk", "djbh", true},
+        {"ux_mflly_djbh", "mflly", "djbh", true},
         {"ix_wxlc_ddh", "wxlc", "ddh, clbm", false},
         // Views join the archives by the code as stored (the unique indexes above are on the
         // folded code, which such a join cannot use).
@@ -912,19 +929,6 @@ bool indexExists(db::Connection& conn, const std::string& name) {
                .rowCount() > 0;
 }
 
-// Columns of the tables above that a database made by an earlier build lacks; the upgrade adds
-// them, empty (every one is nullable).
-struct AddedColumn {
-    const char* table;
-    const char* column;
-    Kind kind;
-};
-
-const std::vector<AddedColumn>& addedColumns() {
-    static const std::vector<AddedColumn> list = {{"xsdd", "dj", Kind::Number}};
-    return list;
-}
-
 // The version row of the database; UpgradeError when it has none or no settings table.
 std::string storedVersion(db::Connection& conn) {
     db::ResultSet r;
@@ -1048,15 +1052,28 @@ UpgradeReport UpgradeSchema(db::Connection& conn) {
         conn.execNative(std::string("UPDATE ") + m.table + " SET " + m.column + " = " + value +
                         " WHERE " + m.column + " <> " + value);
     }
-    // Plain columns an earlier build did not have, added empty.
-    for (const AddedColumn& added : addedColumns()) {
-        const std::vector<std::string>& columns = conn.tableInfo(added.table).columns;
-        if (std::find(columns.begin(), columns.end(), added.column) != columns.end()) continue;
-        conn.execNative(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column +
-                        " " + typeOf(added.kind, backend));
-        report.columnsAdded.push_back(std::string(added.table) + "." + added.column);
-    }
     if (!report.columnsAdded.empty()) conn.invalidateSchema();
+    // Tables and columns an earlier build did not have: created empty, added as nullable
+    // columns (the rows keep what they hold; the new columns read as empty).
+    for (const Table& t : tables()) {
+        const db::TableInfo& info = conn.tableInfo(t.name);
+        if (info.kind == db::TableInfo::Kind::Missing) {
+            conn.execNative(createTable(t, backend));
+            report.tablesAdded.emplace_back(t.name);
+            continue;
+        }
+        const std::vector<std::string> present = info.columns;
+        for (const Column& c : t.columns) {
+            const bool there = std::any_of(present.begin(), present.end(), [&](const auto& name) {
+                return db::foldCase(name) == db::foldCase(c.name);
+            });
+            if (there || c.kind == Kind::Key || c.kind == Kind::TextKey) continue;
+            conn.execNative(std::string("ALTER TABLE ") + t.name + " ADD COLUMN " + c.name + " " +
+                            typeOf(c.kind, backend));
+            report.tableColumnsAdded.push_back(std::string(t.name) + "." + c.name);
+        }
+    }
+    if (!report.tablesAdded.empty() || !report.tableColumnsAdded.empty()) conn.invalidateSchema();
     for (const std::string& sql : markTriggers(backend)) {
         conn.execNative(sql);
         if (sql.rfind("CREATE ", 0) == 0) ++report.markTriggers;

@@ -26,11 +26,13 @@ std::vector<std::string> schemaStatements(db::Backend backend);
 
 // What UpgradeSchema did to a database.
 struct UpgradeReport {
-    int views = 0;                          // views dropped and created again
-    int viewTriggers = 0;                   // their triggers and trigger functions
-    std::vector<std::string> columnsAdded;  // "table.column": side-panel marks, new columns
-    int markTriggers = 0;                   // the marks' triggers and trigger functions
-    std::vector<std::string> indexesAdded;  // names, in schema order
+    int views = 0;                               // views dropped and created again
+    int viewTriggers = 0;                        // their triggers and trigger functions
+    std::vector<std::string> columnsAdded;       // "table.column", the side panels' marks
+    int markTriggers = 0;                        // the marks' triggers and trigger functions
+    std::vector<std::string> tablesAdded;        // tables this build has that were missing
+    std::vector<std::string> tableColumnsAdded;  // "table.column", other columns missing
+    std::vector<std::string> indexesAdded;       // names, in schema order
     std::vector<std::pair<std::string, std::string>> rightsAdded;  // qxid, qxm
 };
 
@@ -43,12 +45,13 @@ class UpgradeError : public std::runtime_error {
 // Brings a database made by an earlier build of the same version (kDatabaseVersion) up to this
 // build, in one transaction: every view and view trigger is created again from this build's
 // text, a mark column (kept by triggers for the side panels) that is missing is added and
-// filled, the marks' triggers are created again, every index of this build that is missing is
-// created (and one an index of this build replaces is dropped), and every right of the
-// catalogue (qxml) missing by its id is added and granted to the operator admin, as a new
-// database has it. Tables, data rows and the other operators' rights are left as they are;
-// a second run adds nothing. The planner's statistics are gathered again when an index was
-// added. UpgradeError for a database without tables or with another version.
+// filled, a table of this build that is missing is created and a column missing from a table is
+// added (nullable, the rows keep their values), the marks' triggers are created again, every index
+// of this build that is missing is created (and one an index of this build replaces is dropped),
+// and every right of the catalogue (qxml) missing by its id is added and granted to the operator
+// admin, as a new database has it. Tables, data rows and the other operators' rights are left as
+// they are; a second run adds nothing. The planner's statistics are gathered again when an index
+// was added. UpgradeError for a database without tables or with another version.
 UpgradeReport UpgradeSchema(db::Connection& conn);
 
 }  // namespace korvell::schema

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,67 @@ TEST_P(SystemSettingsTest, OpensModallyFromTheNavigation) {
     // The main window shows the change only at the next start.
     EXPECT_EQ(state.CompanyName, "");
     ctx.host = nullptr;
+}
+
+TEST_P(SystemSettingsTest, TheProfileIsShownAndOnlyWhatWasChangedIsWritten) {
+    conn().exec(
+        "insert into xtsz (xmm, xmz) values ('联系电话', '0571-1'), ('采购条款', '旧条款')");
+    screen.FormShow();
+    EXPECT_EQ(screen.Profile.phone, "0571-1");
+    EXPECT_EQ(screen.Profile.purchaseTerms, "旧条款");
+    screen.Profile.address = "萧山'区 88号";
+    screen.Profile.purchaseTerms = "1. 按期交货；\n2. 验收后付款。";
+    // Meanwhile another workstation changes the telephone, which this one did not touch.
+    conn().exec("update xtsz set xmz='0571-2' where xmm='联系电话'");
+    ASSERT_TRUE(dialogs.call([&] { screen.BtnOkClick(); }));
+    EXPECT_EQ(settings(), (std::vector<std::string>{"单位名称=", "版本=0.95", "联系电话=0571-2",
+                                                    "采购条款=1. 按期交货；\n2. 验收后付款。",
+                                                    "单位地址=萧山'区 88号"}));
+    // What every document prints in its head.
+    const framework::CompanyProfile p = framework::ReadCompanyProfile(conn());
+    EXPECT_EQ(framework::CompanyLines(p),
+              (std::vector<std::string>{"地址：萧山'区 88号", "电话：0571-2"}));
+}
+
+TEST_P(SystemSettingsTest, ALogoIsAPictureFileOfModestSize) {
+    const std::string dir = ::testing::TempDir();
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        const std::string path = dir + "/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return path;
+    };
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, '\0');
+    struct Case {
+        std::optional<std::string> file;
+        std::string message;  // empty: taken
+    };
+    const std::vector<Case> cases = {
+        {write("logo.png", png), ""},
+        {std::nullopt, ""},  // cancelled: the picture stays
+        {write("notes.txt", "just text"), TFxtsz::kNotAPicture},
+        {write("huge.bmp", "BM" + std::string(TFxtsz::kLogoLimit, 'x')), TFxtsz::kPictureTooLarge},
+        {dir + "/missing.png", TFxtsz::kPictureUnreadable},
+    };
+    screen.FormShow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.value_or("cancelled"));
+        dialogs.clear();
+        dialogs.openFile(c.file);
+        ASSERT_TRUE(dialogs.call([&] { screen.BtnLogoClick(); }));
+        EXPECT_EQ(dialogs.messages(), c.message.empty() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{c.message});
+        EXPECT_EQ(framework::Base64Decode(screen.Profile.logo), png);
+    }
+    ASSERT_TRUE(dialogs.call([&] { screen.BtnOkClick(); }));
+    EXPECT_EQ(framework::Base64Decode(framework::ReadCompanyProfile(conn()).logo), png);
+    // 清除图片 removes it once 确定 is pressed.
+    screen.reopen();
+    screen.FormShow();
+    screen.BtnLogoClearClick();
+    ASSERT_TRUE(dialogs.call([&] { screen.BtnOkClick(); }));
+    EXPECT_EQ(framework::ReadCompanyProfile(conn()).logo, "");
 }
 
 KORVELL_ON_EACH_BACKEND(SystemSettingsTest);

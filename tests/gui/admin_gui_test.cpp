@@ -144,9 +144,10 @@ void AdminGuiTest::systemSettingsThroughTheNavigation() {
     whenShown<admin::SystemSettingsDialog>([&](admin::SystemSettingsDialog* d) {
         seen = true;
         QCOMPARE(d->windowTitle(), QStringLiteral("Fxtsz"));
-        QCOMPARE(d->size(), QSize(532, 359));
         QCOMPARE(d->companyNameEdit()->text(), QStringLiteral("旧厂"));
-        QCOMPARE(d->companyNameEdit()->width(), 273);
+        QVERIFY(d->companyNameEdit()->width() >= 273);
+        QVERIFY(d->profileBox(QStringLiteral("单位地址")));
+        QVERIFY(d->profileBox(QStringLiteral("采购条款")));
         QVERIFY(d->findChild<QGroupBox*>());
         QCOMPARE(d->findChild<QGroupBox*>()->title(), QStringLiteral("选项"));
         shot(d, QStringLiteral("system_settings"));

@@ -107,11 +107,17 @@ void FlowGuiTest::purchasePlan() {
         typeQuantity(d, QStringLiteral("7.5"));
         QCOMPARE(d->quantityBox()->value(), 7);
         typeQuantity(d, QStringLiteral("2000"));
+        // The price box takes an amount only; what it holds is the price saved.
+        QCOMPARE(d->priceBox()->accessibleName(), QStringLiteral("单    价"));
+        d->priceBox()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(d->priceBox(), QStringLiteral("1x2.5"));
+        QCOMPARE(d->priceBox()->text(), QStringLiteral("12.5"));
         d->saveButton()->click();
     });
     arrival->click();
     QVERIFY(recorded);
     QCOMPARE(messages.take(), QStringList());
+    QCOMPARE(gui_.one("select dj from mfljh where dyjd='订货'"), std::string("12.5"));
     QCOMPARE(gui_.one("select gysbm from mfljh where dyjd='订货'"), std::string("G01"));
     QCOMPARE(gui_.one("select sl from mfljh where dyjd='订货'"), std::string("2000"));
     // Shown at once, on the line planned for.
@@ -185,6 +191,14 @@ void FlowGuiTest::stockInAndIssue() {
             QCOMPARE(d->textBox(QStringLiteral("材料名称"))->text(), QStringLiteral("纽扣"));
             shot(d, s.title);
             typeQuantity(d, s.quantity);
+            // An issue names who took the goods, typed into boxes of their own.
+            if (QLineEdit* taker = d->textBox(QStringLiteral("领 料 人"))) {
+                QVERIFY(!taker->isReadOnly());
+                QCOMPARE(taker->accessibleName(), QStringLiteral("领 料 人"));
+                taker->setFocus(Qt::TabFocusReason);
+                taker->insert(QStringLiteral("李四"));
+            }
+            QCOMPARE(d->textBox(QStringLiteral("领 料 人")) != nullptr, s.cls == "TFmflly");
             d->saveButton()->click();
         });
         book->click();
@@ -197,6 +211,7 @@ void FlowGuiTest::stockInAndIssue() {
         gui_.main()->closeScreen(s.cls);
     }
     // Received and issued beside the entry.
+    QCOMPARE(gui_.one("select llr from mflly"), std::string("李四"));
     QCOMPARE(gui_.one("select 已入库 from V_mfljh_yt where 材料编码='A001'"), std::string("1200"));
     QCOMPARE(gui_.one("select 已领用 from V_mfljh_yt where 材料编码='A001'"), std::string("800"));
 }

@@ -174,7 +174,8 @@ TEST_P(PrintDocumentsTest, LongPlanRunsOverPagesRepeatingItsHeaderRow) {
     EXPECT_EQ(pdf.pagesRead(), pdf.pages);
     for (int p = 1; p <= pdf.pages; ++p) {
         const std::string page = squeezeBlanks(pdf.page(p));
-        EXPECT_NE(page.find("名称 部位 颜色 尺码 单耗 订单数量 数量 已汇报"), std::string::npos)
+        EXPECT_NE(page.find("名称 部位 颜色 尺码 单位 单耗 订单数量 数量 已汇报"),
+                  std::string::npos)
             << "page " << p;
         EXPECT_NE(page.find("面料计划单"), std::string::npos) << "page " << p;
     }
@@ -202,37 +203,74 @@ TEST_P(PrintDocumentsTest, BomSheetShowsAllowancesAndEveryLine) {
     const std::string text = squeezeBlanks(pdf.text);
     for (const char* s : {"新单记要", "大货款号：DH-88", "负次：3.00", "染损：5.00", "织损：2.50",
                           "织比：1.10", "落水定型：4.00", "流程：裁剪,缝制", "精梳棉汗布", "40S",
-                          "0.350", "红,蓝", "大身", "32S精梳", "0.1234", "F009", "2.000", "领口"})
+                          "0.350", "红、蓝", "大身", "32S精梳", "0.1234", "F009", "2.000", "领口"})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
 }
 
 TEST_P(PrintDocumentsTest, PurchaseOrderHoldsOneSuppliersEntries) {
     addOrder("KZD202603005", {"M"}, {"红"}, [](std::size_t, std::size_t) { return 1; });
+    test::insertRows(conn(), "xtsz", "xmm, xmz",
+                     {{"单位地址", "杭州市萧山区建设一路88号"},
+                      {"联系电话", "0571-8266"},
+                      {"税号", "91330109MA2C"},
+                      {"送货地址", "萧山原料仓库"},
+                      {"采购条款", "货到验收合格后付款。"}});
     conn().exec(
         "insert into gysda (gysbm, gysmc, gysdz, gyslxr, gysdh) values "
         "('G01', '东方纺织', '绍兴柯桥', '周经理', '0575-1234')");
-    conn().exec("insert into clda (clbm, clmc) values ('M001', '精梳棉汗布')");
-    test::insertRows(conn(), "mfljh", "ddh, dylx, dyjd, clbm, mf, kz, ys, gysbm, sl, jhdhrq",
-                     {{"KZD202603005", "经销面料", "订货", "M001", "180", "220", "红", "G01",
-                       "1200.5", "2026-04-01"},
-                      {"KZD202603005", "外协面料", "织造计划", "M001", "180", "220", "蓝", "G01",
-                       "300", "2026-04-10"},
-                      {"KZD202603005", "经销面料", "订货", "M001", "150", "200", "黑", "G02", "999",
-                       "2026-04-02"}});
-    const test::PdfText pdf =
-        renderAndRead(flow::PurchaseOrder(reader(), "KZD202603005", "G01"), "purchase");
-    const std::string text = squeezeBlanks(pdf.text);
-    for (const char* s :
-         {"采购单", "供应商：G01/东方纺织", "地址：绍兴柯桥", "周经理", "0575-1234", "订货",
-          "织造计划", "1,200.50", "2026-04-01", "2026-04-10", "合计 1,500.50"})
-        EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
-    EXPECT_EQ(text.find("999.00"), std::string::npos) << "another supplier's entry";
+    test::insertRows(conn(), "clda", "clbm, clmc, clgg, dw",
+                     {{"M001", "精梳棉汗布", "40S", "米"}, {"A001", "树脂纽扣", "18L", "个"}});
+    test::insertRows(
+        conn(), "mfljh", "ddh, dylx, dyjd, clbm, mf, kz, ys, gysbm, sl, dj, jhdhrq",
+        {{"KZD202603005", "经销面料", "订货", "M001", "180", "220", "红", "G01", "1200.5", "28.5",
+          "2026-04-01"},
+         {"KZD202603005", "外协面料", "织造计划", "M001", "180", "220", "\"藏青, 深\"", "G01",
+          "300", "NULL", "2026-04-10"},
+         {"KZD202603005", "辅料", "订货", "A001", "", "", "", "G01", "500", "0.35", "2026-04-05"},
+         {"KZD202603005", "经销面料", "订货", "M001", "150", "200", "黑", "G02", "999", "1",
+          "2026-04-02"}});
+    // The number is taken at the first print and stays; another supplier's is the next.
+    const db::DateTime day{2027, 1, 5};
+    EXPECT_EQ(flow::TakePurchaseOrderNumber(conn(), "KZD202603005", "G01", "张三", day),
+              "CG2027010001");
+    EXPECT_EQ(flow::TakePurchaseOrderNumber(conn(), "KZD202603005", "G01", "李四", {2027, 2, 1}),
+              "CG2027010001");
+    EXPECT_EQ(flow::TakePurchaseOrderNumber(conn(), "KZD202603005", "G02", "张三", day),
+              "CG2027010002");
+    EXPECT_EQ(flow::TakePurchaseOrderNumber(conn(), "KZD202603005", "G09", "张三", day), "")
+        << "no entries, no number";
+
+    for (const framework::PrintDocument& doc :
+         {flow::PurchaseOrder(reader(), "KZD202603005", "G01"),
+          flow::PurchaseOrderByNumber(reader(), "CG2027010001")}) {
+        const test::PdfText pdf = renderAndRead(doc, "purchase");
+        const std::string text = squeezeBlanks(pdf.text);
+        for (const char* s :
+             {"采购单", "CG2027010001", "日期：2027-01-05", "制单人：张三", "大货款号：DH-88",
+              "订单号：KZD202603005", "供应商：G01/东方纺织", "地址：绍兴柯桥", "联系人：周经理",
+              "电话：0575-1234",
+              // The company's head.
+              "地址：杭州市萧山区建设一路88号", "电话：0571-8266", "税号：91330109MA2C",
+              // Lines: unit from the material, price and amount where a price was typed.
+              "M001 精梳棉汗布 40S 红 180 220 订货 米 1,200.50 28.50 34,214.25 2026-04-01",
+              "织造计划 米 300.00 2026-04-10", "藏青, 深",
+              "A001 树脂纽扣 18L 订货 个 500.00 0.35 175.00 2026-04-05",
+              // Quantities per unit; the money once.
+              "合计 米 1,500.50", "合计 个 500.00", "金额合计 34,389.25",
+              "合计金额（大写）：叁万肆仟叁佰捌拾玖元贰角伍分", "送货地址：萧山原料仓库",
+              "采购条款：货到验收合格后付款。", "制单：", "审核：", "供应商确认："})
+            EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+        for (const char* s : {"999.00", "远东贸易", "K01", "客户"})
+            EXPECT_EQ(text.find(s), std::string::npos) << s << " must not show\n" << text;
+    }
+    EXPECT_TRUE(flow::PurchaseOrderByNumber(reader(), "CG2027019999").noData);
 }
 
 TEST_P(PrintDocumentsTest, SlipsOfAReceiptAndAnIssue) {
     addOrder("KZD202603006", {"M"}, {"红"}, [](std::size_t, std::size_t) { return 1; });
     conn().exec("insert into gysda (gysbm, gysmc) values ('G01', '东方纺织')");
-    conn().exec("insert into clda (clbm, clmc) values ('M001', '精梳棉汗布')");
+    conn().exec(
+        "insert into clda (clbm, clmc, clgg, dw) values ('M001', '精梳棉汗布', '40S', '米')");
     conn().exec(
         "insert into mfljh (ddh, dylx, dyjd, clbm, mf, kz, ys, gysbm, sl) values "
         "('KZD202603006', '经销面料', '订货', 'M001', '180', '220', '红', 'G01', 500)");
@@ -242,24 +280,104 @@ TEST_P(PrintDocumentsTest, SlipsOfAReceiptAndAnIssue) {
     struct Case {
         const flow::StockMovementKind* kind;
         const char* title;
-        const char* date;
+        const char* number;
+        std::vector<std::string> shown, absent;
     };
-    for (const Case& c : {Case{&flow::kStockIn, "面辅料入库单", "入库日期：2026-04-03"},
-                          Case{&flow::kIssue, "面辅料领用单", "出库日期：2026-04-03"}}) {
+    const std::vector<Case> cases = {
+        {&flow::kStockIn,
+         "入库单",
+         "RK2027010001",
+         {"入库日期：2026-04-03", "供应商：G01/东方纺织", "仓管员：", "经手人："},
+         {"领料人", "领用部门"}},
+        {&flow::kIssue,
+         "领用单",
+         "LY2027010001",
+         {"出库日期：2026-04-03", "领用部门：裁剪车间", "领料人：李四", "仓管员：", "经手人：",
+          "领料人："},
+         {"供应商", "东方纺织"}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        test::insertRows(conn(), c.kind->table,
-                         "jhbsid, ddh, dylx, clbm, mf, kz, ys, sl, rkrq, lrrq, lrr",
-                         {{entry, "KZD202603006", "经销面料", "M001", "180", "220", "红", "120.25",
-                           "2026-04-03", "2026-04-03", "仓管甲"}});
+        // A booking as an earlier build stored it: no number, the material columns empty.
+        std::vector<std::string> row = {entry,    "KZD202603006", "经销面料",   "",      "", "", "",
+                                        "120.25", "2026-04-03",   "2026-04-03", "仓管甲"};
+        std::string columns = "jhbsid, ddh, dylx, clbm, mf, kz, ys, sl, rkrq, lrrq, lrr";
+        if (c.kind == &flow::kIssue) {
+            columns += ", lybm, llr";
+            row.insert(row.end(), {"裁剪车间", "李四"});
+        }
+        test::insertRows(conn(), c.kind->table, columns, {row});
         framework::OpenWith(q, std::string("select max(id) as id from ") + c.kind->table);
         const std::string id = q.field("id").asString();
+        EXPECT_TRUE(flow::StockSlip(reader(), *c.kind, id).number.empty());
+        // The first print numbers it; a reprint shows the same number.
+        EXPECT_EQ(flow::TakeSlipNumber(conn(), *c.kind, id, {2027, 1, 5}), c.number);
+        EXPECT_EQ(flow::TakeSlipNumber(conn(), *c.kind, id, {2027, 3, 1}), c.number);
         const test::PdfText pdf =
-            renderAndRead(flow::StockSlip(reader(), *c.kind, id), c.kind->table);
+            renderAndRead(flow::StockSlipByNumber(reader(), *c.kind, c.number), c.kind->table);
+        EXPECT_EQ(pdf.pages, 1);
         const std::string text = squeezeBlanks(pdf.text);
-        for (const std::string& s :
-             {std::string(c.title), std::string(c.date), id, std::string("供应商：G01/东方纺织"),
-              std::string("精梳棉汗布"), std::string("120.25"), std::string("录入人：仓管甲")})
+        std::vector<std::string> shown = {c.title, c.number, "订单号：KZD202603006",
+                                          "大货款号：DH-88", "录入人：仓管甲",
+                                          // The material, read through the entry.
+                                          "M001 精梳棉汗布 40S 红 180 220 经销面料 米 120.25"};
+        shown.insert(shown.end(), c.shown.begin(), c.shown.end());
+        for (const std::string& s : shown)
             EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+        for (const std::string& s : c.absent)
+            EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+        // Half a sheet each (SlipPagesShareASheetTwoByTwo shows two to a sheet).
+        EXPECT_TRUE(flow::StockSlip(reader(), *c.kind, id).halfPage);
+    }
+}
+
+TEST_P(PrintDocumentsTest, SlipPagesShareASheetTwoByTwo) {
+    framework::PrintDocument doc;
+    doc.title = "领用单";
+    doc.halfPage = true;
+    framework::PrintTable t;
+    t.columns = {{"材料编码"}, {"数量", framework::PrintAlign::Right}};
+    for (int i = 1; i <= 45; ++i) t.rows.push_back({"M" + std::to_string(i), "1.00"});
+    doc.tables.push_back(t);
+    const test::PdfText pdf = renderAndRead(doc, "halves");
+    ASSERT_GE(pdf.pages, 3);
+    EXPECT_EQ(pdf.pagesRead(), (pdf.pages + 1) / 2);
+    // The first sheet holds the first two pages, one above the other.
+    const std::string sheet = test::withoutBlanks(pdf.page(1));
+    const std::string of = "/共" + std::to_string(pdf.pages) + "页";
+    EXPECT_NE(sheet.find("第1页" + of), std::string::npos) << sheet;
+    EXPECT_LT(sheet.find("第1页" + of), sheet.find("第2页" + of)) << sheet;
+}
+
+TEST_P(PrintDocumentsTest, OrderSheetForTheCustomerNamesColoursInItsLanguage) {
+    // Titles as the axis picker gives them (number and names run together), and one typed.
+    addOrder("KZD202603009", {"S", "M"}, {"04红Red赤", "03藏青Navy", "灰"},
+             [](std::size_t r, std::size_t c) { return 10.0 * (r + 1) + static_cast<double>(c); });
+    test::insertRows(conn(), "ewbda", "ewbfl, ewbda, sh, yin, ri, sfys",
+                     {{"颜色", "红", "04", "Red", "赤", "1"},
+                      {"颜色", "藏青", "03", "Navy", "", "1"},
+                      {"尺码", "M", "", "Medium", "エム", "0"}});
+    conn().exec("insert into xtsz (xmm, xmz) values ('交货条款', '分色分码装箱交货。')");
+    EXPECT_TRUE(orders::OrderHasForeignColourNames(reader(), "KZD202603009"));
+    EXPECT_FALSE(orders::OrderHasForeignColourNames(reader(), "KZD209912999"));
+    struct Case {
+        orders::ColourLanguage language;
+        const char* header;
+    };
+    for (const Case& c :
+         {Case{orders::ColourLanguage::Chinese, "尺码 04红Red赤 03藏青Navy 灰 合计"},
+          Case{orders::ColourLanguage::English, "尺码 04 Red 03 Navy 灰 合计"},
+          // No Japanese name: the title as it stands.
+          Case{orders::ColourLanguage::Japanese, "尺码 04 赤 03藏青Navy 灰 合计"}}) {
+        SCOPED_TRACE(c.header);
+        const std::string text = squeezeBlanks(
+            renderAndRead(orders::OrderSheet(reader(), "KZD202603009", c.language), "order-lang")
+                .text);
+        for (const char* s : {c.header, "S 10.00 11.00 12.00 33.00", "交货条款：分色分码装箱交货。",
+                              "制单：", "审核：", "客户确认："})
+            EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+        // Sizes are no colours: their archive names stay out.
+        EXPECT_EQ(text.find("Medium"), std::string::npos);
     }
 }
 
@@ -330,6 +448,24 @@ TEST_P(PrintDocumentsTest, ScreensPrintTheDocumentOfWhatTheyShow) {
     entry.ToolButtonClick("BtnPrint");
     EXPECT_TRUE(dialogs.printed.empty());
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{framework::kNothingToPrint});
+    EXPECT_TRUE(dialogs.choices.empty()) << "no colour names to choose among";
+
+    // Colours with English or Japanese names: the language is asked first; cancelled, nothing
+    // prints and nothing is said.
+    conn().exec(
+        "insert into ewbda (ewbfl, ewbda, yin, ri, sfys) values ('颜色', '红', 'Red', '赤', 1)");
+    dialogs.messages.clear();
+    entry.Edit1 = "KZD202603008";
+    dialogs.choice = 1;
+    entry.ToolButtonClick("BtnPrintPreview");
+    EXPECT_EQ(dialogs.choices,
+              std::vector<std::string>{std::string(orders::TFddlr::kColourLanguageQuestion) +
+                                       "|中文|英文|日文"});
+    EXPECT_EQ(last().columns, "尺码 Red 合计");
+    dialogs.choice = std::nullopt;
+    entry.ToolButtonClick("BtnPrint");
+    EXPECT_TRUE(dialogs.printed.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 
     // The BOM list: the focused order's bill; its 打印 prints the list itself.
     bom::TFbomlr boms(ctx);

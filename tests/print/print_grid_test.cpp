@@ -138,5 +138,70 @@ TEST(PdfCommand, WritesADocumentWithoutTheWindowAndRefusesOneWithoutData) {
     fs::remove_all(dir);
 }
 
+// korvell-pdf prints the documents an office sends by the numbers they carry.
+TEST(PdfCommand, PrintsPurchaseOrdersSlipsAndTheCustomersCopyByTheirNumbers) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("korvell-pdf-numbers-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string ini = (dir / "path.ini").string();
+    auto run = [&](const std::string& cmd) {
+        const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    const std::string admin = std::string(KORVELL_ADMIN_PATH) + " ";
+    ASSERT_EQ(run(admin + "config --ini '" + ini + "' --server '" + (dir / "wq.db").string() +
+                  "' --password x"),
+              0);
+    ASSERT_EQ(run(admin + "init --ini '" + ini + "'"), 0);
+    for (const char* sql :
+         {"insert into xsdd (djh, kh, dhkh, pm, hbtbt, hbt, lbt) values ('KZD202605001', 'K1', "
+          "'DH-1', '卫衣', '尺码', 'M', '05红Red赤')",
+          "insert into xsdds (djh, hbt, lbt, sl) values ('KZD202605001', 'M', '05红Red赤', 77)",
+          "insert into ewbda (ewbfl, ewbda, sh, yin, ri, sfys) values ('颜色', '红', '05', 'Red', "
+          "'赤', 1)",
+          "insert into clda (clbm, clmc, dw) values ('F1', '汗布', '米')",
+          "insert into gysda (gysbm, gysmc) values ('G1', '华纺')",
+          "insert into mfljh (ddh, dylx, clbm, ys, sl, dj, dyjd, gysbm) values ('KZD202605001', "
+          "'经销面料', 'F1', '红', 40, 12.5, '订货', 'G1')",
+          "insert into cgd (djbh, ddh, gysbm, zdrq, zdr) values ('CG2026050001', "
+          "'KZD202605001', 'G1', '2026-05-06', '采购甲')",
+          "insert into mflrk (jhbsid, ddh, dylx, sl, rkrq, djbh) select CAST(id AS TEXT), ddh, "
+          "dylx, 30, '2026-05-20', 'RK2026050003' from mfljh",
+          "insert into mflly (jhbsid, ddh, dylx, sl, rkrq, djbh, llr) select CAST(id AS TEXT), "
+          "ddh, dylx, 20, '2026-05-21', 'LY2026050002', '李四' from mfljh"})
+        ASSERT_EQ(run(admin + "sql --ini '" + ini + "' \"" + sql + "\""), 0) << sql;
+
+    const std::string pdf = std::string(KORVELL_PDF_PATH) + " --ini '" + ini + "' ";
+    struct Case {
+        std::string args;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"purchase CG2026050001",
+         {"采购单", "CG2026050001", "日期：2026-05-06", "供应商：G1/华纺", "米 40.00 12.50 500.00",
+          "伍佰元整"}},
+        {"receipt RK2026050003", {"入库单", "RK2026050003", "F1 汗布", "米 30.00"}},
+        {"issue LY2026050002", {"领用单", "LY2026050002", "领料人：李四", "米 20.00"}},
+        {"order KZD202605001 en", {"销售订单", "05 Red", "M 77.00 77.00"}},
+        {"order KZD202605001 ja", {"05 赤"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const fs::path out = dir / "doc.pdf";
+        fs::remove(out);
+        ASSERT_EQ(run(pdf + c.args + " '" + out.string() + "'"), 0);
+        const std::string text = test::squeezeBlanks(test::runPdfToText(out));
+        for (const std::string& s : c.shown)
+            EXPECT_NE(text.find(s), std::string::npos) << s << text;
+    }
+    const fs::path none = dir / "none.pdf";
+    EXPECT_EQ(run(pdf + "purchase CG2099010001 '" + none.string() + "'"), 3);
+    EXPECT_EQ(run(pdf + "receipt RK2099010001 '" + none.string() + "'"), 3);
+    EXPECT_EQ(run(pdf + "order KZD202605001 fr '" + none.string() + "'"), 2) << "no such language";
+    EXPECT_FALSE(fs::exists(none));
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace korvell

@@ -62,8 +62,12 @@ class RecordingDialogs : public framework::Dialogs {
         std::string path;
         std::string title;
         std::string number;
+        std::string columns;  // the first table's captions, joined by " "
     };
     std::vector<Printed> printed;
+    // What choose() was asked ("question|item|item..."), and what it answers (nullopt: cancel).
+    std::vector<std::string> choices;
+    std::optional<int> choice = 0;
 
     void message(const std::string& text, const std::string&, framework::Icon) override {
         messages.push_back(text);
@@ -84,8 +88,19 @@ class RecordingDialogs : public framework::Dialogs {
     void endProgress() override {}
     bool print(const framework::PrintDocument& doc, framework::PrintTarget target,
                const std::string& path) override {
-        printed.push_back({target, path, doc.title, doc.number});
+        std::string columns;
+        if (!doc.tables.empty())
+            for (const framework::PrintColumn& c : doc.tables.front().columns)
+                columns += (columns.empty() ? "" : " ") + c.caption;
+        printed.push_back({target, path, doc.title, doc.number, columns});
         return true;
+    }
+    std::optional<int> choose(const std::string& text, const std::string&,
+                              const std::vector<std::string>& items) override {
+        std::string asked = text;
+        for (const std::string& item : items) asked += "|" + item;
+        choices.push_back(asked);
+        return choice;
     }
 };
 

@@ -281,23 +281,50 @@ TEST_P(UpgradeTest, AddsAndFillsThePanelMarksAndThePanelsReadAsBefore) {
     EXPECT_EQ(data(), once);
 }
 
-// A database made before orders kept their unit price: the upgrade adds the empty column once,
-// and the order screen stores a price in it afterwards.
-TEST_P(UpgradeTest, AddsTheOrdersUnitPriceColumnOnce) {
-    conn().execNative("ALTER TABLE xsdd DROP COLUMN dj");
+// A database of the build before documents carried numbers and prices: no purchase-order
+// table, no order or entry price, slip number or taker columns. The upgrade adds them empty and leaves every
+// row as it was.
+TEST_P(UpgradeTest, AddsTheDocumentTablesAndColumnsAnEarlierBuildLacked) {
+    const std::map<std::string, std::string> current = objects();
+    for (const char* ix : {"ux_mflrk_djbh", "ux_mflly_djbh"})
+        conn().execNative(std::string("DROP INDEX ") + ix);
+    conn().execNative("DROP TABLE cgd");
+    const std::vector<std::pair<const char*, const char*>> columns = {
+        {"xsdd", "dj"},    {"mfljh", "dj"},   {"mflrk", "djbh"},
+        {"mflly", "djbh"}, {"mflly", "lybm"}, {"mflly", "llr"}};
+    for (const auto& [table, column] : columns)
+        conn().execNative(std::string("ALTER TABLE ") + table + " DROP COLUMN " + column);
     conn().invalidateSchema();
     const std::map<std::string, Rows> before = data();
 
     const schema::UpgradeReport done = schema::UpgradeSchema(conn());
-    EXPECT_EQ(done.columnsAdded, std::vector<std::string>{"xsdd.dj"});
-    for (const auto& [table, was] : before) EXPECT_EQ(rows(table, {"dj"}), was) << table;
-    EXPECT_EQ(conn().execNative("SELECT COUNT(*) FROM xsdd WHERE dj IS NOT NULL").at(0, 0).asInt(),
-              0);
-    conn().execNative("UPDATE xsdd SET dj = 12.5 WHERE id = (SELECT MIN(id) FROM xsdd)");
-
-    const std::map<std::string, Rows> once = data();
-    EXPECT_TRUE(schema::UpgradeSchema(conn()).columnsAdded.empty());
-    EXPECT_EQ(data(), once);
+    EXPECT_EQ(done.tablesAdded, Rows{"cgd"});
+    EXPECT_EQ(done.tableColumnsAdded,
+              (Rows{"xsdd.dj", "mfljh.dj", "mflrk.djbh", "mflly.djbh", "mflly.lybm", "mflly.llr"}));
+    EXPECT_TRUE(done.columnsAdded.empty());
+    EXPECT_EQ(objects(), current);
+    // The old rows are there as they were, the new columns empty.
+    std::map<std::string, Rows> after = data();
+    EXPECT_EQ(after["cgd"], Rows{});
+    for (const auto& [table, column] : columns) {
+        std::vector<std::string> added;
+        for (const auto& [t, c] : columns)
+            if (std::string(t) == table) added.emplace_back(c);
+        EXPECT_EQ(rows(table, added), before.at(table)) << table;
+        EXPECT_EQ(conn()
+                      .execNative(std::string("SELECT COUNT(*) FROM ") + table + " WHERE " +
+                                  column + " IS NOT NULL")
+                      .at(0, 0)
+                      .asInt(),
+                  0)
+            << table << "." << column;
+    }
+    // Numbers can be taken at once, and a second run adds nothing.
+    conn().execNative("INSERT INTO cgd (djbh, ddh, gysbm) VALUES ('CG2027010001', 'X', 'G')");
+    const schema::UpgradeReport again = schema::UpgradeSchema(conn());
+    EXPECT_TRUE(again.tablesAdded.empty());
+    EXPECT_TRUE(again.tableColumnsAdded.empty());
+    EXPECT_EQ(rows("cgd", {"id"}), Rows{"CG2027010001|X|G|<null>|<null>|"});
 }
 
 KORVELL_ON_EACH_BACKEND(UpgradeTest);

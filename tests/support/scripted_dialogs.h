@@ -49,6 +49,13 @@ class ScriptedDialogs : public framework::Dialogs {
     void saveAs(std::optional<std::string> name, int filter = 0) {
         files_.push_back({std::move(name), filter});
     }
+    // The next openFileName() returns this (nullopt: cancelled); none queued fails the test.
+    void openFile(std::optional<std::string> name) { opens_.push_back(std::move(name)); }
+    // The next choose() picks this index (nullopt: cancelled); none queued fails the test.
+    void pick(std::optional<int> index) { picks_.push_back(index); }
+    // The questions choose() was asked, with their items joined by "|".
+    std::vector<std::string> choices;
+
     // The next runModal() of that screen class calls fn after the screen's FormShow (fn sets
     // fields and calls handlers, e.g. through call()). None queued fails the test.
     using ModalScript = std::function<void(framework::ScreenModel&)>;
@@ -79,6 +86,30 @@ class ScriptedDialogs : public framework::Dialogs {
     void error(const std::string& text) override;
     std::optional<std::string> saveFileName(const std::vector<framework::FileFilter>& filters,
                                             int* chosenFilter) override;
+    std::optional<std::string> openFileName(
+        const std::vector<framework::FileFilter>& filters) override {
+        lastFilters = filters;
+        if (opens_.empty()) {
+            ADD_FAILURE() << "open-file prompt without a scripted answer";
+            return std::nullopt;
+        }
+        std::optional<std::string> name = opens_.front();
+        opens_.pop_front();
+        return name;
+    }
+    std::optional<int> choose(const std::string& text, const std::string&,
+                              const std::vector<std::string>& items) override {
+        std::string joined = text;
+        for (const std::string& item : items) joined += "|" + item;
+        choices.push_back(joined);
+        if (picks_.empty()) {
+            ADD_FAILURE() << "choice without a scripted answer: " << joined;
+            return std::nullopt;
+        }
+        const std::optional<int> index = picks_.front();
+        picks_.pop_front();
+        return index;
+    }
     // FormShow (an error there is recorded and the screen does not open), then the scripted
     // callback; true when the screen ended with OK.
     bool runModal(framework::ScreenModel& screen) override;
@@ -106,6 +137,8 @@ class ScriptedDialogs : public framework::Dialogs {
     };
     std::deque<framework::Answer> answers_;
     std::deque<File> files_;
+    std::deque<std::optional<std::string>> opens_;
+    std::deque<std::optional<int>> picks_;
     std::map<std::string, std::deque<ModalScript>> modal_;
     CountingProgress progress_{*this};
 };
