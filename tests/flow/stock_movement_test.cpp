@@ -124,6 +124,8 @@ TEST_P(StockMovementTest, APrintoutRightAfterABookingAgreesWithItself) {
         std::int64_t booked;               // the one made on screen
         const char* total;
     };
+    // Plenty planned, so that no booking here goes over the plan and asks.
+    exec("update mfljh set sl = 5000 where id = " + bought);
     for (const StockMovementKind* kind : kinds) {
         for (const Case& c : {Case{{"0.1", "0.2"}, 0, "0.30"},
                               Case{{"1000.1", "900.02", "26.02"}, 100, "2,026.14"}}) {
