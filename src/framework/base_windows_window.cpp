@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -459,24 +460,32 @@ DocumentWindow::DocumentWindow(TFBaseOperation& model, QWidget* parent)
     };
     layout->addWidget(toolBar_);
 
+    // 单据号 at the left, 日期 further right, both boxes as wide as a date needs in the font.
     header_ = new QWidget(this);
-    header_->setFixedHeight(41);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(8, 9, 8, 9);
+    const int box = fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) * 2;
     auto* numberLabel = new QLabel(QStringLiteral("单据号"), header_);
-    numberLabel->setGeometry(8, 12, 44, 18);
     edit1_ = new QLineEdit(header_);
     edit1_->setObjectName("Edit1");
-    edit1_->setGeometry(56, 9, 121, 23);
+    edit1_->setFixedWidth(box);
     edit1_->setAccessibleName(QStringLiteral("单据号"));
     numberLabel->setBuddy(edit1_);
     auto* dateLabel = new QLabel(QStringLiteral("日  期"), header_);
-    dateLabel->setGeometry(400, 12, 44, 18);
     date_ = new QDateEdit(header_);
     date_->setObjectName("Date");
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date_->setCalendarPopup(true);
-    date_->setGeometry(448, 9, 121, 23);
+    date_->setFixedWidth(box);
     date_->setAccessibleName(QStringLiteral("日  期"));
     dateLabel->setBuddy(date_);
+    row->addWidget(numberLabel);
+    row->addWidget(edit1_);
+    // Room between the two that gives way on a narrow screen.
+    row->addSpacerItem(new QSpacerItem(box * 2, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
+    row->addWidget(dateLabel);
+    row->addWidget(date_);
+    row->addStretch(1);
     layout->addWidget(header_);
 
     body_ = new QWidget(this);

@@ -438,10 +438,14 @@ void ShellGuiTest::documentWindowLayout() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     shot(&window, QStringLiteral("document"));
     QCOMPARE(window.toolBar()->height(), 84);
-    QCOMPARE(window.header()->height(), 41);
-    QCOMPARE(window.numberEdit()->width(), 121);
-    QCOMPARE(window.dateEdit()->width(), 121);
-    QCOMPARE(window.dateEdit()->x(), 448);
+    // The header follows the font: both boxes whole inside it, a date fits, 日期 right of 单据号.
+    const QRect header = window.header()->rect();
+    for (QWidget* box :
+         {static_cast<QWidget*>(window.numberEdit()), static_cast<QWidget*>(window.dateEdit())}) {
+        QVERIFY(header.contains(QRect(box->pos(), box->size())));
+        QVERIFY(box->width() > box->fontMetrics().horizontalAdvance(QStringLiteral("2027-01-04")));
+    }
+    QVERIFY(window.dateEdit()->x() > window.numberEdit()->x() + window.numberEdit()->width());
     // Every button of the base in its order; the second row starts at 首张.
     const char* names[] = {
         "BtnPrint",       "BtnPrintPreview",   "BtnInsertRecord", "BtnDelete",
