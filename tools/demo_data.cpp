@@ -694,7 +694,7 @@ struct Writers {
     Writers(db::Connection& c, std::map<std::string, std::int64_t>& n)
         : xsdd(c, "xsdd",
                {"djh", "rq", "ypkh", "kh", "dhkh", "pm", "jp", "hbtbt", "hbt", "lbt", "zdr", "fc",
-                "rs", "zs"},
+                "rs", "zs", "dj"},
                n),
           xsdds(c, "xsdds", {"id", "djh", "hbt", "lbt", "sl"}, n),
           spxx(c, "spxx", {"djlx", "djh", "dsrbm", "dsr", "shrbm", "shr", "shsj"}, n),
@@ -800,7 +800,7 @@ class OrderWriter {
                      state::writeCommaList(colours_), kClerk,
                      Value(stage >= Stage::Bom ? Value(fc_) : Value()),
                      Value(stage >= Stage::Bom ? Value(rs_) : Value()),
-                     Value(stage >= Stage::Bom ? Value(zs_) : Value())});
+                     Value(stage >= Stage::Bom ? Value(zs_) : Value()), Value(unitPrice())});
 
         // The matrix: a row per size, a column per colour; middle sizes sell best.
         cells_.clear();
@@ -1084,6 +1084,14 @@ class OrderWriter {
             if (i % 9 == 4 && at > 0) report(at - 1);
             report(at);
         }
+    }
+
+    // A garment's price from its style number, 20.00 to 79.90, so that prices take nothing from
+    // the random sequence the rest of the demonstration is drawn from.
+    double unitPrice() const {
+        unsigned sum = 0;
+        for (const char ch : style_) sum = sum * 31 + static_cast<unsigned char>(ch);
+        return 20.0 + static_cast<double>(sum % 600) / 10.0;
     }
 
     const MasterData& m_;
