@@ -87,23 +87,25 @@ RowView::TextOrder collatedTextOrder() {
     };
 }
 
-// The value typed into a cell, as the field's kind wants it.
-db::Value typedValue(const QVariant& input, db::Value::Kind kind) {
+// The value typed into a cell, as the field's kind wants it; nothing for a number a person may
+// not enter (see AdmissibleNumber).
+std::optional<db::Value> typedValue(const QVariant& input, db::Value::Kind kind) {
     QString text = input.toString().trimmed();
-    if (text.isEmpty()) return {};
+    if (text.isEmpty()) return db::Value();
     switch (kind) {
         case db::Value::Kind::Int: {
             bool ok = false;
             qlonglong n = text.toLongLong(&ok);
-            if (ok) return db::Value(static_cast<std::int64_t>(n));
+            if (ok && AdmissibleNumber(static_cast<double>(n)))
+                return db::Value(static_cast<std::int64_t>(n));
             double d = text.toDouble(&ok);
-            if (ok) return db::Value(d);
+            if (ok) return AdmissibleNumber(d) ? std::optional(db::Value(d)) : std::nullopt;
             break;
         }
         case db::Value::Kind::Float: {
             bool ok = false;
             double d = QString(text).remove(',').toDouble(&ok);
-            if (ok) return db::Value(d);
+            if (ok) return AdmissibleNumber(d) ? std::optional(db::Value(d)) : std::nullopt;
             break;
         }
         case db::Value::Kind::Date: {
@@ -388,9 +390,10 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
         if (busy && q.recNo() != row) q.post();
         q.moveTo(row);
         q.edit();
-        db::Value v = col.checkBox ? db::Value(value.toInt() == Qt::Checked ? 1 : 0)
-                                   : typedValue(value, q.fieldKind(f));
-        q.setField(q.fieldName(f), std::move(v));
+        std::optional<db::Value> v = col.checkBox ? db::Value(value.toInt() == Qt::Checked ? 1 : 0)
+                                                  : typedValue(value, q.fieldKind(f));
+        if (!v) return;  // refused: the cell keeps its value
+        q.setField(q.fieldName(f), std::move(*v));
         written = true;
     };
     if (guard)

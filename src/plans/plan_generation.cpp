@@ -12,6 +12,7 @@
 #include "bom/order_guard.h"
 #include "db/quoting.h"
 #include "framework/base_screens.h"
+#include "framework/grid_spec.h"
 #include "framework/lookup_field.h"
 #include "plans/plan_sheet.h"
 #include "state/comma_list.h"
@@ -79,7 +80,8 @@ std::optional<db::Value> quantityValue(const std::string& text) {
     if (t.empty()) return db::Value();
     double v = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    if (ec != std::errc() || end != t.data() + t.size() || !framework::AdmissibleNumber(v))
+        return std::nullopt;
     return db::Value(v);
 }
 

@@ -235,6 +235,12 @@ TEST_P(PlanGenerationTest, ConfirmChangesOneLineAndTheSaveReplacesOnlyThatPlan) 
     g.moveTo(1);
     s->cxGrid1DBTableView1CellClick();
     EXPECT_NEAR(std::stod(s->Quantity), 220.626, 1e-9);  // 2 × 100 × 1.05 × 1.03 × 1.02
+    // A number no box admits changes nothing.
+    for (const char* typed : {"1e308", "-1e308", "inf", "nan", "1000000000001"}) {
+        s->Quantity = typed;
+        s->BtnConfirmClick();
+        expectNumber(gridLines(*s)[1].sl, 220.626, typed);
+    }
     s->Quantity = "300.25";
     s->BtnConfirmClick();
     const std::vector<Line> lines = gridLines(*s);
