@@ -87,6 +87,9 @@ RowView::TextOrder collatedTextOrder() {
     };
 }
 
+// At most this many bytes of a text show in a cell.
+constexpr std::size_t kShownTextBytes = 1024;
+
 // The value typed into a cell, as the field's kind wants it; nothing for a number a person may
 // not enter (see AdmissibleNumber).
 std::optional<db::Value> typedValue(const QVariant& input, db::Value::Kind kind) {
@@ -301,7 +304,16 @@ QString GridTableModel::cellText(int row, int column) const {
     const GridColumn& col = spec_.columns[column];
     // The row being edited shows the values typed so far.
     bool editing = (query_->state() == db::Query::State::Edit) && query_->recNo() == row;
-    db::Value v = editing ? query_->field(f).value() : query_->cell(row, f);
+    const db::Value edited = editing ? query_->field(f).value() : db::Value();
+    const db::Value& v = editing ? edited : query_->cell(row, f);
+    // A cell shows the beginning of a very long text: a column shows no more than 600 pixels
+    // of it, and laying out (or measuring) megabytes of text on every paint would stall the
+    // screen or exhaust its memory.
+    if (const std::string* t = v.textIf(); t && t->size() > kShownTextBytes) {
+        std::size_t cut = kShownTextBytes;
+        while (cut > 0 && (static_cast<unsigned char>((*t)[cut]) & 0xC0) == 0x80) --cut;
+        return qs(t->substr(0, cut)) + QChar(0x2026);
+    }
     return qs(GridCellText(col, v));
 }
 

@@ -44,6 +44,7 @@ class PartiesGuiTest : public QObject {
     void initTestCase();
     void listsThroughTheirButtons();
     void pickerPicksTheDoubleClickedRow();
+    void aHugeNameOpensTheListCutShort();
     void cleanupTestCase();
 
   private:
@@ -173,6 +174,27 @@ void PartiesGuiTest::pickerPicksTheDoubleClickedRow() {
         QVERIFY(seen);
         QCOMPARE(gui_.app().state().PickResult, std::string("P2"));
     }
+}
+
+// A name of many megabytes (stored by some other means) opens the list: the cell shows its
+// beginning, and fitting the column measures no more than that.
+void PartiesGuiTest::aHugeNameOpensTheListCutShort() {
+    const std::string huge(16 << 20, 'W');
+    gui_.app().dm().conn().exec("insert into khda (khbm, khmc) values ('BIG', '" + huge + "')");
+    auto* list = gui_.open<framework::ListWindow>(archives()[0].item);
+    QVERIFY(list);
+    framework::DataGrid* grid = list->grid();
+    int row = -1;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, grid->columnOf("客户编码")).data().toString() == "BIG") row = r;
+    QVERIFY(row >= 0);
+    const QString shown = grid->model()->index(row, grid->columnOf("客户名称")).data().toString();
+    QVERIFY(shown.size() < 2000);
+    QVERIFY(shown.startsWith(QStringLiteral("WWWW")));
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(grid->view()->columnWidth(grid->columnOf("客户名称")) <= 600);
+    QVERIFY(gui_.exit(list));
+    gui_.app().dm().conn().exec("delete from khda where khbm='BIG'");
 }
 
 void PartiesGuiTest::cleanupTestCase() {
