@@ -14,7 +14,12 @@ namespace korvell::framework {
 bool CallHandler(Dialogs& dialogs, const std::function<void()>& handler,
                  const std::function<void()>& refresh = {});
 
-// The text the error box shows for the exception being handled (inside a catch block).
+// Shows the busy cursor while a statement waits for a database file another program holds.
+void InstallBusyCursor();
+
+// The text the error box shows for the exception being handled (inside a catch block): for a
+// database failure of a known code the clerk's message, then the backend's text under
+// "详细信息".
 std::string CurrentErrorText();
 
 }  // namespace korvell::framework
