@@ -69,9 +69,9 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
     auto* order = new QHBoxLayout;
     order->setSpacing(6);
     // The chosen order's number whole (13 characters).
-    number_ = readOnlyText(QStringLiteral("选定订单号"),
-                           fontMetrics().horizontalAdvance(QStringLiteral("KZD0000000000")) + 12,
-                           this);
+    number_ =
+        readOnlyText(QStringLiteral("选定订单号"),
+                     fontMetrics().horizontalAdvance(QStringLiteral("KZD0000000000")) + 12, this);
     style_ = readOnlyText(QStringLiteral("大货款号"), 60, this);
     product_ = readOnlyText(QStringLiteral("品名"), 60, this);
     total_ = readOnlyText(QStringLiteral("订单总数"), 50, this);
@@ -133,6 +133,9 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
     connect(pick_, &QToolButton::clicked, this,
             [this] { call([this] { model_->OrderBoxButtonClick(); }); });
     connect(query_, &QPushButton::clicked, this,
+            [this] { call([this] { model_->QueryClick(); }); });
+    // Enter in the order box asks for the order typed, as 查询 does.
+    connect(orderBox_, &QLineEdit::returnPressed, this,
             [this] { call([this] { model_->QueryClick(); }); });
     // The grid has moved the dataset's cursor to the row before this runs; reaching a row by
     // the keys or a screen reader does what a click on it does.

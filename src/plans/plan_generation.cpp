@@ -408,8 +408,22 @@ void TFjhsc::RzButtonEdit1ButtonClick() {
         dialogs().runModal(*picker);
     else
         state().PickResult.clear();  // no picker, no choice
-    OrderBox = state().PickResult;
-    OrderNumber = state().PickResult;
+    generateFor(state().PickResult, before);
+}
+
+void TFjhsc::OrderBoxEnter() {
+    if (!orderBoxEnabled) return;
+    const std::string typed = framework::FindKeyIgnoringCase(DM(), "xsdd", "djh", OrderBox);
+    if (typed.empty()) {
+        RzButtonEdit1ButtonClick();
+        return;
+    }
+    generateFor(typed, header());
+}
+
+void TFjhsc::generateFor(const std::string& order, const Header& before) {
+    OrderBox = order;
+    OrderNumber = order;
 
     try {
         auto read = [&](const char* column) {

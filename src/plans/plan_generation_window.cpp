@@ -130,6 +130,8 @@ PlanGenerationWindow::PlanGenerationWindow(TFjhsc& model, QWidget* parent)
 
     connect(orderButton_, &QToolButton::clicked, this,
             [this] { call([this] { model_.RzButtonEdit1ButtonClick(); }); });
+    connect(order_, &QLineEdit::returnPressed, this,
+            [this] { call([this] { model_.OrderBoxEnter(); }); });
     // The grid has moved the dataset's cursor to the row before this runs; reaching a row by
     // the keys or a screen reader does what a click on it does.
     connect(grid_, &framework::DataGrid::rowChosen, this,
