@@ -1,6 +1,7 @@
 #include "framework/handler_window.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QThread>
 #include <QTimer>
@@ -14,12 +15,21 @@ namespace korvell::framework {
 namespace {
 
 // The title of the screen the person works in: the modal dialog in front, else the child
-// window of the main frame that has the focus, else the active window.
+// window of the main frame that has the focus or is the frame's current one, else the active
+// window.
 std::string ActiveScreenTitle() {
     QWidget* w = QApplication::activeModalWidget();
+    for (QWidget* f = QApplication::focusWidget(); f && !w; f = f->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(f)) w = f;
     if (!w) {
-        for (QWidget* f = QApplication::focusWidget(); f && !w; f = f->parentWidget())
-            if (qobject_cast<QMdiSubWindow*>(f)) w = f;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            if (auto* area = top->findChild<QMdiArea*>())
+                if (QMdiSubWindow* current = area->currentSubWindow()) {
+                    w = current;
+                    break;
+                }
+        }
     }
     if (!w) w = QApplication::activeWindow();
     return w ? w->windowTitle().toStdString() : std::string();
@@ -48,7 +58,7 @@ std::string CurrentErrorText() {
         // below for whoever looks into it.
         const std::string clerk = db::ClerkMessage(e, ActiveScreenTitle());
         if (clerk.empty()) return e.what();
-        return clerk + "\n\n详细信息：" + e.what();
+        return clerk + kErrorDetailsMarker + e.what();
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {

@@ -4,8 +4,11 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
+#include "db/error.h"
+#include "framework/handler_window.h"
 #include "masterdata/parties.h"
 #include "masterdata/parties_window.h"
 #include "tests/gui/gui_fixture.h"
@@ -45,6 +48,7 @@ class PartiesGuiTest : public QObject {
     void listsThroughTheirButtons();
     void pickerPicksTheDoubleClickedRow();
     void aHugeNameOpensTheListCutShort();
+    void aRefusedRightNamesTheScreenAndKeepsTheServersText();
     void cleanupTestCase();
 
   private:
@@ -195,6 +199,27 @@ void PartiesGuiTest::aHugeNameOpensTheListCutShort() {
     QVERIFY(grid->view()->columnWidth(grid->columnOf("客户名称")) <= 600);
     QVERIFY(gui_.exit(list));
     gui_.app().dm().conn().exec("delete from khda where khbm='BIG'");
+}
+
+// The error box of a statement the server refused for want of a right: the clerk's message
+// naming the screen worked in, the server's own text behind the details button.
+void PartiesGuiTest::aRefusedRightNamesTheScreenAndKeepsTheServersText() {
+    auto* list = gui_.open<framework::ListWindow>(archives()[0].item);
+    QVERIFY(list);
+    list->grid()->view()->setFocus();
+    QString text, details;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        details = box->detailedText();
+        box->accept();
+    });
+    QVERIFY(!framework::CallHandler(gui_.dialogs(), [] {
+        throw db::DbError("permission denied for table khda", db::DbError::kNoPermission);
+    }));
+    QCOMPARE(text, QStringLiteral("您没有执行此操作的权限：") + archives()[0].listTitle +
+                       QStringLiteral("。请与系统管理员联系。"));
+    QCOMPARE(details, QStringLiteral("permission denied for table khda"));
+    QVERIFY(gui_.exit(list));
 }
 
 void PartiesGuiTest::cleanupTestCase() {
