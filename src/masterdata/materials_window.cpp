@@ -14,6 +14,7 @@
 #include "framework/category_tree_window.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
+#include "framework/grid_spec.h"
 #include "framework/keys_window.h"
 #include "framework/print_button_window.h"
 #include "framework/qt_text_window.h"
@@ -63,7 +64,7 @@ std::optional<double> parseNumber(QString text) {
     text.remove(',');
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok) return std::nullopt;
+    if (!ok || !framework::AdmissibleNumber(value)) return std::nullopt;
     return negative ? -value : value;
 }
 

@@ -115,6 +115,8 @@ PlanGenerationWindow::PlanGenerationWindow(TFjhsc& model, QWidget* parent)
     auto* validator = new QDoubleValidator(quantity_);
     validator->setNotation(QDoubleValidator::StandardNotation);
     validator->setLocale(QLocale::c());
+    validator->setBottom(-framework::kMaxEnteredNumber);
+    validator->setTop(framework::kMaxEnteredNumber);
     quantity_->setValidator(validator);
     quantityLabel->setBuddy(quantity_);
     detailRow->addWidget(quantity_);
