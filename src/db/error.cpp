@@ -6,6 +6,15 @@ namespace korvell::db {
 
 namespace {
 
+constexpr const char* kConstraintMessage =
+    "要保存的数据与数据库中已有的数据冲突（例如编码重复，或者缺少必须填写的内容），没有保存。"
+    "请检查输入后再试一次。";
+constexpr const char* kDataMessage =
+    "输入的数据格式不对或者超出了允许的范围，没有保存。请检查输入后再试一次。";
+// A failure no clerk can mend (a statement the program got wrong, say).
+constexpr const char* kProgramFaultMessage =
+    "数据库操作出错，刚才的操作没有完成。请把下面的详细信息告诉系统管理员。";
+
 std::string sqliteMessage(int code) {
     switch (code & 0xff) {
         case SQLITE_BUSY:
@@ -31,8 +40,14 @@ std::string sqliteMessage(int code) {
                    "然后再试一次。";
         case SQLITE_NOMEM:
             return "内存不足，刚才的操作没有完成。请关闭一些窗口或程序后再试一次。";
+        case SQLITE_CONSTRAINT:
+            return kConstraintMessage;
+        case SQLITE_TOOBIG:
+        case SQLITE_MISMATCH:
+        case SQLITE_RANGE:
+            return kDataMessage;
         default:
-            return {};
+            return kProgramFaultMessage;
     }
 }
 
@@ -63,7 +78,11 @@ std::string serverMessage(const std::string& state, const std::string& screenNam
     if (state.rfind("08", 0) == 0)
         return "与数据库服务器的连接断开了，刚才的操作可能没有完成。"
                "请检查网络后再试一次；保存之前请核对数据是否已经保存。";
-    return {};
+    // The missing file's own text already says what to do.
+    if (state.empty() || state == DbError::kMissingFile) return {};
+    if (state.rfind("23", 0) == 0) return kConstraintMessage;
+    if (state.rfind("22", 0) == 0) return kDataMessage;
+    return kProgramFaultMessage;
 }
 
 }  // namespace

@@ -130,6 +130,27 @@ TEST_F(SqliteFailureTest, EachFailureOfTheFileSaysWhatHappened) {
     }
 }
 
+// On either backend a statement the data refuses, or one the program got wrong, reads as
+// Chinese too, and a failure of the program's own (no code) keeps its own text.
+class StatementFailureTest : public test::DbTest {};
+
+TEST_P(StatementFailureTest, EveryCodedFailureHasAClerksMessage) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"insert into yhb (yhbm, yhxm) values ('admin', '重复')", "要保存的数据与数据库中已有的"},
+        {"select * from no_such_table", "数据库操作出错"},
+        {"selec 1", "数据库操作出错"},
+    };
+    for (const auto& [sql, says] : cases) {
+        SCOPED_TRACE(sql);
+        const std::string message = clerkMessageOf([&] { conn().exec(sql); });
+        EXPECT_EQ(message.rfind(says, 0), 0u) << message;
+        EXPECT_FALSE(hasLatinLetters(message)) << message;
+    }
+    EXPECT_EQ(ClerkMessage(DbError("数据库连接已关闭")), "");
+}
+
+KORVELL_ON_EACH_BACKEND(StatementFailureTest);
+
 // ---- PostgreSQL ----
 
 const char* testServer() {
