@@ -88,6 +88,8 @@ std::string serverMessage(const std::string& state, const std::string& screenNam
 }  // namespace
 
 std::string ClerkMessage(const DbError& e, const std::string& screenName) {
+    // A check of the schema's own that refuses a change says why in its own words.
+    if (e.sqliteCode() == SQLITE_CONSTRAINT_TRIGGER || e.sqlState() == "P0001") return {};
     if (e.sqliteCode() != 0) return sqliteMessage(e.sqliteCode());
     return serverMessage(e.sqlState(), screenName);
 }

@@ -38,7 +38,8 @@ class DbError : public std::runtime_error {
 
 // What a clerk reads for a failure: in Chinese, what happened and what to do, chosen by the
 // failure's code; screenName names the screen for a refused right. Empty for a failure without
-// a code (the program's own errors, whose text is already the clerk's) and for a missing file.
+// a code (the program's own errors, whose text is already the clerk's), for a missing file and
+// for a refusal a trigger of the schema raises in its own words.
 std::string ClerkMessage(const DbError& e, const std::string& screenName = {});
 
 }  // namespace korvell::db
