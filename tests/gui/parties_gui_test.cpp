@@ -211,6 +211,7 @@ void PartiesGuiTest::aRefusedRightNamesTheScreenAndKeepsTheServersText() {
     whenShown<QMessageBox>([&](QMessageBox* box) {
         text = box->text();
         details = box->detailedText();
+        shot(box, QStringLiteral("error_box"));
         box->accept();
     });
     QVERIFY(!framework::CallHandler(gui_.dialogs(), [] {
