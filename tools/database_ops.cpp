@@ -1,5 +1,6 @@
 #include "tools/database_ops.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -199,6 +200,12 @@ std::string BackupKind(const fs::path& file) {
     return "";
 }
 
+// A backup holds every password hash and order: readable by its owner only.
+void ownerOnly(const fs::path& file) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+}
+
 TableCounts BackupSqlite(const fs::path& source, const fs::path& target) {
     std::error_code ec;
     if (!fs::exists(source, ec)) throw OpsError(source.string() + " does not exist");
@@ -211,6 +218,7 @@ TableCounts BackupSqlite(const fs::path& source, const fs::path& target) {
     {
         SqliteHandle from = openRaw(source, SQLITE_OPEN_READONLY);
         SqliteHandle to = openRaw(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ownerOnly(part);
         copyPages(from.get(), to.get());
         // One file, whatever journal the database keeps.
         rawColumn(to.get(), "PRAGMA journal_mode=DELETE");
@@ -237,6 +245,7 @@ TableCounts RestoreSqlite(const fs::path& backup, const fs::path& database, bool
     const TableCounts expected = checkSqliteFile(backup);
     if (!expected.count("xtsz"))
         throw OpsError(backup.string() + " is no backup of this program's database");
+    fs::create_directories(database.parent_path());
     {
         auto conn = db::Connection::openSqlite(database.string());
         if (schema::hasTables(*conn) && !force)
@@ -296,6 +305,11 @@ TableCounts BackupPostgres(const ServerLogin& login, const fs::path& target) {
     const fs::path part = target.string() + ".part";
     std::error_code ec;
     fs::remove(part, ec);
+    // Made here for the owner alone; pg_dump writes into it and keeps its mode.
+    if (const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600); fd >= 0)
+        ::close(fd);
+    else
+        throw OpsError("cannot create " + part.string() + ": " + std::strerror(errno));
     const int rc =
         runClient(pgDump,
                   {"--format=custom", "--no-password", "--snapshot=" + snapshot,

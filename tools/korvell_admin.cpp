@@ -47,6 +47,7 @@ constexpr const char* kMainHelp =
     "Commands:\n"
     "  config   write path.ini (database, scrambled password, last operator)\n"
     "  init     create the tables, views and seed rows in the configured database\n"
+    "  upgrade  bring a database made by an earlier build up to this build\n"
     "  sql      run one statement against the configured database and print the result\n"
     "  passwd   set an operator's password\n"
     "  hash-passwords  store every password still kept in the clear as a hash\n"
@@ -241,15 +242,18 @@ fs::path iniPath(const Options& o) {
 
 // The database path.ini names. A relative SQLite path is taken from the folder of path.ini,
 // which is the program's folder when path.ini sits where the program reads it.
-std::unique_ptr<db::Connection> openConfigured(const fs::path& ini) {
+// Only `init` makes a missing embedded file (and its folder); every other command reports it.
+std::unique_ptr<db::Connection> openConfigured(const fs::path& ini, bool create = false) {
     state::ConnectionSettings s = state::readConnectionSettings(ini);
     if (s.server.empty()) {
         throw std::runtime_error(ini.string() +
                                  " names no database (key 路径 of section 软件); run "
                                  "'korvell-admin config --server VALUE' first");
     }
+    if (create && state::namesSqliteFile(s.server))
+        fs::create_directories(state::sqliteFilePath(s.server, ini.parent_path()).parent_path());
     return state::openDatabase(s.server, state::UnscramblePassword(s.scrambledPassword),
-                               ini.parent_path());
+                               ini.parent_path(), create);
 }
 
 std::string readHidden(const char* prompt);
@@ -276,6 +280,10 @@ int cmdConfig(const Options& o) {
     }
     if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional.front()};
     if (!o.server || o.server->empty()) throw UsageError{"config needs --server VALUE"};
+    // One line per key in path.ini: a line break would end the value and start another key.
+    for (const std::optional<std::string>* v : {&o.server, &o.password, &o.user})
+        if (*v && (*v)->find_first_of("\r\n") != std::string::npos)
+            throw UsageError{"a value of config may not hold a line break"};
     const fs::path ini = iniPath(o);
     state::ConnectionSettings s = state::readConnectionSettings(ini);
     s.server = *o.server;
@@ -304,7 +312,7 @@ int cmdInit(const Options& o) {
     if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional.front()};
     const fs::path ini = iniPath(o);
     std::cout << "settings: " << ini.string() << "\n";
-    auto conn = openConfigured(ini);
+    auto conn = openConfigured(ini, true);
     if (schema::hasTables(*conn)) {
         if (!o.force) {
             std::cerr << "korvell-admin: the database already has tables; nothing was changed.\n"

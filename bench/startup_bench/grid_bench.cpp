@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     const std::string file = (dir.path() + "/bench.db").toStdString();
     state::SharedState state;
     state::DataModule dm;
-    dm.open(state::openDatabase(file, "", dir.path().toStdString()));
+    dm.open(state::openDatabase(file, "", dir.path().toStdString(), true));
     framework::QtDialogs dialogs;
     framework::AppContext ctx{state, dm, dialogs};
 

@@ -57,6 +57,10 @@ struct TableInfo {
     std::string keyColumn;             // declared primary key (one column); for a view, "id"
 };
 
+// Called (on the waiting thread) when a statement starts waiting for a database file another
+// program holds; the GUI shows its busy cursor. Null for none.
+void SetBusyWaitHook(void (*hook)());
+
 // One open database. Statements come in the server dialect the screens write (see dialect.h)
 // and are translated, cached per text, before they run.
 class Connection {

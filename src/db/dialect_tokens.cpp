@@ -90,8 +90,27 @@ void glueHyphenatedNames(std::vector<Token>& t) {
     }
 }
 
+// Parentheses and CASE nest no deeper than this: the rewriting walks nested parts
+// recursively, and a text nested beyond any statement a screen writes (a pasted or generated
+// one) would otherwise run it out of stack.
+constexpr int kMaxNesting = 200;
+
+void refuseDeepNesting(const std::vector<Token>& t) {
+    int depth = 0;
+    for (const Token& k : t) {
+        if (k.isOp('(') || k.is(Kw::Case)) {
+            if (++depth > kMaxNesting)
+                throw DbError("语句的括号嵌套超过 " + std::to_string(kMaxNesting) +
+                              " 层，不能执行。请把条件拆成几步。");
+        } else if ((k.isOp(')') || k.is(Kw::End)) && depth > 0) {
+            --depth;
+        }
+    }
+}
+
 std::vector<Token> prepareTokens(std::string_view text, sql::TokenList& list) {
     list = sql::tokenize(text);
+    refuseDeepNesting(list.tokens);
     std::vector<Token> t = std::move(list.tokens);
     dropSchemaPrefixes(t);
     glueHyphenatedNames(t);

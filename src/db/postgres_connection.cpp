@@ -36,7 +36,8 @@ constexpr const char* kLibPqFile = "libpq.so.5";
     X(PQftype) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQntuples)           \
     X(PQprepare) X(PQreset) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus)    \
     X(PQsetNoticeProcessor) X(PQstatus) X(PQtransactionStatus) X(PQsendQuery)                  \
-    X(PQsetSingleRowMode) X(PQgetResult) X(PQgetCancel) X(PQcancel) X(PQfreeCancel)
+    X(PQsetSingleRowMode) X(PQgetResult) X(PQgetCancel) X(PQcancel) X(PQfreeCancel)          \
+    X(PQconnectionUsedPassword) X(PQping)
 // clang-format on
 
 struct LibPq {
@@ -114,9 +115,13 @@ std::string connectionMessage(PGconn* conn) {
     return msg.empty() ? "out of memory" : msg;
 }
 
-std::string sqlState(const PGresult* r) {
+// The failure's SQLSTATE; a client-side failure on a connection gone bad (no code of the
+// server's) is a lost connection.
+std::string sqlState(const PGresult* r, PGconn* conn = nullptr) {
     const char* s = r ? pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    return s ? s : "";
+    if (s && *s) return s;
+    if (conn && pq().PQstatus(conn) == CONNECTION_BAD) return DbError::kConnectionLost;
+    return "";
 }
 
 // The server's own text: the primary message, and the detail line when there is one.
@@ -314,7 +319,7 @@ class PgLiveStream final : public LiveStream {
                 finish();
                 return false;
             }
-            std::string msg = errorText(conn_, r.get()), state = sqlState(r.get());
+            std::string msg = errorText(conn_, r.get()), state = sqlState(r.get(), conn_);
             finish();
             throw DbError(msg, state);
         }
@@ -441,7 +446,8 @@ class PgCursorStream final : public LiveStream {
                     "FETCH " + std::to_string(ask) + " FROM " + std::string(kCursorName);
                 PgResult r(api.PQexec(reader_->conn, sql.c_str()));
                 if (!r || api.PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
-                    std::string msg = errorText(reader_->conn, r.get()), state = sqlState(r.get());
+                    std::string msg = errorText(reader_->conn, r.get()),
+                                state = sqlState(r.get(), reader_->conn);
                     release();
                     throw DbError(msg, state);
                 }
@@ -546,8 +552,8 @@ bool endsReads(std::string_view sql) {
         text.find_first_not_of(" \t\r\n;", semicolon) != std::string::npos)
         return true;  // several statements: any of them may
     std::size_t end = text.find_first_of(" \t\r\n(;", at);
-    const std::string_view word = std::string_view(text).substr(
-        at, end == std::string::npos ? std::string::npos : end - at);
+    const std::string_view word =
+        std::string_view(text).substr(at, end == std::string::npos ? std::string::npos : end - at);
     for (std::string_view harmless :
          {"select", "insert", "update", "delete", "with", "values", "begin", "start", "commit",
           "end", "rollback", "savepoint", "release", "set", "show", "reset", "deallocate"})
@@ -646,8 +652,18 @@ std::unique_ptr<Connection> Connection::openPostgres(const std::string& conninfo
     PGconn* conn = pq().PQconnectdb(conninfo.c_str());
     if (!conn || pq().PQstatus(conn) != CONNECTION_OK) {
         std::string msg = connectionMessage(conn);
+        // libpq hands over no SQLSTATE for a failed connection: a server that asked for the
+        // password and then refused it refused the password; one that does not answer at all
+        // is not reachable.
+        std::string state;
+        if (conn && pq().PQconnectionUsedPassword(conn))
+            state = DbError::kWrongPassword;
+        else if (pq().PQping(conninfo.c_str()) == PQPING_NO_RESPONSE)
+            state = DbError::kCannotConnect;
+        else
+            state = "08004";  // the server rejected the connection
         pq().PQfinish(conn);
-        throw DbError(msg);
+        throw DbError(msg, state);
     }
     return std::make_unique<PostgresConnection>(conn, conninfo);
 }
@@ -707,9 +723,8 @@ void PostgresConnection::setUpSession() {
 
 std::shared_ptr<PgReader> PostgresConnection::freeReader() {
     std::erase_if(readers_, [this](const std::shared_ptr<PgReader>& r) {
-        return r.use_count() == 1 &&
-               (!r->conn || r->generation != settingsGeneration_ ||
-                pq().PQstatus(r->conn) != CONNECTION_OK);
+        return r.use_count() == 1 && (!r->conn || r->generation != settingsGeneration_ ||
+                                      pq().PQstatus(r->conn) != CONNECTION_OK);
     });
     for (const std::shared_ptr<PgReader>& r : readers_)
         if (r.use_count() == 1 && r->settle()) return r;
@@ -762,7 +777,8 @@ std::unique_ptr<RowStream> PostgresConnection::streamOnReader(std::string_view s
                               std::to_string(kFirstFetch) + " FROM " + kCursorName;
     PgResult first(pq().PQexec(reader->conn, batch.c_str()));
     if (!first || pq().PQresultStatus(first.get()) != PGRES_TUPLES_OK) {
-        std::string msg = errorText(reader->conn, first.get()), state = sqlState(first.get());
+        std::string msg = errorText(reader->conn, first.get()),
+                    state = sqlState(first.get(), reader->conn);
         const bool lost = pq().PQstatus(reader->conn) != CONNECTION_OK;
         PgResult end(pq().PQexec(reader->conn, "ROLLBACK"));
         if (lost || !succeeded(end.get())) {
@@ -791,7 +807,8 @@ std::unique_ptr<RowStream> PostgresConnection::streamOnReader(std::string_view s
 void PostgresConnection::reconnectIfIdle() {
     if (pq().PQstatus(conn_) == CONNECTION_OK || transactionDepth() > 0) return;
     pq().PQreset(conn_);
-    if (pq().PQstatus(conn_) != CONNECTION_OK) throw DbError(connectionMessage(conn_));
+    if (pq().PQstatus(conn_) != CONNECTION_OK)
+        throw DbError(connectionMessage(conn_), DbError::kConnectionLost);
     prepared_.clear();
     lru_.clear();
     staleNames_.clear();
@@ -818,7 +835,7 @@ void PostgresConnection::flushDeallocations() {
     }
     while (!staleNames_.empty()) {
         PgResult r(pq().PQexec(conn_, ("DEALLOCATE " + staleNames_.back()).c_str()));
-        if (!succeeded(r.get()) && sqlState(r.get()) != "26000") return;
+        if (!succeeded(r.get()) && sqlState(r.get(), conn_) != "26000") return;
         staleNames_.pop_back();
     }
 }
@@ -864,7 +881,7 @@ std::unique_ptr<RowStream> PostgresConnection::streamNative(std::string_view sql
         PgResult first(pq().PQgetResult(conn_));
         const ExecStatusType status = first ? pq().PQresultStatus(first.get()) : PGRES_FATAL_ERROR;
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
-            std::string msg = errorText(conn_, first.get()), state = sqlState(first.get());
+            std::string msg = errorText(conn_, first.get()), state = sqlState(first.get(), conn_);
             while (PGresult* r = pq().PQgetResult(conn_)) pq().PQclear(r);
             // A lost session: the plain run connects again and runs it once more.
             if (pq().PQstatus(conn_) == CONNECTION_BAD) break;
@@ -910,10 +927,10 @@ PgResult PostgresConnection::run(std::string_view sql, std::span<const Value> pa
         return r;
     }
     if (!idle || pq().PQstatus(conn_) != CONNECTION_BAD || !safeToRunAgain(sql))
-        throw DbError(errorText(conn_, r.get()), sqlState(r.get()));
+        throw DbError(errorText(conn_, r.get()), sqlState(r.get(), conn_));
     reconnectIfIdle();
     r = runOnce(sql, params);
-    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()), sqlState(r.get()));
+    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()), sqlState(r.get(), conn_));
     return r;
 }
 
@@ -985,7 +1002,7 @@ PgResult PostgresConnection::runPrepared(const std::string& sql,
         if (succeeded(r.get()) || attempt > 0) return r;
         // A plan made before another session changed a table may no longer fit it. Prepare
         // it afresh, once, when no transaction was aborted by the failure.
-        std::string state = sqlState(r.get());
+        std::string state = sqlState(r.get(), conn_);
         bool stalePlan = state == "0A000" || state == "42P01" || state == "26000";
         if (!stalePlan || pq().PQstatus(conn_) != CONNECTION_OK ||
             pq().PQtransactionStatus(conn_) != PQTRANS_IDLE)
@@ -1006,7 +1023,7 @@ const std::string& PostgresConnection::prepare(const std::string& sql, int param
     }
     std::string name = "kv_ps" + std::to_string(++preparedCounter_);
     PgResult r(pq().PQprepare(conn_, name.c_str(), sql.c_str(), paramCount, nullptr));
-    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()), sqlState(r.get()));
+    if (!succeeded(r.get())) throw DbError(errorText(conn_, r.get()), sqlState(r.get(), conn_));
     lru_.push_back(sql);
     auto [it, inserted] = prepared_.emplace(sql, Prepared{std::move(name), std::prev(lru_.end())});
     return it->second.name;
@@ -1046,7 +1063,7 @@ PgResult PostgresConnection::runInternal(const char* sql, std::vector<const char
                                      values.data(), nullptr, nullptr, 0));
         if (succeeded(r.get())) return r;
         if (attempt > 0 || !idle || pq().PQstatus(conn_) != CONNECTION_BAD)
-            throw DbError(errorText(conn_, r.get()));
+            throw DbError(errorText(conn_, r.get()), sqlState(r.get(), conn_));
     }
 }
 

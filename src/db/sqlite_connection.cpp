@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -16,6 +17,39 @@ namespace korvell::db {
 namespace {
 
 constexpr std::size_t kStatementCacheLimit = 128;
+
+// The failure of the last call on a handle, with SQLite's extended code (and a unique-index
+// violation named as PostgreSQL names it).
+DbError sqliteError(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db);
+    const bool unique = code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
+    return DbError(sqlite3_errmsg(db), unique ? DbError::kUniqueViolation : "", code);
+}
+
+// Another program holding the file makes a statement wait, at most this long, before it fails
+// with SQLITE_BUSY; meanwhile the busy hook (the GUI's busy cursor) shows that the program waits.
+constexpr int kBusyWaitMs = 5000;
+
+std::atomic<void (*)()> busyHook{nullptr};
+
+int waitWhileBusy(void* /*unused*/, int count) {
+    // Short naps first, so that a lock held for a moment costs a moment.
+    constexpr int kNapMs = 25;
+    if (count == 0)
+        if (void (*hook)() = busyHook.load()) hook();
+    if ((count + 1) * kNapMs > kBusyWaitMs) return 0;
+    sqlite3_sleep(kNapMs);
+    return 1;
+}
+
+void configureHandle(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    // A misspelt column in double quotes must be an error, not a text value.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Several copies of the program on one computer may share the file.
+    sqlite3_busy_handler(db, waitWhileBusy, nullptr);
+}
 
 Value::Kind kindOfDecl(const char* decl) {
     if (!decl) return Value::Kind::Null;  // an expression: decided by its values
@@ -105,9 +139,9 @@ class ReaderStream final : public RowStream {
         : reader_(std::move(reader)), s_(s) {
         const int rc = sqlite3_step(s_);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            std::string msg = sqlite3_errmsg(reader_->db);
+            DbError e = sqliteError(reader_->db);
             release();
-            throw DbError(msg);
+            throw e;
         }
         describeColumns(s_, declared_, columns_);
         kindSeen_.assign(declared_.size(), false);
@@ -134,9 +168,9 @@ class ReaderStream final : public RowStream {
                 return false;
             }
             if (rc != SQLITE_ROW) {
-                std::string msg = sqlite3_errmsg(reader_->db);
+                DbError e = sqliteError(reader_->db);
                 release();
-                throw DbError(msg);
+                throw e;
             }
             readRow(s_, declared_, columns_, kindSeen_, cells);
         }
@@ -178,9 +212,9 @@ class SqliteStream final : public LiveStream {
                 return false;
             }
             if (rc != SQLITE_ROW) {
-                std::string msg = sqlite3_errmsg(db_);
+                DbError e = sqliteError(db_);
                 release();
-                throw DbError(msg);
+                throw e;
             }
             readRow(s_, declared_, columns_, kindSeen_, cells);
         }
@@ -206,16 +240,12 @@ class SqliteConnection final : public Connection {
                                  nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
             sqlite3_close(db_);
             db_ = nullptr;
-            throw DbError(msg + ": " + path);
+            throw DbError(msg + ": " + path, "", code);
         }
-        sqlite3_extended_result_codes(db_, 1);
-        // A misspelt column in double quotes must be an error, not a text value.
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        // Several copies of the program on one computer may share the file.
-        sqlite3_busy_timeout(db_, 10000);
+        configureHandle(db_);
         registerSqliteFunctions(db_);
         try {
             ResultSet mode = execNative("PRAGMA journal_mode=WAL");
@@ -253,7 +283,7 @@ class SqliteConnection final : public Connection {
             const char* tail = nullptr;
             sqlite3_stmt* s = nullptr;
             int rc = sqlite3_prepare_v3(db_, p, static_cast<int>(end - p), 0, &s, &tail);
-            if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
+            if (rc != SQLITE_OK) throw sqliteError(db_);
             if (!s) break;  // only blanks or comments left
             bool single = first && isBlank(tail, end);
             if (single && cache_.size() < kStatementCacheLimit * 2) {
@@ -281,7 +311,7 @@ class SqliteConnection final : public Connection {
                 const char* tail = nullptr;
                 int rc = sqlite3_prepare_v3(reader->db, sql.data(), static_cast<int>(sql.size()), 0,
                                             &s, &tail);
-                if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(reader->db));
+                if (rc != SQLITE_OK) throw sqliteError(reader->db);
                 if (s && sqlite3_stmt_readonly(s) && sqlite3_column_count(s) > 0 &&
                     isBlank(tail, sql.data() + sql.size()))
                     return std::make_unique<ReaderStream>(std::move(reader), s);
@@ -290,7 +320,7 @@ class SqliteConnection final : public Connection {
         sqlite3_stmt* s = nullptr;
         const char* tail = nullptr;
         int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), 0, &s, &tail);
-        if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
+        if (rc != SQLITE_OK) throw sqliteError(db_);
         // Only a plain read is streamed; anything that writes runs to its end at once.
         if (!s || !sqlite3_stmt_readonly(s) || sqlite3_column_count(s) == 0 ||
             !isBlank(tail, sql.data() + sql.size())) {
@@ -371,10 +401,7 @@ class SqliteConnection final : public Connection {
         if (sqlite3_open_v2(path_.c_str(), &r->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK)
             return nullptr;
-        sqlite3_extended_result_codes(r->db, 1);
-        sqlite3_db_config(r->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_db_config(r->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        sqlite3_busy_timeout(r->db, 10000);
+        configureHandle(r->db);
         registerSqliteFunctions(r->db);
         readers_.push_back(r);
         return r;
@@ -417,7 +444,7 @@ class SqliteConnection final : public Connection {
                     break;
                 }
             }
-            if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
+            if (rc != SQLITE_OK) throw sqliteError(db_);
         }
     }
 
@@ -452,13 +479,7 @@ class SqliteConnection final : public Connection {
         return r;
     }
 
-    // The failure of a step, with a unique-index violation named as PostgreSQL names it.
-    DbError stepError() const {
-        const int code = sqlite3_extended_errcode(db_);
-        const bool unique =
-            code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
-        return DbError(sqlite3_errmsg(db_), unique ? DbError::kUniqueViolation : "");
-    }
+    DbError stepError() const { return sqliteError(db_); }
 
     // Readers: at most this many reads wait for their grids at once; more read to the end.
     static constexpr std::size_t kMaxReaders = 8;
@@ -470,6 +491,10 @@ class SqliteConnection final : public Connection {
 };
 
 }  // namespace
+
+void SetBusyWaitHook(void (*hook)()) {
+    busyHook.store(hook);
+}
 
 std::unique_ptr<Connection> Connection::openSqlite(const std::string& path) {
     return std::make_unique<SqliteConnection>(path);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "db/quoting.h"
+#include "framework/lookup_field.h"
 
 namespace korvell::flow {
 
@@ -108,6 +109,18 @@ void OrderScreen::chooseOrder(const std::string& order) {
 }
 
 void OrderScreen::QueryClick() {
+    // A number typed into the box is the order asked for: the order it names in any letter
+    // case, or else the picker searching for the text.
+    if (!OrderBox.empty() && OrderBox != OrderNumber) {
+        const std::string typed = framework::FindKeyIgnoringCase(DM(), "xsdd", "djh", OrderBox);
+        if (typed.empty()) {
+            OrderBoxButtonClick();
+            if (OrderNumber.empty()) return;  // nothing picked
+        } else {
+            chooseOrder(typed);
+            state().CurrentOrder = typed;
+        }
+    }
     if (OrderNumber.empty()) {
         dialogs().message("选择订单有误，请重新选择！");
         return;

@@ -55,8 +55,11 @@ class OrderScreen : public framework::TFBase {
     // text; whatever it returns (empty when closed without a choice) becomes the chosen order.
     // Nothing happens when no order picker is built into the program.
     void OrderBoxButtonClick();
-    // "查询": "选择订单有误，请重新选择！" without a chosen order; otherwise the left grid lists
-    // leftStatement(), one column per field under its name, fitted to content.
+    // "查询" (and Enter in the order box): a text typed into the box that is not the chosen
+    // order chooses the order it names in any letter case, or else opens the picker searching
+    // for it (a picker closed without a choice ends here). Then "选择订单有误，请重新选择！"
+    // without a chosen order; otherwise the left grid lists leftStatement(), one column per
+    // field under its name, fitted to content.
     void QueryClick();
     // A click on the left grid: the right grid lists rightStatement() for the left grid's
     // current row by the detail grid rule, then leftRowClicked() sets the buttons.

@@ -139,6 +139,9 @@ OrderScreenWindow::OrderScreenWindow(OrderScreen& model, QWidget* parent)
             [this] { call([this] { model_->OrderBoxButtonClick(); }); });
     connect(query_, &QPushButton::clicked, this,
             [this] { call([this] { model_->QueryClick(); }); });
+    // Enter in the order box asks for the order typed, as 查询 does.
+    connect(orderBox_, &QLineEdit::returnPressed, this,
+            [this] { call([this] { model_->QueryClick(); }); });
     // The grid has moved the dataset's cursor to the row before this runs; reaching a row by
     // the keys or a screen reader does what a click on it does.
     connect(left_, &framework::DataGrid::rowChosen, this,

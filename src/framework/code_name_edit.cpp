@@ -37,9 +37,20 @@ std::string CodeNameEdit::Display(state::DataModule& dm, const CodeNameLookup& s
     return shown;
 }
 
+// A name typed where the code goes stands for the code of the one record of that name.
+std::string CodeNameEdit::typedCode(state::DataModule& dm) const {
+    const std::string typed = code();
+    if (typed.empty() ||
+        !LookupField(dm, lookup.table, typed, lookup.keyField, lookup.keyField).empty())
+        return typed;
+    const std::string byName =
+        FindKeyByName(dm, lookup.table, lookup.keyField, lookup.resultField, typed);
+    return byName.empty() ? typed : byName;
+}
+
 void CodeNameEdit::Exit(state::DataModule& dm) {
     focused_ = false;
-    text = Display(dm, lookup, text);
+    text = Display(dm, lookup, typedCode(dm));
 }
 
 void CodeNameEdit::setCode(state::DataModule& dm, std::string_view codeText) {
@@ -51,7 +62,7 @@ bool CodeNameEdit::ButtonClick(AppContext& ctx) {
     std::unique_ptr<ScreenModel> picker = CreateScreen(pickerClass, ctx);
     if (!picker) return false;
     // The picker searches for what was typed so far, so it gets the code, not "code/name".
-    ctx.state.PickResult = code();
+    ctx.state.PickResult = typedCode(ctx.dm);
     if (materialFilter) ctx.state.MaterialFilter = *materialFilter;
     if (beforePick) beforePick(ctx.state);
     const bool chosen = ctx.dialogs.runModal(*picker);

@@ -21,7 +21,8 @@ struct CodeNameLookup {
 // supplier, ...). It shows "code/name" and stores only the code:
 // - entering the box (focus in) cuts its text to the code, so the person edits the code;
 // - leaving it (focus out) shows the code, "/" and the name the lookup finds ("code/" when the
-//   code names no record; an empty box becomes "/");
+//   code names no record; an empty box becomes "/"); the name of exactly one record typed
+//   instead of its code stands for that record's code, on leaving and for the button alike;
 // - the button hands the code typed so far to a picker in PickResult, runs the picker modally
 //   and takes PickResult back, whether the picker ended with a choice or not.
 // The owning screen sets the lookup and the picker once and forwards the window's events to
@@ -73,6 +74,8 @@ class CodeNameEdit {
                                std::string_view code);
 
   private:
+    std::string typedCode(state::DataModule& dm) const;
+
     bool focused_ = false;
 };
 

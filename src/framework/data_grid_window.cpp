@@ -88,23 +88,28 @@ RowView::TextOrder collatedTextOrder() {
     };
 }
 
-// The value typed into a cell, as the field's kind wants it.
-db::Value typedValue(const QVariant& input, db::Value::Kind kind) {
+// At most this many bytes of a text show in a cell.
+constexpr std::size_t kShownTextBytes = 1024;
+
+// The value typed into a cell, as the field's kind wants it; nothing for a number a person may
+// not enter (see AdmissibleNumber).
+std::optional<db::Value> typedValue(const QVariant& input, db::Value::Kind kind) {
     QString text = input.toString().trimmed();
-    if (text.isEmpty()) return {};
+    if (text.isEmpty()) return db::Value();
     switch (kind) {
         case db::Value::Kind::Int: {
             bool ok = false;
             qlonglong n = text.toLongLong(&ok);
-            if (ok) return db::Value(static_cast<std::int64_t>(n));
+            if (ok && AdmissibleNumber(static_cast<double>(n)))
+                return db::Value(static_cast<std::int64_t>(n));
             double d = text.toDouble(&ok);
-            if (ok) return db::Value(d);
+            if (ok) return AdmissibleNumber(d) ? std::optional(db::Value(d)) : std::nullopt;
             break;
         }
         case db::Value::Kind::Float: {
             bool ok = false;
             double d = QString(text).remove(',').toDouble(&ok);
-            if (ok) return db::Value(d);
+            if (ok) return AdmissibleNumber(d) ? std::optional(db::Value(d)) : std::nullopt;
             break;
         }
         case db::Value::Kind::Date: {
@@ -300,7 +305,16 @@ QString GridTableModel::cellText(int row, int column) const {
     const GridColumn& col = spec_.columns[column];
     // The row being edited shows the values typed so far.
     bool editing = (query_->state() == db::Query::State::Edit) && query_->recNo() == row;
-    db::Value v = editing ? query_->field(f).value() : query_->cell(row, f);
+    const db::Value edited = editing ? query_->field(f).value() : db::Value();
+    const db::Value& v = editing ? edited : query_->cell(row, f);
+    // A cell shows the beginning of a very long text: a column shows no more than 600 pixels
+    // of it, and laying out (or measuring) megabytes of text on every paint would stall the
+    // screen or exhaust its memory.
+    if (const std::string* t = v.textIf(); t && t->size() > kShownTextBytes) {
+        std::size_t cut = kShownTextBytes;
+        while (cut > 0 && (static_cast<unsigned char>((*t)[cut]) & 0xC0) == 0x80) --cut;
+        return qs(t->substr(0, cut)) + QChar(0x2026);
+    }
     return qs(GridCellText(col, v));
 }
 
@@ -389,9 +403,10 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
         if (busy && q.recNo() != row) q.post();
         q.moveTo(row);
         q.edit();
-        db::Value v = col.checkBox ? db::Value(value.toInt() == Qt::Checked ? 1 : 0)
-                                   : typedValue(value, q.fieldKind(f));
-        q.setField(q.fieldName(f), std::move(v));
+        std::optional<db::Value> v = col.checkBox ? db::Value(value.toInt() == Qt::Checked ? 1 : 0)
+                                                  : typedValue(value, q.fieldKind(f));
+        if (!v) return;  // refused: the cell keeps its value
+        q.setField(q.fieldName(f), std::move(*v));
         written = true;
     };
     if (guard)

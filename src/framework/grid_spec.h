@@ -51,6 +51,14 @@ bool IsFlagCaption(std::string_view caption);
 // "#,##0", "0". An empty format gives the value's plain text.
 std::string FormatNumber(double value, const std::string& format);
 
+// A number a person types or pastes is finite and within ±kMaxEnteredNumber: beyond that the
+// sums of a column overflow, and no quantity, price or rate of this program comes near it.
+inline constexpr double kMaxEnteredNumber = 1e12;
+inline bool AdmissibleNumber(double v) {
+    return v >= -kMaxEnteredNumber && v <= kMaxEnteredNumber;  // false for NaN too
+}
+
+
 // The number of decimals a display format shows (the '0' and '#' places after its point);
 // two for an empty format.
 int FormatDecimals(const std::string& format);

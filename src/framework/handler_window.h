@@ -14,7 +14,16 @@ namespace korvell::framework {
 bool CallHandler(Dialogs& dialogs, const std::function<void()>& handler,
                  const std::function<void()>& refresh = {});
 
-// The text the error box shows for the exception being handled (inside a catch block).
+// Shows the busy cursor while a statement waits for a database file another program holds.
+void InstallBusyCursor();
+
+// Between the clerk's message and the backend's own text in an error box's text; the error box
+// shows what follows it behind its details button.
+inline constexpr const char* kErrorDetailsMarker = "\n\n详细信息：";
+
+// The text the error box shows for the exception being handled (inside a catch block): for a
+// database failure of a known code the clerk's message, then kErrorDetailsMarker and the
+// backend's text.
 std::string CurrentErrorText();
 
 }  // namespace korvell::framework

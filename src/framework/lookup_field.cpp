@@ -34,4 +34,41 @@ std::string LookupField(state::DataModule& dm, std::string_view table, std::stri
     return q.field(resultField).asString();
 }
 
+namespace {
+
+std::string_view trimmed(std::string_view t) {
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+    return t;
+}
+
+// keyField of the one row `test` selects; empty for none or several.
+std::string onlyKey(state::DataModule& dm, std::string_view table, std::string_view keyField,
+                    const std::string& test) {
+    db::Query& q = dm.QRead();
+    const std::string key(keyField);
+    // Two rows are enough to know the text names no single record.
+    OpenWith(q, "select top 2 " + key + " from " + std::string(table) + " where " + test);
+    if (q.recordCount() != 1) return {};
+    q.first();
+    return q.field(key).asString();
+}
+
+}  // namespace
+
+std::string FindKeyIgnoringCase(state::DataModule& dm, std::string_view table,
+                                std::string_view keyField, std::string_view typed) {
+    typed = trimmed(typed);
+    if (typed.empty()) return {};
+    return onlyKey(dm, table, keyField,
+                   "lower(" + std::string(keyField) + ") = lower(" + db::quoteLiteral(typed) + ")");
+}
+
+std::string FindKeyByName(state::DataModule& dm, std::string_view table, std::string_view keyField,
+                          std::string_view nameField, std::string_view name) {
+    name = trimmed(name);
+    if (name.empty()) return {};
+    return onlyKey(dm, table, keyField, std::string(nameField) + " = " + db::quoteLiteral(name));
+}
+
 }  // namespace korvell::framework

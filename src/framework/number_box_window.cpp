@@ -32,8 +32,8 @@ QValidator::State ValidateShownNumber(QString input) {
         t == QStringLiteral("-."))
         return QValidator::Intermediate;
     bool ok = false;
-    t.toDouble(&ok);
-    return ok ? QValidator::Acceptable : QValidator::Invalid;
+    const double v = t.toDouble(&ok);
+    return ok && AdmissibleNumber(v) ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 NumberBox::NumberBox(std::string format, int decimals, QWidget* parent)

@@ -163,8 +163,14 @@ Answer QtDialogs::ask(const std::string& text, const std::string& caption, Icon 
 }
 
 void QtDialogs::error(const std::string& text) {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), qs(text), QMessageBox::Ok,
-                    DialogParent());
+    // The backend's own text (English, for whoever looks into the failure) behind the details
+    // button, the clerk's message in the box.
+    const std::size_t details = text.find(kErrorDetailsMarker);
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), qs(text.substr(0, details)),
+                    QMessageBox::Ok, DialogParent());
+    if (details != std::string::npos)
+        box.setDetailedText(
+            qs(text.substr(details + std::string_view(kErrorDetailsMarker).size())));
     box.exec();
 }
 

@@ -15,6 +15,7 @@
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
 #include "framework/form_layout_window.h"
+#include "framework/grid_spec.h"
 #include "framework/keys_window.h"
 #include "framework/print_button_window.h"
 #include "framework/qt_text_window.h"
@@ -39,7 +40,7 @@ std::optional<double> parseNumber(QString text) {
     text.remove(',');
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok) return std::nullopt;
+    if (!ok || !framework::AdmissibleNumber(value)) return std::nullopt;
     return negative ? -value : value;
 }
 

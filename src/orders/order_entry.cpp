@@ -10,6 +10,7 @@
 #include "db/key_lock.h"
 #include "db/quoting.h"
 #include "framework/base_screens.h"
+#include "framework/grid_spec.h"
 #include "orders/order_sheet.h"
 #include "orders/size_ratio.h"
 #include "state/comma_list.h"
@@ -806,7 +807,19 @@ void TFddlr::cxGrid1DBTableView1FocusedItemChanged() {
 void TFddlr::MatrixCellEdited() {
     db::Query& q = MatrixQuery();
     if (!q.active()) return;
-    if (q.state() == db::Query::State::Edit || q.state() == db::Query::State::Insert) q.post();
+    if (q.state() == db::Query::State::Edit || q.state() == db::Query::State::Insert) {
+        // A typed quantity keeps to the range of a pasted one.
+        for (const std::string& title : columnTitles()) {
+            const db::Value v = q.field(title).value();
+            if (!v.isNull() && !framework::AdmissibleNumber(v.asDouble())) {
+                q.cancel();
+                dialogs().message("“" + Excerpt(title) +
+                                  "”列的数量超出了范围（±1,000,000,000,000），未修改！");
+                return;
+            }
+        }
+        q.post();
+    }
     if (q.isEmpty()) return;
     matrixEdited_ = true;
     q.edit();

@@ -24,6 +24,7 @@
 #include "framework/accessibility_window.h"
 #include "framework/code_name_edit_window.h"
 #include "framework/data_grid_window.h"
+#include "framework/grid_spec.h"
 #include "framework/handler_window.h"
 #include "framework/keys_window.h"
 #include "framework/number_box_window.h"
@@ -133,8 +134,8 @@ QValidator::State NumericEdit::validate(QString& input, int&) const {
     t.remove('(').remove(')').remove('-').remove(',');
     if (t.isEmpty()) return QValidator::Intermediate;
     bool ok = false;
-    t.toDouble(&ok);
-    return ok ? QValidator::Acceptable : QValidator::Invalid;
+    const double v = t.toDouble(&ok);
+    return ok && framework::AdmissibleNumber(v) ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 namespace {

@@ -88,10 +88,18 @@ std::string OverviewStatement(const OverviewFilter& filter) {
         kinds +=
             std::string("max(case when j.jhlx='") + kind + "' then '," + kind + "' else '' end)";
     }
+    // A stored quantity counts at most as the largest one a box admits: one beyond it (or
+    // not a number at all) would overflow the sums, which PostgreSQL refuses outright.
+    auto bounded = [](const std::string& c) {
+        return "case when " + c + ">=-1e12 and " + c + "<=1e12 then " + c + " when " + c +
+               "<-1e12 then -1e12 else 1e12 end";
+    };
     std::string sql =
         "select x.djh as 订单号, x.rq as 日期, isnull(k.khmc, x.kh) as 客户, "
         "x.dhkh as 大货款号, x.pm as 品名, "
-        "isnull((select sum(d.sl) from xsdds d where d.djh=x.djh), 0) as 订单数量, "
+        "isnull((select sum(" +
+        bounded("d.sl") +
+        ") from xsdds d where d.djh=x.djh), 0) as 订单数量, "
         "case when " +
         std::string(kReviewedSql) +
         " then '已审核' else '未审核' end as 审核状态, "
@@ -101,13 +109,19 @@ std::string OverviewStatement(const OverviewFilter& filter) {
         kinds +
         " from jhb j where j.ddh=x.djh), 2, 40) as 已做计划, "
         // Received against planned over the order's purchase entries.
-        "(select case when sum(m.sl)>0 then 100.0*isnull((select sum(r.sl) from mflrk r "
-        "where r.ddh=x.djh), 0)/sum(m.sl) end from mfljh m where m.ddh=x.djh) as [入库%], "
+        "(select case when sum(" +
+        bounded("m.sl") + ")>0 then 100.0*isnull((select sum(" + bounded("r.sl") +
+        ") from mflrk r where r.ddh=x.djh), 0)/sum(" + bounded("m.sl") +
+        ") end from mfljh m where m.ddh=x.djh) as [入库%], "
         // Shipped against ordered: what the cell list shows as 已发货, summed over the cells
         // (reports matched to a cell by row and column title).
-        "(select case when sum(d.sl)>0 then 100.0*isnull((select sum(c.sl) from xsdds e "
+        "(select case when sum(" +
+        bounded("d.sl") + ")>0 then 100.0*isnull((select sum(" + bounded("c.sl") +
+        ") from xsdds e "
         "join cylc c on c.ddh=e.djh and c.hbt=e.hbt and c.lbt=e.lbt "
-        "where e.djh=x.djh and c.dyjd='发货'), 0)/sum(d.sl) end "
+        "where e.djh=x.djh and c.dyjd='发货'), 0)/sum(" +
+        bounded("d.sl") +
+        ") end "
         "from xsdds d where d.djh=x.djh) as [发货%], "
         "(select top 1 c.dyjd from cylc c where c.ddh=x.djh order by c.hbrq desc, c.id desc) "
         "as 最近阶段 "

@@ -12,6 +12,7 @@
 #include "bom/order_guard.h"
 #include "db/quoting.h"
 #include "framework/base_screens.h"
+#include "framework/grid_spec.h"
 #include "framework/lookup_field.h"
 #include "plans/plan_sheet.h"
 #include "state/comma_list.h"
@@ -79,7 +80,8 @@ std::optional<db::Value> quantityValue(const std::string& text) {
     if (t.empty()) return db::Value();
     double v = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    if (ec != std::errc() || end != t.data() + t.size() || !framework::AdmissibleNumber(v))
+        return std::nullopt;
     return db::Value(v);
 }
 
@@ -406,8 +408,22 @@ void TFjhsc::RzButtonEdit1ButtonClick() {
         dialogs().runModal(*picker);
     else
         state().PickResult.clear();  // no picker, no choice
-    OrderBox = state().PickResult;
-    OrderNumber = state().PickResult;
+    generateFor(state().PickResult, before);
+}
+
+void TFjhsc::OrderBoxEnter() {
+    if (!orderBoxEnabled) return;
+    const std::string typed = framework::FindKeyIgnoringCase(DM(), "xsdd", "djh", OrderBox);
+    if (typed.empty()) {
+        RzButtonEdit1ButtonClick();
+        return;
+    }
+    generateFor(typed, header());
+}
+
+void TFjhsc::generateFor(const std::string& order, const Header& before) {
+    OrderBox = order;
+    OrderNumber = order;
 
     try {
         auto read = [&](const char* column) {

@@ -87,6 +87,9 @@ class TFjhsc : public framework::ScreenModel {
     void FormShow() override;
     // The order box's "..." button: picks an order and generates its plan.
     void RzButtonEdit1ButtonClick();
+    // Enter in the order box: the order the typed number names (in any letter case) has its
+    // plan generated at once; any other text opens the picker searching for it, as "..." does.
+    void OrderBoxEnter();
     // A click on a grid cell: the current line's quantity into the 数量 box.
     void cxGrid1DBTableView1CellClick();
     // "确认": the 数量 box into the current line's quantity (the scratch table only).
@@ -125,6 +128,9 @@ class TFjhsc : public framework::ScreenModel {
     };
     Header header() const;
     void restore(const Header& h);
+    // The chosen order's header read and its plan generated; the screen as `before` when that
+    // fails.
+    void generateFor(const std::string& order, const Header& before);
     void reopenGrid();
     db::Query& work();
 

@@ -115,6 +115,8 @@ PlanGenerationWindow::PlanGenerationWindow(TFjhsc& model, QWidget* parent)
     auto* validator = new QDoubleValidator(quantity_);
     validator->setNotation(QDoubleValidator::StandardNotation);
     validator->setLocale(QLocale::c());
+    validator->setBottom(-framework::kMaxEnteredNumber);
+    validator->setTop(framework::kMaxEnteredNumber);
     quantity_->setValidator(validator);
     quantityLabel->setBuddy(quantity_);
     detailRow->addWidget(quantity_);
@@ -130,6 +132,8 @@ PlanGenerationWindow::PlanGenerationWindow(TFjhsc& model, QWidget* parent)
 
     connect(orderButton_, &QToolButton::clicked, this,
             [this] { call([this] { model_.RzButtonEdit1ButtonClick(); }); });
+    connect(order_, &QLineEdit::returnPressed, this,
+            [this] { call([this] { model_.OrderBoxEnter(); }); });
     // The grid has moved the dataset's cursor to the row before this runs; reaching a row by
     // the keys or a screen reader does what a click on it does.
     connect(grid_, &framework::DataGrid::rowChosen, this,

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "framework/grid_spec.h"
+
 namespace korvell::plans {
 
 const std::vector<PlanKindRow>& PlanKinds() {
@@ -31,7 +33,8 @@ std::string PercentageNumber(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
     double v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !framework::AdmissibleNumber(v))
         return "0";
     char buf[64];
     auto [out, ec2] = std::to_chars(buf, buf + sizeof buf, v);

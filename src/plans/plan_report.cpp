@@ -6,6 +6,7 @@
 #include "bom/order_guard.h"
 #include "db/query.h"
 #include "db/quoting.h"
+#include "framework/grid_spec.h"
 #include "framework/lookup_field.h"
 #include "plans/plan_lists.h"
 
@@ -25,7 +26,9 @@ std::optional<long long> wholeNumber(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     long long v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !framework::AdmissibleNumber(static_cast<double>(v)))
+        return std::nullopt;
     return v;
 }
 

@@ -41,11 +41,19 @@ void TFLogin::Label3Click() {
     } else {
         try {
             DM().open(ctx().open(Edit2, DbPassword));
-        } catch (const std::exception&) {
-            // A wrong server is reported in words of our own; the press goes on and the
-            // check below then fails on the closed connection.
+        } catch (const std::exception& e) {
+            // Reported in words of our own: what the failure's code says (a missing or damaged
+            // file, a refused password, a server out of reach), else a wrong server; the press
+            // goes on and the check below then fails on the closed connection.
             DM().close();
-            dialogs().message("服务器名不正确或者丟失!!!", "信息窗口", Icon::Information);
+            std::string text = "服务器名不正确或者丟失!!!";
+            if (const auto* failure = dynamic_cast<const db::DbError*>(&e)) {
+                if (failure->sqlState() == db::DbError::kMissingFile)
+                    text = failure->what();
+                else if (std::string clerk = db::ClerkMessage(*failure); !clerk.empty())
+                    text = clerk;
+            }
+            dialogs().message(text, "信息窗口", Icon::Information);
         }
     }
     focusedControl = "Edit3";

@@ -194,6 +194,7 @@ void PrepareApplication(QApplication& app) {
     QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     QApplication::setWindowIcon(QIcon(ProgramIcon(64)));
     QApplication::setStyle(new ProgramStyle);
+    framework::InstallBusyCursor();
 
     QFont font;
     font.setFamilies(ProgramFontFamilies());

@@ -70,9 +70,25 @@ std::filesystem::path sqliteFilePath(std::string_view server,
 }
 
 std::unique_ptr<db::Connection> openDatabase(std::string_view server, std::string_view password,
-                                             const std::filesystem::path& baseDir) {
+                                             const std::filesystem::path& baseDir, bool create) {
     if (namesSqliteFile(server)) {
-        return db::Connection::openSqlite(sqliteFilePath(server, baseDir).string());
+        const std::filesystem::path file = sqliteFilePath(server, baseDir);
+        std::error_code ec;
+        if (!create && !std::filesystem::exists(file, ec)) {
+            // A file that is gone (a folder renamed, a disk not mounted) is reported rather than
+            // made again empty, which would look like every order lost.
+            const std::filesystem::path folder = file.parent_path();
+            if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+                throw db::DbError("数据库文件所在的文件夹“" + folder.string() +
+                                      "”不存在。请检查磁盘或网络文件夹是否已连接，或者请系统管理员"
+                                      "改正设置中的数据库路径。",
+                                  db::DbError::kMissingFile);
+            throw db::DbError("数据库文件“" + file.string() +
+                                  "”不存在。请检查文件是否被移动或删除，或者请系统管理员改正设置中"
+                                  "的数据库路径或从备份恢复。",
+                              db::DbError::kMissingFile);
+        }
+        return db::Connection::openSqlite(file.string());
     }
     return db::Connection::openPostgres(db::postgresConnInfo(server, password));
 }

@@ -56,10 +56,12 @@ bool namesSqliteFile(std::string_view server);
 // folder). Backslashes count as separators too, so a path written on Windows still resolves.
 std::filesystem::path sqliteFilePath(std::string_view server, const std::filesystem::path& baseDir);
 
-// Opens the database a "路径" value names: an SQLite file (created when missing) or the
-// database wqdata as role wq on a PostgreSQL server, with the given (unscrambled) password.
-// DbError with the backend's message when it cannot be opened.
+// Opens the database a "路径" value names: an SQLite file or the database wqdata as role wq
+// on a PostgreSQL server, with the given (unscrambled) password. A missing SQLite file is made
+// only when `create` is set; otherwise it (or its missing folder) is a DbError with code
+// kMissingFile. DbError with the backend's message when it cannot be opened.
 std::unique_ptr<db::Connection> openDatabase(std::string_view server, std::string_view password,
-                                             const std::filesystem::path& baseDir);
+                                             const std::filesystem::path& baseDir,
+                                             bool create = false);
 
 }  // namespace korvell::state

@@ -353,6 +353,35 @@ TEST_P(BadInputTest, FailingStatementRaisesTheBackendsMessage) {
     }
 }
 
+// A statement nested past any depth a screen writes (a pasted or generated text) is refused with
+// an error of its own, as a read and as a write, and the connection goes on working.
+TEST_P(BadInputTest, DeeplyNestedStatementIsRefusedNotACrash) {
+    const std::string deep = std::string(50000, '(') + "1" + std::string(50000, ')');
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"select " + deep + " as n", true},
+        {"select * from khda where khbm in " + deep, true},
+        {"update khda set khmc=khmc where 1=" + deep, false},
+    };
+    for (const auto& [sql, open] : cases) {
+        SCOPED_TRACE(sql.substr(0, 40));
+        db::Query q(conn());
+        q.addSql(sql);
+        try {
+            if (open)
+                q.open();
+            else
+                q.execSql();
+            ADD_FAILURE() << "no error";
+        } catch (const db::DbError& e) {
+            EXPECT_NE(std::string(e.what()).find("嵌套"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(value("select count(*) as n from khda"), "3");
+    }
+    // Nesting as deep as a screen's statement goes on working.
+    const std::string shallow = std::string(40, '(') + "1" + std::string(40, ')');
+    EXPECT_EQ(value("select " + shallow + " as n"), "1");
+}
+
 TEST_P(BadInputTest, FailingStatementInsideAnOperationLeavesNothingBehind) {
     try {
         {

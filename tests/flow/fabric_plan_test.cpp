@@ -92,6 +92,49 @@ TEST_P(FabricPlanTest, QueryNeedsAChosenOrder) {
     EXPECT_FALSE(screen.LeftQuery().active());
 }
 
+// A number typed into the order box is the order 查询 lists, in any letter case; a text that
+// names no order opens the picker searching for it, and a picker closed empty lists nothing.
+TEST_P(FabricPlanTest, QueryListsTheOrderTypedIntoTheBox) {
+    addOrder("D002", "DH-8", "背心", {{"S", "红", 10}});
+    addBomLine("D001", "辅料", "A001", "", "", "蓝", 1);
+    addBomLine("D002", "辅料", "A001", "", "", "红", 2);
+    chooseOrder(screen, "D001");
+    ASSERT_TRUE(dialogs.call([&] { screen.QueryClick(); }));
+    EXPECT_EQ(column(screen.LeftQuery(), "数量"), Strings{"1000"});
+
+    const std::size_t pickerRuns = dialogs.modalRuns.size();
+    screen.OrderBox = "d002";
+    ASSERT_TRUE(dialogs.call([&] { screen.QueryClick(); }));
+    EXPECT_EQ(dialogs.modalRuns.size(), pickerRuns);  // no picker for a number it knows
+    EXPECT_EQ(screen.OrderBox, "D002");
+    EXPECT_EQ(screen.OrderNumber, "D002");
+    EXPECT_EQ(screen.StyleNumber, "DH-8");
+    EXPECT_EQ(state.CurrentOrder, "D002");
+    EXPECT_EQ(column(screen.LeftQuery(), "数量"), Strings{"20"});
+
+    // Not an order number: the picker searches for the text, and what it picks is listed.
+    dialogs.onModal("TFddSel", [](ScreenModel& s) {
+        if (auto* real = dynamic_cast<orders::TFddSel*>(&s))
+            test::OrderPickerStandIn::searchText = real->SearchText;
+        s.state().PickResult = "D001";
+        s.Close(true);
+    });
+    screen.OrderBox = "DH-7";
+    ASSERT_TRUE(dialogs.call([&] { screen.QueryClick(); }));
+    EXPECT_EQ(test::OrderPickerStandIn::searchText, "DH-7");
+    EXPECT_EQ(screen.OrderNumber, "D001");
+    EXPECT_EQ(column(screen.LeftQuery(), "数量"), Strings{"1000"});
+
+    // Closed without a choice: nothing is chosen, nothing listed anew, no message.
+    dialogs.onModal("TFddSel", [](ScreenModel& s) { s.Close(); });
+    const int opened = screen.leftOpened;
+    screen.OrderBox = "nothing like it";
+    ASSERT_TRUE(dialogs.call([&] { screen.QueryClick(); }));
+    EXPECT_EQ(screen.leftOpened, opened);
+    EXPECT_EQ(screen.OrderNumber, "");
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
 TEST_P(FabricPlanTest, TheLineClassDecidesWhichDialogMayOpen) {
     struct Case {
         std::string kind;

@@ -88,6 +88,48 @@ TEST_P(CodeNameEditTest, ACodeInAnotherLetterCaseFindsItsRecordInEveryArchive) {
     }
 }
 
+// A customer's or supplier's name typed where the code goes finds its record as the code
+// does; a name two records share, or one of no record, stays as typed.
+TEST_P(CodeNameEditTest, ANameTypedForTheCodeFindsItsRecord) {
+    conn().exec(
+        "insert into khda (khbm, khmc) values ('C001', '远东服饰'), ('C002', '同名'), "
+        "('C003', '同名')");
+    conn().exec("insert into gysda (gysbm, gysmc) values ('G01', '华纺')");
+    struct Case {
+        CodeNameLookup lookup;
+        std::string typed, shown;
+    };
+    const CodeNameLookup customers{"V_khda", "客户编码", "客户名称"};
+    const std::vector<Case> cases = {
+        {customers, "远东服饰", "C001/远东服饰"},
+        {customers, " 远东服饰 ", "C001/远东服饰"},
+        {{"V_gysda", "供应商编码", "供应商名称"}, "华纺", "G01/华纺"},
+        {customers, "同名", "同名/"},
+        {customers, "远东", "远东/"},
+        {customers, "c002", "c002/同名"},  // a code stays a code
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CodeNameEdit box(c.lookup, "");
+        box.Enter();
+        box.text = c.typed;
+        box.Exit(dm);
+        EXPECT_EQ(box.text, c.shown);
+    }
+
+    // The picker, too, gets the code of the name typed.
+    CodeNameEdit box(customers, "TFcodeNamePicker");
+    box.Enter();
+    box.text = "远东服饰";
+    std::string searched;
+    dialogs.onModal("TFcodeNamePicker", [&](ScreenModel& s) {
+        searched = s.state().PickResult;
+        s.Close();
+    });
+    box.ButtonClick(ctx);
+    EXPECT_EQ(searched, "C001");
+}
+
 TEST_P(CodeNameEditTest, ThePickerGetsTheCodeAndTheFilterAndItsAnswerIsShown) {
     CodeNameEdit box = yarnBox();
     box.text = "M1/精梳棉纱";

@@ -60,6 +60,14 @@ void FlowGuiTest::purchasePlan() {
     w->queryButton()->click();
     QCOMPARE(messages.take(), QStringList{notice("选择订单有误，请重新选择！")});
 
+    // Enter in the box lists the order typed, in any letter case, without the picker.
+    w->orderBox()->setText(QStringLiteral("d001"));
+    QTest::keyClick(w->orderBox(), Qt::Key_Return);
+    QCOMPARE(w->orderBox()->text(), QStringLiteral("D001"));
+    QCOMPARE(w->styleText()->text(), QStringLiteral("DH-7"));
+    QCOMPARE(w->leftGrid()->model()->rowCount(), 2);
+    QCOMPARE(messages.take(), QStringList{});
+
     chooseAndQuery(w);
     QCOMPARE(w->orderBox()->text(), QStringLiteral("D001"));
     QCOMPARE(w->styleText()->text(), QStringLiteral("DH-7"));

@@ -149,7 +149,7 @@ bool GuiFixture::start(const std::vector<std::string>& seed) {
     const std::filesystem::path base = dir_.path().toStdString();
     const std::string dbFile = (base / "korvell.db").string();
     {
-        auto conn = state::openDatabase(dbFile, "", base);
+        auto conn = state::openDatabase(dbFile, "", base, true);
         schema::createSchema(*conn);
         for (const std::string& sql : seed) conn->exec(sql);
     }

@@ -269,7 +269,7 @@ void KeyboardGuiTest::toolBarKeysRunTheirCommandsWhileEnabled() {
     const int rows = list->grid()->model()->rowCount();
     {
         const std::filesystem::path folder = gui_.folder().toStdString();
-        auto conn = state::openDatabase((folder / "korvell.db").string(), "", folder);
+        auto conn = state::openDatabase((folder / "korvell.db").string(), "", folder, true);
         conn->exec("insert into khda (khbm, khmc) values ('K03', '丙客户')");
     }
     key(list->grid()->view(), Qt::Key_F5);

@@ -651,7 +651,7 @@ void LayoutGuiTest::refreshKeepsTheRowAndRefitsColumns() {
     QCOMPARE(grid->currentRow(), 2);
     {
         const std::filesystem::path folder = gui_.folder().toStdString();
-        auto conn = state::openDatabase((folder / "korvell.db").string(), "", folder);
+        auto conn = state::openDatabase((folder / "korvell.db").string(), "", folder, true);
         conn->exec(
             "update khda set khmc='一个名字很长很长很长很长很长很长的客户公司' where "
             "khbm='K01'");

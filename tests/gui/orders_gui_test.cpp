@@ -197,6 +197,13 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     QCOMPARE(grid->footerText(total), QStringLiteral("12.00"));
     QVERIFY(w->footerSummary().contains(QStringLiteral("合计 12.00")));
     QVERIFY(grid->view()->accessibleDescription().contains(QStringLiteral("R01红 12.00")));
+    // A number no box admits never reaches the cell, whatever editor hands it over.
+    for (const char* typed : {"1e308", "-1e308", "inf", "nan", "1000000000001"}) {
+        QVERIFY2(!grid->model()->setData(grid->model()->index(0, red), QString::fromLatin1(typed),
+                                          Qt::EditRole),
+                 typed);
+        QCOMPARE(cell(grid, 0, red), QStringLiteral("12.00"));
+    }
     // 数量 is the matrix total; 金额 follows a typed 单价 once its box is left.
     auto* quantityBox = w->findChild<QAbstractSpinBox*>(orders::TFddlr::kQuantity);
     auto* priceBox = w->findChild<QLineEdit*>(orders::TFddlr::kPrice);

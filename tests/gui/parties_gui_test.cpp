@@ -4,8 +4,11 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
+#include "db/error.h"
+#include "framework/handler_window.h"
 #include "masterdata/parties.h"
 #include "masterdata/parties_window.h"
 #include "tests/gui/gui_fixture.h"
@@ -44,6 +47,8 @@ class PartiesGuiTest : public QObject {
     void initTestCase();
     void listsThroughTheirButtons();
     void pickerPicksTheDoubleClickedRow();
+    void aHugeNameOpensTheListCutShort();
+    void aRefusedRightNamesTheScreenAndKeepsTheServersText();
     void cleanupTestCase();
 
   private:
@@ -173,6 +178,49 @@ void PartiesGuiTest::pickerPicksTheDoubleClickedRow() {
         QVERIFY(seen);
         QCOMPARE(gui_.app().state().PickResult, std::string("P2"));
     }
+}
+
+// A name of many megabytes (stored by some other means) opens the list: the cell shows its
+// beginning, and fitting the column measures no more than that.
+void PartiesGuiTest::aHugeNameOpensTheListCutShort() {
+    const std::string huge(16 << 20, 'W');
+    gui_.app().dm().conn().exec("insert into khda (khbm, khmc) values ('BIG', '" + huge + "')");
+    auto* list = gui_.open<framework::ListWindow>(archives()[0].item);
+    QVERIFY(list);
+    framework::DataGrid* grid = list->grid();
+    int row = -1;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, grid->columnOf("客户编码")).data().toString() == "BIG") row = r;
+    QVERIFY(row >= 0);
+    const QString shown = grid->model()->index(row, grid->columnOf("客户名称")).data().toString();
+    QVERIFY(shown.size() < 2000);
+    QVERIFY(shown.startsWith(QStringLiteral("WWWW")));
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(grid->view()->columnWidth(grid->columnOf("客户名称")) <= 600);
+    QVERIFY(gui_.exit(list));
+    gui_.app().dm().conn().exec("delete from khda where khbm='BIG'");
+}
+
+// The error box of a statement the server refused for want of a right: the clerk's message
+// naming the screen worked in, the server's own text behind the details button.
+void PartiesGuiTest::aRefusedRightNamesTheScreenAndKeepsTheServersText() {
+    auto* list = gui_.open<framework::ListWindow>(archives()[0].item);
+    QVERIFY(list);
+    list->grid()->view()->setFocus();
+    QString text, details;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        details = box->detailedText();
+        shot(box, QStringLiteral("error_box"));
+        box->accept();
+    });
+    QVERIFY(!framework::CallHandler(gui_.dialogs(), [] {
+        throw db::DbError("permission denied for table khda", db::DbError::kNoPermission);
+    }));
+    QCOMPARE(text, QStringLiteral("您没有执行此操作的权限：") + archives()[0].listTitle +
+                       QStringLiteral("。请与系统管理员联系。"));
+    QCOMPARE(details, QStringLiteral("permission denied for table khda"));
+    QVERIFY(gui_.exit(list));
 }
 
 void PartiesGuiTest::cleanupTestCase() {

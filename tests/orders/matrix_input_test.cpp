@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,25 @@ TEST_P(MatrixInputTest, PastedQuantitiesKeepToTheRangeOfTypedOnes) {
     }
     EXPECT_EQ(matrixRows(entry),
               (std::vector<std::string>{"S|1000000000000|-1000000000000|0", "M|0|0|0"}));
+}
+
+TEST_P(MatrixInputTest, TypedQuantitiesOutOfRangeAreRefusedAndTheCellKeepsItsValue) {
+    startOrder(entry, axes({"S"}, {"红"}));
+    typeCell(entry, 0, "红", 5);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double typed : {1e308, -1e308, inf, -inf, std::nan(""), 1e12 + 1}) {
+        SCOPED_TRACE(typed);
+        dialogs.clear();
+        typeCell(entry, 0, "红", typed);
+        EXPECT_EQ(
+            dialogs.messages(),
+            std::vector<std::string>{"“红”列的数量超出了范围（±1,000,000,000,000），未修改！"});
+        EXPECT_EQ(matrixRows(entry), std::vector<std::string>{"S|5|5"});
+    }
+    dialogs.clear();
+    typeCell(entry, 0, "红", -1e12);
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(matrixRows(entry), std::vector<std::string>{"S|-1000000000000|-1000000000000"});
 }
 
 KORVELL_ON_EACH_BACKEND(MatrixInputTest);

@@ -288,6 +288,21 @@ TEST_P(OrderOverviewTest, OpenNeedsARowAndTheRightToOrderEntry) {
     EXPECT_TRUE(state.CurrentOrder.empty());
 }
 
+// A quantity no box admits (stored by some other means) does not stop the list opening: the
+// sums and percentages count it at the largest quantity a box admits.
+TEST_P(OrderOverviewTest, AnOutOfRangeStoredQuantityStillOpensTheList) {
+    const std::string qa = db::quoteLiteral(a);
+    conn().exec("update xsdds set sl=1e308 where djh=" + qa);
+    conn().exec("update mfljh set sl=-1e308 where ddh=" + qa);
+    conn().exec("update cylc set sl=1e308 where ddh=" + qa);
+    TFddyl screen(ctx);
+    ASSERT_TRUE(dialogs.call([&] { screen.FormShow(); }));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(screen.GridQuery().recordCount(), 2);
+    EXPECT_DOUBLE_EQ(number(screen, a, "订单数量"), 6e12);  // six cells
+    EXPECT_DOUBLE_EQ(number(screen, b, "订单数量"), 20);
+}
+
 KORVELL_ON_EACH_BACKEND(OrderOverviewTest);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orders/order_picker.h"
 #include "plans/plan_kinds.h"
 #include "plans_test_support.h"
 
@@ -213,6 +214,34 @@ TEST_P(PlanGenerationTest, EachGenerationStartsFromAnEmptyPlan) {
     EXPECT_EQ(count("jhb"), 1);
 }
 
+// Enter in the order box generates the plan of the order typed, in any letter case, without
+// the picker; a text that names no order opens the picker searching for it.
+TEST_P(PlanGenerationTest, EnterInTheOrderBoxGeneratesTheTypedOrder) {
+    addQuantityFixture();
+    auto s = addScreen("面料");
+    s->OrderBox = " k2 ";
+    ASSERT_TRUE(dialogs.call([&] { s->OrderBoxEnter(); }));
+    EXPECT_TRUE(dialogs.modalRuns.empty());
+    EXPECT_EQ(s->OrderBox, "K2");
+    EXPECT_EQ(s->OrderNumber, "K2");
+    ASSERT_EQ(gridLines(*s).size(), 1u);
+    EXPECT_EQ(gridLines(*s)[0].name, "平纹 汗布 160");
+
+    s->OrderBox = "K";
+    std::string searched;
+    dialogs.onModal("TFddSel", [&](framework::ScreenModel& picker) {
+        // The picker takes the search text over in its show step.
+        auto* real = dynamic_cast<orders::TFddSel*>(&picker);
+        searched = real ? real->SearchText : test::OrderPickerStandIn::searchText;
+        picker.state().PickResult = "K1";
+        picker.Close(true);
+    });
+    ASSERT_TRUE(dialogs.call([&] { s->OrderBoxEnter(); }));
+    EXPECT_EQ(searched, "K");
+    EXPECT_EQ(s->OrderNumber, "K1");
+    EXPECT_EQ(dialogs.modalRuns, std::vector<std::string>{"TFddSel"});
+}
+
 TEST_P(PlanGenerationTest, ConfirmChangesOneLineAndTheSaveReplacesOnlyThatPlan) {
     addQuantityFixture();
     addBomLine({"K1", 5, "经销面料", "F1", "平纹 汗布 200", "袖", "红", "M", 2, 0});
@@ -235,6 +264,12 @@ TEST_P(PlanGenerationTest, ConfirmChangesOneLineAndTheSaveReplacesOnlyThatPlan) 
     g.moveTo(1);
     s->cxGrid1DBTableView1CellClick();
     EXPECT_NEAR(std::stod(s->Quantity), 220.626, 1e-9);  // 2 × 100 × 1.05 × 1.03 × 1.02
+    // A number no box admits changes nothing.
+    for (const char* typed : {"1e308", "-1e308", "inf", "nan", "1000000000001"}) {
+        s->Quantity = typed;
+        s->BtnConfirmClick();
+        expectNumber(gridLines(*s)[1].sl, 220.626, typed);
+    }
     s->Quantity = "300.25";
     s->BtnConfirmClick();
     const std::vector<Line> lines = gridLines(*s);

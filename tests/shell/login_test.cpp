@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "shell/app.h"
 #include "shell/shell_fixture.h"
 #include "state/settings.h"
@@ -15,7 +17,9 @@ using test::Shown;
 
 constexpr const char* kWrongPassword = "警告！密码输入错误";
 constexpr const char* kIllegalUser = "非法用户！任一键退出系统";
-constexpr const char* kBadServer = "服务器名不正确或者丟失!!!";
+constexpr const char* kRefusedPassword =
+    "数据库服务器拒绝登录：数据库密码不正确，或者这台电脑不允许连接。"
+    "请系统管理员检查设置中的数据库密码。";
 
 class LoginTest : public test::ShellTest {
   protected:
@@ -179,7 +183,8 @@ TEST_P(LoginTest, FailedConnectionsCountAsPresses) {
     ASSERT_EQ(dialogs.shown.size(), 4u);
     for (int i : {0, 2}) {
         EXPECT_EQ(dialogs.shown[i].kind, Shown::Kind::Message);
-        EXPECT_EQ(dialogs.shown[i].text, kBadServer);
+        EXPECT_EQ(dialogs.shown[i].text.rfind("数据库文件所在的文件夹", 0), 0u)
+            << dialogs.shown[i].text;
         EXPECT_EQ(dialogs.shown[i].caption, "信息窗口");
         EXPECT_EQ(dialogs.shown[i].icon, Icon::Information);
         // The check then fails on the closed connection with the error box, and nothing else.
@@ -201,8 +206,48 @@ TEST_P(LoginTest, WrongDatabasePasswordIsAFailedConnection) {
     writeIni(server(), "not-the-password", "");
     auto login = shownLogin();
     press(*login, "admin", "");
-    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{kBadServer, state::kNotConnectedMessage}));
+    EXPECT_EQ(dialogs.texts(),
+              (std::vector<std::string>{kRefusedPassword, state::kNotConnectedMessage}));
     EXPECT_EQ(ctx.loginAttemptCount, 1);
+}
+
+// Each way the database can fail to open says what happened, in words a clerk can act on,
+// and a missing file is not made again empty.
+TEST_P(LoginTest, AFailedConnectionSaysWhatIsWrong) {
+    const std::filesystem::path garbage = dir_ / "notes.db";
+    std::ofstream(garbage, std::ios::binary) << std::string(4096, 'x');
+    struct Case {
+        std::string server;
+        std::string message;  // the beginning of the message
+        bool sqliteOnly;
+        bool noPath = true;
+    };
+    const std::vector<Case> cases = {
+        {(dir_ / "gone.db").string(), "数据库文件“" + (dir_ / "gone.db").string() + "”不存在", true,
+         false},
+        {(dir_ / "no-folder" / "k.db").string(), "数据库文件所在的文件夹“", true, false},
+        {garbage.string(), "数据库文件已损坏", true},
+        {"127.0.0.1:1", "连接不上数据库服务器", false},
+    };
+    for (const Case& c : cases) {
+        if (c.sqliteOnly != (backend() == db::Backend::SQLite)) continue;
+        SCOPED_TRACE(c.server);
+        dialogs.clear();
+        ctx.loginAttemptCount = 0;
+        writeIni(c.server, kDbPassword, "");
+        auto login = shownLogin();
+        press(*login, "admin", "");
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[0].text.rfind(c.message, 0), 0u) << dialogs.shown[0].text;
+        if (c.noPath) {  // nothing but Chinese: no English text of the backend's
+            EXPECT_EQ(dialogs.shown[0].text.find_first_of("abcdefghijklmnopqrstuvwxyz"),
+                      std::string::npos)
+                << dialogs.shown[0].text;
+        }
+        EXPECT_FALSE(dm.isOpen());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "gone.db"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "no-folder"));
 }
 
 TEST_P(LoginTest, EmptyServerAsksForTheSetting) {

@@ -107,7 +107,8 @@ class ShellTest : public DbTest {
   private:
     // This process's test schema, reached with the database password path.ini holds.
     std::unique_ptr<db::Connection> openPg(std::string_view password) {
-        if (password != kDbPassword) throw db::DbError("password authentication failed");
+        if (password != kDbPassword)
+            throw db::DbError("password authentication failed", db::DbError::kWrongPassword);
         auto c = db::Connection::openPostgres(std::getenv("KORVELL_TEST_PG"));
         c->execNative("SET search_path TO " + pgSchemaName());
         return c;

@@ -93,11 +93,22 @@ TEST(ServerSetting, FileOrServer) {
     EXPECT_EQ(sqliteFilePath("/srv/k.db", "/opt/korvell"), fs::path("/srv/k.db"));
 }
 
-TEST_F(DataModuleTest, RelativeFileIsCreatedBesideTheProgram) {
-    auto conn = openDatabase("korvell.db", "", dir_);
+// A relative file is taken from the program's folder; only a caller that makes databases
+// gets it created, anyone else is told it is missing (and nothing is made).
+TEST_F(DataModuleTest, RelativeFileIsCreatedBesideTheProgramOnlyWhenAsked) {
+    try {
+        openDatabase("korvell.db", "", dir_);
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.sqlState(), db::DbError::kMissingFile);
+        EXPECT_NE(std::string(e.what()).find((dir_ / "korvell.db").string()), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "korvell.db"));
+    auto conn = openDatabase("korvell.db", "", dir_, true);
     conn->exec("create table t (id int primary key)");
     conn.reset();
     EXPECT_TRUE(fs::exists(dir_ / "korvell.db"));
+    openDatabase("korvell.db", "", dir_);  // there now
 }
 
 TEST(OpenDatabase, UnreachableServerRaisesTheServersMessage) {

@@ -367,5 +367,57 @@ TEST_F(AdminToolTest, ConfigKeepsWhatItIsNotTold) {
     EXPECT_EQ(s.user, "张三");
 }
 
+// The main help names every command the tool takes.
+TEST_F(AdminToolTest, MainHelpListsEveryCommand) {
+    ToolRun r = admin("--help");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* command : {"config", "init", "upgrade", "sql", "passwd", "hash-passwords",
+                                "demo", "backup", "restore", "copy"})
+        EXPECT_NE(r.out.find(std::string("\n  ") + command + " "), std::string::npos)
+            << command << " missing from:\n"
+            << r.out;
+}
+
+// A folder named in the settings that does not exist yet is made by the commands that make a
+// database; every other command reports the missing file and makes nothing. A backup is for
+// its owner's eyes only.
+TEST_F(AdminToolTest, InitAndRestoreMakeMissingFoldersOthersReportThem) {
+    const fs::path nested = dir_ / "new" / "folder" / "k.db";
+    ASSERT_EQ(admin("config", {"--server", nested.string()}).status, 0);
+    ToolRun r = admin("sql", {"select 1 as x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("不存在"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "new"));
+
+    r = admin("init");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(nested));
+    const fs::path backup = dir_ / "k.bak";
+    r = admin("backup", {backup.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::status(backup).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    const std::string other = (dir_ / "other.ini").string();
+    const fs::path elsewhere = dir_ / "elsewhere" / "k.db";
+    ASSERT_EQ(admin("config", {"--ini", other, "--server", elsewhere.string()}).status, 0);
+    r = admin("restore", {"--ini", other, backup.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(elsewhere));
+}
+
+// path.ini holds one value per line: a line break in a value would start another key.
+TEST_F(AdminToolTest, ConfigRefusesALineBreakInAValue) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--server", "k.db\nsa=00"},
+          std::vector<std::string>{"--server", "k.db", "--user", "admin\r\n路径=x.db"},
+          std::vector<std::string>{"--server", "k.db", "--password", "a\nb"}}) {
+        ToolRun r = admin("config", args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("line break"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(ini_));
+    }
+}
+
 }  // namespace
 }  // namespace korvell

@@ -174,6 +174,9 @@ TEST(ServerBackupTest, PasswordStaysOffTheCommandLine) {
     EXPECT_NE(args.find("dbname='korvell_test'"), std::string::npos) << args;
     EXPECT_EQ(slurp(dir / "bin" / "password"), password);
     EXPECT_EQ(ops::BackupKind(dir / "server.bak"), "pg_dump");
+    // For the owner's eyes only, as a backup of an embedded database.
+    EXPECT_EQ(fs::status(dir / "server.bak").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(fs::exists(dir / "other.bak"));
     fs::remove_all(dir);
 }

@@ -30,7 +30,13 @@ for size in 16 24 32 48 64 128 256; do
     [ -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/korvell.png" ] ||
         fail "no ${size}x${size} icon"
 done
-[ -x "$root/usr/bin/korvell" ] && [ -x "$root/usr/bin/korvell-admin" ] || fail "programs missing"
+for program in korvell korvell-admin korvell-pdf; do
+    [ -x "$root/usr/bin/$program" ] || fail "$program missing"
+    grep -q "\`$program\`" "$root/usr/share/doc/korvell/README.md" || fail "README names no $program"
+done
+# The README's install line works as root without sudo (a fresh Debian has none).
+grep -E '^    apt-get install \./build/ci/korvell_\*\.deb' "$root/usr/share/doc/korvell/README.md" >/dev/null ||
+    fail "the README's install line needs sudo"
 
 # First start on an account that has never run it: nothing beside the program, no settings.
 home="$work/home"
