@@ -58,7 +58,6 @@ inline bool AdmissibleNumber(double v) {
     return v >= -kMaxEnteredNumber && v <= kMaxEnteredNumber;  // false for NaN too
 }
 
-
 // The number of decimals a display format shows (the '0' and '#' places after its point);
 // two for an empty format.
 int FormatDecimals(const std::string& format);
