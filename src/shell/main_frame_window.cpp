@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -181,6 +182,12 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     connect(clock_, &QTimer::timeout, this, &MainFrameWindow::tick);
     clock_->start(1000);
     tick();
+    connect(&panelReading_, &QFutureWatcher<TFMain::PanelData>::finished, this, [this] {
+        if (terminating_ || panelReading_.isCanceled()) return;
+        model_.ApplyPanels(panelReading_.result());
+        statistics_->setRows(model_.statistics);
+        warnings_->setRows(model_.warnings);
+    });
     panels_ = new QTimer(this);
     connect(panels_, &QTimer::timeout, this, &MainFrameWindow::refreshPanels);
     panels_->start(60 * 1000);
@@ -195,9 +202,9 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
 }
 
 MainFrameWindow::~MainFrameWindow() {
-    // A panel reading under way ends with its statements; what it posts back is dropped with
-    // this object.
-    if (panelWorker_) panelWorker_->join();
+    // A panel reading under way ends with its statements; what it brings is dropped.
+    panelReading_.disconnect(this);
+    panelReading_.waitForFinished();
     // Child windows go before their models; nothing may call back into this object after.
     closeAllScreens();
     children_.onOpened = nullptr;
@@ -290,29 +297,12 @@ void MainFrameWindow::call(const std::function<void()>& handler) {
 
 void MainFrameWindow::refreshPanels() {
     if (terminating_ || panelsReading()) return;
-    if (panelWorker_) {
-        panelWorker_->join();
-        panelWorker_.reset();
-    }
     std::function<TFMain::PanelData()> task = model_.PanelTask();
     if (!task) {
         call([this] { model_.RefreshPanels(); });
         return;
     }
-    panelDone_->store(false);
-    panelWorker_ = std::make_unique<std::thread>([this, task = std::move(task), done = panelDone_] {
-        auto data = std::make_shared<TFMain::PanelData>(task());
-        QMetaObject::invokeMethod(
-            this,
-            [this, data] {
-                if (terminating_) return;
-                model_.ApplyPanels(std::move(*data));
-                statistics_->setRows(model_.statistics);
-                warnings_->setRows(model_.warnings);
-            },
-            Qt::QueuedConnection);
-        done->store(true);
-    });
+    panelReading_.setFuture(QtConcurrent::run(std::move(task)));
 }
 
 void MainFrameWindow::refreshFromModel() {

@@ -1,13 +1,11 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPointer>
-#include <QScrollArea>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/child_screens.h"
@@ -67,12 +65,12 @@ class MainFrameWindow : public QMainWindow,
     QLabel* clockPane() const { return clockPane_; }
     bool terminating() const { return terminating_; }
 
-    // Reads the two side panels on another thread and shows them when they arrive; the
-    // window's thread only starts the reading and fills the grids. A reading still under way
-    // is not started twice.
+    // Reads the two side panels on Qt's thread pool (on a connection of the reading's own,
+    // TFMain::PanelTask) and shows them when they arrive; the window's thread only starts the
+    // reading and fills the grids. A reading still under way is not started twice.
     void refreshPanels();
-    // True while a panel reading runs on its thread.
-    bool panelsReading() const { return panelWorker_ && !panelDone_->load(); }
+    // True while a panel reading runs.
+    bool panelsReading() const { return panelReading_.isRunning(); }
 
     // The operator's layout (framework/layout_memory_window.h): showAsRemembered() shows the
     // frame as it was left (size, maximised or not, the navigation panel's width), maximised
@@ -125,8 +123,7 @@ class MainFrameWindow : public QMainWindow,
     QTimer* clock_;
     QTimer* panels_;
     bool terminating_ = false;
-    std::unique_ptr<std::thread> panelWorker_;
-    std::shared_ptr<std::atomic<bool>> panelDone_ = std::make_shared<std::atomic<bool>>(true);
+    QFutureWatcher<TFMain::PanelData> panelReading_;
     std::map<framework::ScreenModel*, OpenWindow> windows_;
     // Last: it goes first, while the window map above still exists.
     framework::ChildScreens children_;
