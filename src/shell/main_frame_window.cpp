@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMdiArea>
@@ -51,35 +50,6 @@ class Banner : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         PaintBanner(p, rect());
-    }
-};
-
-// A side panel's group box: its title and a one-pixel frame, in a flat colour. Qt's raster
-// engine hands every gradient fill taller than about a hundred rows (the style's group-box
-// frame) to a pool of threads and waits for them, which costs a first paint more than the
-// filling itself.
-class FlatGroupBox : public QGroupBox {
-  public:
-    using QGroupBox::QGroupBox;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QStyleOptionGroupBox opt;
-        initStyleOption(&opt);
-        QRect frame =
-            style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, this);
-        const QRect label =
-            style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, this);
-        // The frame starts under the title, as the style draws it.
-        if (!title().isEmpty()) frame.setTop(std::max(frame.top(), label.bottom() + 2));
-        const QColor line = palette().color(QPalette::Mid);
-        p.fillRect(frame.left(), frame.top(), frame.width(), 1, line);
-        p.fillRect(frame.left(), frame.bottom(), frame.width(), 1, line);
-        p.fillRect(frame.left(), frame.top(), 1, frame.height(), line);
-        p.fillRect(frame.right(), frame.top(), 1, frame.height(), line);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, title());
     }
 };
 
@@ -140,16 +110,17 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     auto* side = new QWidget(splitter);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(2, 2, 2, 2);
-    auto* statsBox = new FlatGroupBox(QStringLiteral("统计信息"), side);
-    auto* statsLayout = new QVBoxLayout(statsBox);
-    statistics_ = new PanelGrid(QStringLiteral("项目"), QStringLiteral("金额"), statsBox);
-    statsLayout->addWidget(statistics_);
-    auto* warnBox = new FlatGroupBox(QStringLiteral("预警信息"), side);
-    auto* warnLayout = new QVBoxLayout(warnBox);
-    warnings_ = new PanelGrid(QStringLiteral("预警项"), QStringLiteral("预警数"), warnBox);
-    warnLayout->addWidget(warnings_);
-    sideLayout->addWidget(statsBox, 1);
-    sideLayout->addWidget(warnBox, 1);
+    // Each panel: its title over its grid, the title the grid's buddy.
+    auto addPanel = [&](const QString& title, PanelGrid* grid) {
+        auto* caption = new QLabel(title, side);
+        caption->setBuddy(grid);
+        sideLayout->addWidget(caption);
+        sideLayout->addWidget(grid, 1);
+    };
+    statistics_ = new PanelGrid(QStringLiteral("项目"), QStringLiteral("金额"), side);
+    warnings_ = new PanelGrid(QStringLiteral("预警项"), QStringLiteral("预警数"), side);
+    addPanel(QStringLiteral("统计信息"), statistics_);
+    addPanel(QStringLiteral("预警信息"), warnings_);
 
     splitter->addWidget(navigation_);
     splitter->addWidget(mdi_);

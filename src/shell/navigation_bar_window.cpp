@@ -4,9 +4,13 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cstdlib>
 
 #include "framework/qt_text_window.h"
 
@@ -22,37 +26,56 @@ bool sameGroups(const std::vector<NavigationGroup>& a, const std::vector<Navigat
 }
 
 // Draws a group's header row as a shaded face with rounded corners and an arrow (down while
-// the group is open), and gives headers and items their heights; items are drawn as Qt draws
-// them, underlined under the mouse.
+// the group is open), an item as its caption (underlined under the mouse), and the dotted frame
+// on the current row while the tree has the focus. The rows' sizes come from the font alone.
 class NavigationDelegate : public QStyledItemDelegate {
   public:
     NavigationDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        const int h = option.fontMetrics.height();
-        s.setHeight(index.parent().isValid() ? h + 6 : std::max(26, h + 8) + 2);
-        return s;
+        const QFontMetrics& fm = option.fontMetrics;
+        const int text = fm.horizontalAdvance(index.data().toString());
+        if (index.parent().isValid()) return {text + 14, fm.height() + 6};
+        return {text + 30, std::max(26, fm.height() + 8) + 2};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         if (index.parent().isValid()) {
-            QStyleOptionViewItem o(option);
-            if (o.state & QStyle::State_MouseOver) o.font.setUnderline(true);
-            QStyledItemDelegate::paint(p, o, index);
+            p->save();
+            const bool hot = option.state & QStyle::State_MouseOver;
+            if (hot) {
+                QFont f = option.font;
+                f.setUnderline(true);
+                p->setFont(f);
+            }
+            p->setPen(hot ? QColor(0x1d, 0x3d, 0x6b) : option.palette.color(QPalette::ButtonText));
+            p->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        index.data().toString());
+            if (option.state & QStyle::State_HasFocus)
+                drawFocusFrame(p, option.rect.adjusted(1, 1, -2, -2));
+            p->restore();
             return;
         }
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRect r = option.rect.adjusted(2, 2, -2, 0);
         const bool down = option.state & QStyle::State_Sunken;
-        QLinearGradient face(0, r.top(), 0, r.bottom() + 1);
-        face.setColorAt(0, down ? QColor(0xc4, 0xd6, 0xec) : QColor(0xdb, 0xe7, 0xf4));
-        face.setColorAt(1, down ? QColor(0xa8, 0xc2, 0xe0) : QColor(0xb9, 0xcf, 0xe8));
-        p->setPen(QColor(0x8e, 0xa9, 0xc8));
-        p->setBrush(face);
-        p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        if (down) {
+            paintFace(*p, r, true);
+        } else {
+            // The headers share one size: their face is drawn once and copied.
+            const qreal dpr = p->device()->devicePixelRatioF();
+            if (face_.isNull() || face_.deviceIndependentSize().toSize() != r.size() ||
+                face_.devicePixelRatio() != dpr) {
+                face_ = QPixmap((QSizeF(r.size()) * dpr).toSize());
+                face_.setDevicePixelRatio(dpr);
+                face_.fill(Qt::transparent);
+                QPainter fp(&face_);
+                paintFace(fp, QRect(QPoint(0, 0), r.size()), false);
+            }
+            p->drawPixmap(r.topLeft(), face_);
+        }
 
         const QPointF c(r.left() + 11, r.top() + r.height() / 2.0);
         QPolygonF arrow;
@@ -68,17 +91,66 @@ class NavigationDelegate : public QStyledItemDelegate {
         p->setFont(option.font);
         p->drawText(r.adjusted(22, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
                     index.data().toString());
-        if (option.state & QStyle::State_HasFocus) {
-            p->setRenderHint(QPainter::Antialiasing, false);
-            p->setPen(QPen(QColor(0x1d, 0x3d, 0x6b), 1, Qt::DotLine));
-            p->setBrush(Qt::NoBrush);
-            p->drawRect(r.adjusted(2, 2, -3, -3));
-        }
+        if (option.state & QStyle::State_HasFocus) drawFocusFrame(p, r.adjusted(2, 2, -3, -3));
         p->restore();
     }
 
   private:
+    // A header's face, shaded top to bottom with rounded corners, in `r`.
+    static void paintFace(QPainter& p, const QRect& r, bool down) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient face(0, r.top(), 0, r.bottom() + 1);
+        face.setColorAt(0, down ? QColor(0xc4, 0xd6, 0xec) : QColor(0xdb, 0xe7, 0xf4));
+        face.setColorAt(1, down ? QColor(0xa8, 0xc2, 0xe0) : QColor(0xb9, 0xcf, 0xe8));
+        p.setPen(QColor(0x8e, 0xa9, 0xc8));
+        p.setBrush(face);
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+    static void drawFocusFrame(QPainter* p, const QRect& r) {
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(QPen(QColor(0x1d, 0x3d, 0x6b), 1, Qt::DotLine));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(r);
+    }
+
     QTreeView* view_;
+    mutable QPixmap face_;
+};
+
+// The navigation's scroll bar, in flat colours: the style's gradient groove, taller than about
+// a hundred rows, is handed by Qt's raster engine to a pool of threads that the start-up would
+// have to create and wait for.
+class FlatScrollBar : public QScrollBar {
+  public:
+    using QScrollBar::QScrollBar;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QPalette& pal = palette();
+        p.fillRect(rect(), pal.color(QPalette::Window).darker(104));
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+        if (isEnabled() && maximum() > minimum() && handle.isValid()) {
+            const bool pressed = isSliderDown();
+            p.fillRect(handle.adjusted(1, 0, -1, 0), pal.color(QPalette::Dark));
+            p.fillRect(handle.adjusted(2, 1, -2, -1),
+                       pressed ? pal.color(QPalette::Mid) : pal.color(QPalette::Button));
+        }
+        for (auto [control, arrow] :
+             {std::pair{QStyle::SC_ScrollBarSubLine, QStyle::PE_IndicatorArrowUp},
+              std::pair{QStyle::SC_ScrollBarAddLine, QStyle::PE_IndicatorArrowDown}}) {
+            QStyleOption a;
+            a.initFrom(this);
+            a.rect = style()->subControlRect(QStyle::CC_ScrollBar, &opt, control, this);
+            if (orientation() == Qt::Horizontal)
+                arrow = control == QStyle::SC_ScrollBarSubLine ? QStyle::PE_IndicatorArrowLeft
+                                                               : QStyle::PE_IndicatorArrowRight;
+            style()->drawPrimitive(arrow, &a, &p, this);
+        }
+    }
 };
 
 }  // namespace
@@ -96,6 +168,7 @@ NavigationBar::NavigationBar(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new FlatScrollBar(Qt::Vertical, this));
     setMouseTracking(true);
     setUniformRowHeights(false);
     setAccessibleName(QStringLiteral("导航"));

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <algorithm>
 
 #include "framework/qt_text_window.h"
 
@@ -21,7 +22,9 @@ PanelGrid::PanelGrid(const QString& first, const QString& second, QWidget* paren
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // As wide as its widest text (setRows), measured here rather than by the header.
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    fitValueColumn();
     horizontalHeader()->setHighlightSections(false);
 }
 
@@ -54,6 +57,15 @@ void PanelGrid::setRows(const std::vector<PanelRow>& rows) {
                 cell->setData(spoken[c], Qt::AccessibleTextRole);
         }
     }
+    fitValueColumn();
+}
+
+void PanelGrid::fitValueColumn() {
+    const QFontMetrics fm = fontMetrics();
+    int widest = fm.horizontalAdvance(captions_[1]);
+    for (int r = 0; r < model_->rowCount(); ++r)
+        widest = std::max(widest, fm.horizontalAdvance(model_->item(r, 1)->text()));
+    horizontalHeader()->resizeSection(1, widest + 12);
 }
 
 QString PanelGrid::text(int row, int column) const {

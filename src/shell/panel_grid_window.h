@@ -23,6 +23,8 @@ class PanelGrid : public QTableView {
     QString text(int row, int column) const;
 
   private:
+    void fitValueColumn();
+
     QStandardItemModel* model_;
     QString captions_[2];
 };
