@@ -87,6 +87,12 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     navigationAction_->setShortcut(framework::NavigationFoldKey());
     connect(navigationAction_, &QAction::triggered, this,
             [this](bool shown) { setNavigationFolded(!shown); });
+    panelsAction_ = view->addAction(QStringLiteral("显示信息栏"));
+    panelsAction_->setCheckable(true);
+    panelsAction_->setChecked(true);
+    panelsAction_->setShortcut(framework::PanelsFoldKey());
+    connect(panelsAction_, &QAction::triggered, this,
+            [this](bool shown) { setPanelsFolded(!shown); });
     framework::layout::SetOperator(model.ctx().state.CurrentUserCode);
 
     // Banner over navigation | child screens | side panels.
@@ -108,6 +114,7 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     mdi_->setBackground(QColor(0xe9, 0xee, 0xf4));
 
     auto* side = new QWidget(splitter);
+    sidePanels_ = side;
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(2, 2, 2, 2);
     // Each panel: its title over its grid, the title the grid's buddy.
@@ -128,10 +135,12 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setStretchFactor(2, 0);
-    // Only the navigation panel folds (dragged to the edge, or 视图 > 显示导航栏).
+    // The navigation and the side panels fold (dragged to the edge, or from the menu 视图);
+    // the child screens' area never does.
     splitter->setChildrenCollapsible(false);
     splitter->setCollapsible(0, true);
-    splitter->setSizes({kNavigationWidth, 800, 210});
+    splitter->setCollapsible(2, true);
+    splitter->setSizes({kNavigationWidth, 800, kPanelsWidth});
     connect(splitter, &QSplitter::splitterMoved, this, &MainFrameWindow::showNavigationFold);
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
@@ -209,17 +218,23 @@ void MainFrameWindow::applySplitterLayout() {
     const QVariant sizes = layout::Value(QStringLiteral("main/splitter"));
     const QVariant width = layout::Value(QStringLiteral("main/navigationWidth"));
     navigationWidth_ = width.isValid() && width.toInt() > 0 ? width.toInt() : kNavigationWidth;
+    const QVariant panels = layout::Value(QStringLiteral("main/panelsWidth"));
+    panelsWidth_ = panels.isValid() && panels.toInt() > 0 ? panels.toInt() : kPanelsWidth;
     if (!sizes.isValid() || !splitter_->restoreState(sizes.toByteArray()))
-        splitter_->setSizes({kNavigationWidth, 800, 210});
+        splitter_->setSizes({kNavigationWidth, 800, kPanelsWidth});
     showNavigationFold();
 }
 
 void MainFrameWindow::showNavigationFold() {
-    const bool folded = navigationFolded();
-    navigationAction_->setChecked(!folded);
     // A folded panel is out of the Tab chain; the focus leaves it.
-    if (folded && navigation_->isAncestorOf(QApplication::focusWidget())) mdi_->setFocus();
-    navigation_->setEnabled(!folded);
+    const std::pair<QWidget*, bool> panes[] = {{navigation_, navigationFolded()},
+                                               {sidePanels_, panelsFolded()}};
+    for (auto [pane, folded] : panes) {
+        if (folded && pane->isAncestorOf(QApplication::focusWidget())) mdi_->setFocus();
+        pane->setEnabled(!folded);
+    }
+    navigationAction_->setChecked(!navigationFolded());
+    panelsAction_->setChecked(!panelsFolded());
 }
 
 void MainFrameWindow::saveLayout() {
@@ -230,6 +245,8 @@ void MainFrameWindow::saveLayout() {
     layout::SetValue(QStringLiteral("main/splitter"), splitter_->saveState());
     if (!navigationFolded()) navigationWidth_ = splitter_->sizes().value(0);
     layout::SetValue(QStringLiteral("main/navigationWidth"), navigationWidth_);
+    if (!panelsFolded()) panelsWidth_ = splitter_->sizes().value(2);
+    layout::SetValue(QStringLiteral("main/panelsWidth"), panelsWidth_);
     layout::Flush();
 }
 
@@ -238,19 +255,31 @@ bool MainFrameWindow::navigationFolded() const {
 }
 
 void MainFrameWindow::setNavigationFolded(bool folded) {
+    foldPane(0, folded, navigationWidth_, kNavigationWidth);
+}
+
+bool MainFrameWindow::panelsFolded() const {
+    return splitter_->sizes().value(2) == 0;
+}
+
+void MainFrameWindow::setPanelsFolded(bool folded) {
+    foldPane(2, folded, panelsWidth_, kPanelsWidth);
+}
+
+void MainFrameWindow::foldPane(int pane, bool folded, int& width, int defaultWidth) {
     QList<int> sizes = splitter_->sizes();
-    if (sizes.size() < 3 || folded == navigationFolded()) {
+    if (sizes.size() < 3 || folded == (sizes[pane] == 0)) {
         showNavigationFold();
         return;
     }
     if (folded) {
-        navigationWidth_ = sizes[0];
-        sizes[1] += sizes[0];
-        sizes[0] = 0;
+        width = sizes[pane];
+        sizes[1] += sizes[pane];
+        sizes[pane] = 0;
     } else {
-        const int width = navigationWidth_ > 0 ? navigationWidth_ : kNavigationWidth;
-        sizes[0] = width;
-        sizes[1] = std::max(0, sizes[1] - width);
+        const int w = width > 0 ? width : defaultWidth;
+        sizes[pane] = w;
+        sizes[1] = std::max(0, sizes[1] - w);
     }
     splitter_->setSizes(sizes);
     showNavigationFold();

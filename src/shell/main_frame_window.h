@@ -81,8 +81,14 @@ class MainFrameWindow : public QMainWindow,
     // The navigation panel folded to nothing, or back to its width (menu 视图, F9).
     void setNavigationFolded(bool folded);
     bool navigationFolded() const;
+    // The side panels (统计信息, 预警信息) likewise (menu 视图, Shift+F9): folded, the child
+    // screens get the frame's whole width.
+    void setPanelsFolded(bool folded);
+    bool panelsFolded() const;
     QSplitter* splitter() const { return splitter_; }
     QAction* navigationAction() const { return navigationAction_; }
+    QAction* panelsAction() const { return panelsAction_; }
+    QWidget* sidePanels() const { return sidePanels_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,8 +106,11 @@ class MainFrameWindow : public QMainWindow,
     bool confirmCloseScreens();
     // The remembered splitter, or the default widths.
     void applySplitterLayout();
-    // The menu's check mark and the panel's place in the Tab chain as it is folded or not.
+    // The menu's check marks and the panels' place in the Tab chain as they are folded or not.
     void showNavigationFold();
+    // Folds splitter pane `pane` (0 the navigation, 2 the side panels) to nothing, its width
+    // kept in `width`, or gives it that width back, the child screens' area making room.
+    void foldPane(int pane, bool folded, int& width, int defaultWidth);
 
     struct OpenWindow {
         QPointer<QWidget> window;
@@ -112,8 +121,12 @@ class MainFrameWindow : public QMainWindow,
     QMdiArea* mdi_;
     QSplitter* splitter_;
     QAction* navigationAction_;
+    QAction* panelsAction_;
     int navigationWidth_ = kNavigationWidth;  // the width to unfold to
+    int panelsWidth_ = kPanelsWidth;
     static constexpr int kNavigationWidth = 185;
+    static constexpr int kPanelsWidth = 210;
+    QWidget* sidePanels_;
     NavigationBar* navigation_;
     PanelGrid* statistics_;
     PanelGrid* warnings_;
