@@ -273,9 +273,14 @@ void TFddlr::FormShow() {
     state().CurrentOrder = current;
 }
 
-bool TFddlr::OpenOrder(const std::string& number) {
+void TFddlr::FormShowOnOrder(const std::string& order) {
+    SearchNumber = order;
+    RzButtonEdit2ButtonClick();
+}
+
+bool TFddlr::ShowOrder(const std::string& order) {
     if (!ConfirmClose()) return false;
-    SearchNumber = number;
+    SearchNumber = order;
     RzButtonEdit2ButtonClick();
     return true;
 }

@@ -163,9 +163,11 @@ class TFddlr : public framework::TFBaseOperation {
     // Lays out a new, empty matrix for the axes (what 二维表展开 does after the picker).
     void LayOutMatrix(const MatrixAxes& axes);
 
-    // Loads the order of that number as the search box does, after the unsaved-edits question
-    // (取消: false, the screen stays as it is). The order overview opens orders through it.
-    bool OpenOrder(const std::string& number);
+    // Opened on an order (the order overview's 打开): that order instead of the newest, loaded
+    // once. Moved to an order while open: after the unsaved-edits question (取消: false, the
+    // screen stays as it is), the order is loaded as the search box does.
+    void FormShowOnOrder(const std::string& order) override;
+    bool ShowOrder(const std::string& order) override;
 
   private:
     db::Query& ADOQuery1();

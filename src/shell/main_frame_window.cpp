@@ -321,6 +321,10 @@ void MainFrameWindow::showScreen(const std::string& screenClass) {
     children_.showScreen(screenClass);
 }
 
+void MainFrameWindow::showScreenOnOrder(const std::string& screenClass, const std::string& order) {
+    children_.showScreenOnOrder(screenClass, order);
+}
+
 void MainFrameWindow::closeScreen(const std::string& screenClass) {
     children_.closeScreen(screenClass);
 }

@@ -39,6 +39,7 @@ class MainFrameWindow : public QMainWindow,
 
     // ScreenHost
     void showScreen(const std::string& screenClass) override;
+    void showScreenOnOrder(const std::string& screenClass, const std::string& order) override;
     void closeScreen(const std::string& screenClass) override;
     void showModal(const std::string& screenClass) override;
     void closeAllScreens() override;
