@@ -32,11 +32,10 @@ class NavigationDelegate : public QStyledItemDelegate {
   public:
     NavigationDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view) {}
 
+    // Only the height counts: the rows are as wide as the tree, which never scrolls sideways.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QFontMetrics& fm = option.fontMetrics;
-        const int text = fm.horizontalAdvance(index.data().toString());
-        if (index.parent().isValid()) return {text + 14, fm.height() + 6};
-        return {text + 30, std::max(26, fm.height() + 8) + 2};
+        const int h = option.fontMetrics.height();
+        return {1, index.parent().isValid() ? h + 6 : std::max(26, h + 8) + 2};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
