@@ -162,6 +162,7 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     connect(clock_, &QTimer::timeout, this, &MainFrameWindow::tick);
     clock_->start(1000);
     tick();
+    panelThread_.setMaxThreadCount(1);
     connect(&panelReading_, &QFutureWatcher<TFMain::PanelData>::finished, this, [this] {
         if (terminating_ || panelReading_.isCanceled()) return;
         model_.ApplyPanels(panelReading_.result());
@@ -302,7 +303,7 @@ void MainFrameWindow::refreshPanels() {
         call([this] { model_.RefreshPanels(); });
         return;
     }
-    panelReading_.setFuture(QtConcurrent::run(std::move(task)));
+    panelReading_.setFuture(QtConcurrent::run(&panelThread_, std::move(task)));
 }
 
 void MainFrameWindow::refreshFromModel() {

@@ -3,6 +3,7 @@
 #include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPointer>
+#include <QThreadPool>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,9 +67,9 @@ class MainFrameWindow : public QMainWindow,
     QLabel* clockPane() const { return clockPane_; }
     bool terminating() const { return terminating_; }
 
-    // Reads the two side panels on Qt's thread pool (on a connection of the reading's own,
-    // TFMain::PanelTask) and shows them when they arrive; the window's thread only starts the
-    // reading and fills the grids. A reading still under way is not started twice.
+    // Reads the two side panels on a thread of the window's own pool (on a connection of the
+    // reading's own, TFMain::PanelTask) and shows them when they arrive; the window's thread only
+    // starts the reading and fills the grids. A reading still under way is not started twice.
     void refreshPanels();
     // True while a panel reading runs.
     bool panelsReading() const { return panelReading_.isRunning(); }
@@ -137,6 +138,9 @@ class MainFrameWindow : public QMainWindow,
     QTimer* clock_;
     QTimer* panels_;
     bool terminating_ = false;
+    // One thread for the panels' statements, kept apart from Qt's global pool, which the
+    // painting uses.
+    QThreadPool panelThread_;
     QFutureWatcher<TFMain::PanelData> panelReading_;
     std::map<framework::ScreenModel*, OpenWindow> windows_;
     // Last: it goes first, while the window map above still exists.
