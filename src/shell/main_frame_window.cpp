@@ -117,18 +117,13 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     sidePanels_ = side;
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(2, 2, 2, 2);
-    // Each panel: its title over its grid, the title the grid's buddy.
-    auto addPanel = [&](const QString& title, PanelGrid* grid) {
+    // Each panel: its title over its grid (made by makePanelGrids), the title the grid's buddy.
+    for (const QString& title : {QStringLiteral("统计信息"), QStringLiteral("预警信息")}) {
         auto* caption = new QLabel(title, side);
-        caption->setBuddy(grid);
+        caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         sideLayout->addWidget(caption);
-        sideLayout->addWidget(grid, 1);
-    };
-    statistics_ = new PanelGrid(QStringLiteral("项目"), QStringLiteral("金额"), side);
-    warnings_ = new PanelGrid(QStringLiteral("预警项"), QStringLiteral("预警数"), side);
-    addPanel(QStringLiteral("统计信息"), statistics_);
-    addPanel(QStringLiteral("预警信息"), warnings_);
-
+        sideLayout->addStretch(1);
+    }
     splitter->addWidget(navigation_);
     splitter->addWidget(mdi_);
     splitter->addWidget(side);
@@ -296,7 +291,24 @@ void MainFrameWindow::call(const std::function<void()>& handler) {
     framework::CallHandler(model_.dialogs(), handler, [this] { refreshFromModel(); });
 }
 
+void MainFrameWindow::makePanelGrids() {
+    if (statistics_) return;
+    auto* layout = static_cast<QVBoxLayout*>(sidePanels_->layout());
+    statistics_ = new PanelGrid(QStringLiteral("项目"), QStringLiteral("金额"), sidePanels_);
+    warnings_ = new PanelGrid(QStringLiteral("预警项"), QStringLiteral("预警数"), sidePanels_);
+    // Each takes the place held for it under its title.
+    int at = 1;
+    for (PanelGrid* grid : {statistics_, warnings_}) {
+        delete layout->takeAt(at);
+        layout->insertWidget(at, grid, 1);
+        static_cast<QLabel*>(layout->itemAt(at - 1)->widget())->setBuddy(grid);
+        grid->setRows(grid == statistics_ ? model_.statistics : model_.warnings);
+        at += 2;
+    }
+}
+
 void MainFrameWindow::refreshPanels() {
+    makePanelGrids();
     if (terminating_ || panelsReading()) return;
     std::function<TFMain::PanelData()> task = model_.PanelTask();
     if (!task) {
@@ -312,8 +324,8 @@ void MainFrameWindow::refreshFromModel() {
     framework::SetPaneText(operatorPane_, QStringLiteral("操作员"), qs(model_.operatorPane));
     framework::SetPaneText(companyPane_, QStringLiteral("单位名称"), qs(model_.companyPane));
     navigation_->setGroups(model_.navigation);
-    statistics_->setRows(model_.statistics);
-    warnings_->setRows(model_.warnings);
+    if (statistics_) statistics_->setRows(model_.statistics);
+    if (warnings_) warnings_->setRows(model_.warnings);
 }
 
 // ---- ScreenHost ----

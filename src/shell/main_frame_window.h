@@ -60,8 +60,15 @@ class MainFrameWindow : public QMainWindow,
     framework::ChildScreens& childScreens() { return children_; }
     QMdiArea* mdiArea() const { return mdi_; }
     NavigationBar* navigationBar() const { return navigation_; }
-    PanelGrid* statisticsGrid() const { return statistics_; }
-    PanelGrid* warningsGrid() const { return warnings_; }
+    // The side panels' grids, made now when they are not yet (makePanelGrids).
+    PanelGrid* statisticsGrid() {
+        makePanelGrids();
+        return statistics_;
+    }
+    PanelGrid* warningsGrid() {
+        makePanelGrids();
+        return warnings_;
+    }
     QLabel* operatorPane() const { return operatorPane_; }
     QLabel* companyPane() const { return companyPane_; }
     QLabel* clockPane() const { return clockPane_; }
@@ -108,6 +115,11 @@ class MainFrameWindow : public QMainWindow,
     bool confirmCloseScreens();
     // The remembered splitter, or the default widths.
     void applySplitterLayout();
+    // The side panels' grids, under their titles, with the rows the model holds. They are made
+    // once the window has been painted (refreshPanels, which fills them): two item views cost
+    // the first paint more than a millisecond (bench/startup_bench), and before their figures
+    // come they have nothing to show.
+    void makePanelGrids();
     // The menu's check marks and the panels' place in the Tab chain as they are folded or not.
     void showNavigationFold();
     // Folds splitter pane `pane` (0 the navigation, 2 the side panels) to nothing, its width
@@ -130,8 +142,8 @@ class MainFrameWindow : public QMainWindow,
     static constexpr int kPanelsWidth = 210;
     QWidget* sidePanels_;
     NavigationBar* navigation_;
-    PanelGrid* statistics_;
-    PanelGrid* warnings_;
+    PanelGrid* statistics_ = nullptr;
+    PanelGrid* warnings_ = nullptr;
     QLabel* operatorPane_;
     QLabel* companyPane_;
     QLabel* clockPane_;

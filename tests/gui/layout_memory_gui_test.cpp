@@ -217,6 +217,8 @@ void LayoutMemoryGuiTest::sidePanelsFoldForTheGridsAndStayFoldedForTheirOperator
     auto* list = gui_.open<framework::ListWindow>(QStringLiteral("流程档案"));
     QVERIFY(list);
     frameOf(list)->showMaximized();
+    // The panels show their figures once the frame has been painted.
+    QTRY_VERIFY(frame->statisticsGrid()->isVisible() && frame->statisticsGrid()->rowCount() > 0);
     const int before = frame->mdiArea()->width();
     shot(frame, QStringLiteral("TFMain-panels-shown"));
 
