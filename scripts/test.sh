@@ -15,4 +15,6 @@ KORVELL_TEST_PG=$(bash scripts/pg-test-server.sh "$pgdata" "$pgport")
 export KORVELL_TEST_PG
 export KORVELL_TEST_PG_SERVER="127.0.0.1:$pgport"
 
+# The include graph of src/ runs one way (db → … → subsystems).
+bash scripts/check-layers.sh
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

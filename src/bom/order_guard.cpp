@@ -19,10 +19,6 @@ std::string folded(std::string_view s) {
 
 }  // namespace
 
-void LockOrder(db::Connection& conn, std::string_view order) {
-    db::lockKey(conn, "xsdd", order);
-}
-
 void LockMaterials(db::Connection& conn, std::vector<std::string> codes) {
     std::sort(codes.begin(), codes.end(),
               [](const std::string& a, const std::string& b) { return folded(a) < folded(b); });
@@ -32,11 +28,6 @@ void LockMaterials(db::Connection& conn, std::vector<std::string> codes) {
                             }),
                 codes.end());
     for (const std::string& code : codes) db::lockKey(conn, "clda", code);
-}
-
-bool OrderExists(db::Query& q, std::string_view order) {
-    framework::OpenWith(q, "select djh from xsdd where djh=" + db::quoteLiteral(order));
-    return !q.isEmpty();
 }
 
 std::string RowsStamp(db::Query& q, const std::string& sql) {

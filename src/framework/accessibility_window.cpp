@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -22,6 +23,17 @@ namespace korvell::framework {
 
 namespace {
 
+// A grid cell as a screen reader sees it: no object and no children of its own.
+class CellInterface : public QAccessibleInterface {
+  public:
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+};
+
 // ---------------------------------------------------------------------------------------------
 // Grids. Qt's own table interface shows hidden columns (the id) as columns and cells, names a
 // check cell by its (empty) text, and its Toggle action selects the cell instead of ticking the
@@ -31,13 +43,13 @@ namespace {
 
 class GridTable;
 
-class GridCell : public PaintedPart,
+class GridCell : public CellInterface,
                  public QAccessibleTableCellInterface,
                  public QAccessibleActionInterface {
   public:
     // row: a dataset row, or -1 for the column header; column: among the visible columns.
     GridCell(const GridTable* table, QTableView* view, int row, int column)
-        : PaintedPart(view), table_(table), view_(view), row_(row), column_(column) {}
+        : table_(table), view_(view), row_(row), column_(column) {}
 
     bool isValid() const override;
     QWindow* window() const override;
@@ -564,64 +576,6 @@ void SetPaneText(QLabel* pane, const QString& caption, const QString& value) {
     if (pane->text() != value) pane->setText(value);
     const QString name = value.isEmpty() ? caption : caption + QStringLiteral("：") + value;
     if (pane->accessibleName() != name) pane->setAccessibleName(name);
-}
-
-QWindow* PaintedPart::window() const {
-    return owner_ && owner_->window() ? owner_->window()->windowHandle() : nullptr;
-}
-
-QAccessibleInterface* PaintedPart::parent() const {
-    return owner_ ? QAccessible::queryAccessibleInterface(owner_.data()) : nullptr;
-}
-
-PaintedWidget::~PaintedWidget() {
-    for (QAccessible::Id id : std::as_const(ids_)) QAccessible::deleteAccessibleInterface(id);
-}
-
-int PaintedWidget::childCount() const {
-    return isValid() ? partCount() : 0;
-}
-
-QAccessibleInterface* PaintedWidget::child(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
-    auto it = ids_.constFind(index);
-    if (it != ids_.constEnd()) return QAccessible::accessibleInterface(it.value());
-    QAccessibleInterface* part = makePart(index);
-    if (part) ids_.insert(index, QAccessible::registerAccessibleInterface(part));
-    return part;
-}
-
-int PaintedWidget::indexOfChild(const QAccessibleInterface* child) const {
-    for (auto it = ids_.constBegin(); it != ids_.constEnd(); ++it)
-        if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-    return -1;
-}
-
-QAccessibleInterface* PaintedWidget::childAt(int x, int y) const {
-    if (!isValid()) return nullptr;
-    return child(partAt(widget()->mapFromGlobal(QPoint(x, y))));
-}
-
-void PaintedWidget::PartsChanged(QWidget* widget) {
-    auto* iface = dynamic_cast<PaintedWidget*>(QAccessible::queryAccessibleInterface(widget));
-    if (!iface) return;
-    const int count = iface->childCount();
-    for (auto it = iface->ids_.begin(); it != iface->ids_.end();) {
-        if (it.key() >= count) {
-            QAccessible::deleteAccessibleInterface(it.value());
-            it = iface->ids_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    QAccessibleEvent e(widget, QAccessible::ObjectReorder);
-    QAccessible::updateAccessibility(&e);
-}
-
-void PaintedWidget::PartEvent(QWidget* widget, int index, QAccessible::Event what) {
-    QAccessibleEvent e(widget, what);
-    e.setChild(index);
-    QAccessible::updateAccessibility(&e);
 }
 
 void NameToolBarExtension(QToolBar* bar) {

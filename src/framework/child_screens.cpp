@@ -42,6 +42,26 @@ void ChildScreens::showScreen(const std::string& screenClass) {
     }
 }
 
+void ChildScreens::showScreenOnOrder(const std::string& screenClass, const std::string& order) {
+    purgeClosed();
+    ctx_.state.CurrentOrder = order;
+    if (ScreenModel* existing = find(screenClass)) {
+        // Raised first, so that its unsaved-edits question is asked over it.
+        if (onActivate) onActivate(*existing);
+        existing->ShowOrder(order);
+        existing->notifyChanged();
+        return;
+    }
+    try {
+        std::unique_ptr<ScreenModel> screen = CreateScreen(screenClass, ctx_);
+        if (!screen) return;
+        screen->FormShowOnOrder(order);
+        if (onOpened) onOpened(*screen);
+        open_.push_back(std::move(screen));
+    } catch (...) {
+    }
+}
+
 void ChildScreens::closeScreen(const std::string& screenClass) {
     purgeClosed();
     for (std::size_t i = 0; i < open_.size(); ++i) {

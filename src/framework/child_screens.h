@@ -25,6 +25,9 @@ class ChildScreens : public ScreenHost {
     // makes its window. Any error on the way is swallowed and the half-made screen discarded,
     // so nothing opens. An unregistered class opens nothing.
     void showScreen(const std::string& screenClass) override;
+    // ShowScreen on an order (ScreenHost::showScreenOnOrder); an open screen is told to move
+    // to the order after onActivate, and changed() then.
+    void showScreenOnOrder(const std::string& screenClass, const std::string& order) override;
     // Closes and frees the open instance of that class, if any, without asking (onClosing
     // first, so the window goes before its model).
     void closeScreen(const std::string& screenClass) override;

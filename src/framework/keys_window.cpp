@@ -82,6 +82,10 @@ QKeySequence NavigationFoldKey() {
     return QKeySequence(Qt::Key_F9);
 }
 
+QKeySequence PanelsFoldKey() {
+    return QKeySequence(Qt::SHIFT | Qt::Key_F9);
+}
+
 QList<QKeySequence> ToolShortcutKeys(const std::string& name) {
     for (const ToolShortcut& s : ToolShortcuts())
         if (name == s.name) return s.keys;

@@ -43,6 +43,8 @@ QKeySequence SortColumnKey();
 QString GridLeaveKeysText(bool edits);
 // The main window's navigation panel folds and unfolds (menu 视图 > 显示导航栏).
 QKeySequence NavigationFoldKey();
+// Folds the side panels (统计信息, 预警信息) of the main window and brings them back.
+QKeySequence PanelsFoldKey();
 
 // Text typed while `list` has the focus goes to `box`, a picker's search box, which takes the
 // focus: the person types a keyword without reaching for it first.

@@ -12,8 +12,8 @@ class QWidget;
 namespace korvell::framework {
 
 // What a person arranged on screen, remembered for the operator on this computer: the main
-// window, the navigation panel's width, each child screen's and dialog's size, the column widths
-// dragged in each grid. It lives in the user's own settings file (korvell/layout.ini under the
+// window, the navigation's and the side panels' widths (folded or not), each child screen's
+// and dialog's size, the column widths dragged in each grid. It lives in the user's own settings file (korvell/layout.ini under the
 // user's configuration folder), never in the database or path.ini, one group per operator.
 namespace layout {
 

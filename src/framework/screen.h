@@ -22,6 +22,13 @@ class ScreenHost {
     // ShowScreen: brings the open child screen of that class to the front or creates one.
     // Errors while creating it are swallowed and the half-made screen is discarded.
     virtual void showScreen(const std::string& screenClass) = 0;
+    // ShowScreen on an order: the order becomes the current order (SharedState::CurrentOrder)
+    // and the screen shows it. A new screen runs ScreenModel::FormShowOnOrder instead of its
+    // show step, so that it loads that order alone; an open one is brought to the front and
+    // then moves to it (ScreenModel::ShowOrder, after its unsaved-edits question). Errors while
+    // creating the screen are swallowed as ShowScreen does; those of an open one's move reach
+    // the caller.
+    virtual void showScreenOnOrder(const std::string& screenClass, const std::string& order) = 0;
     // Closes and frees the open child screen of that class, if any, without asking.
     virtual void closeScreen(const std::string& screenClass) = 0;
     // Runs a dialog screen modally; an error in its show step goes to the error box.
@@ -83,6 +90,19 @@ class ScreenModel {
 
     // The show step. Whoever opens the screen runs it first (Dialogs::runModal, ShowScreen).
     virtual void FormShow() {}
+    // Opened on an order (ScreenHost::showScreenOnOrder), the current order set to it: the show
+    // step of a screen that takes the current order at show is the plain one; a screen that
+    // shows something else by itself loads the order instead.
+    virtual void FormShowOnOrder(const std::string& order) {
+        (void)order;
+        FormShow();
+    }
+    // An open screen moved to an order; false when it stays as it was (by default it keeps
+    // what it shows).
+    virtual bool ShowOrder(const std::string& order) {
+        (void)order;
+        return false;
+    }
 
     // Closing: a modal screen ends with OK or without it.
     void Close(bool ok = false) {

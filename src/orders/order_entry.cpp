@@ -104,19 +104,6 @@ std::optional<std::string> NextOrderNumber(db::Query& query, const db::DateTime&
     return "KZD" + yearMonth + state::PadLeftZeros(std::to_string(serial + 1), 3);
 }
 
-StoredOrder LockOrder(db::Connection& conn, db::Query& query, const std::string& number) {
-    db::lockKey(conn, "xsdd", number);
-    const std::string quoted = db::quoteLiteral(number);
-    StoredOrder stored;
-    OpenWith(query, "select isnull(bb,0) as bb from xsdd where djh=" + quoted);
-    stored.exists = !query.isEmpty();
-    stored.version = query.field("bb").asInt();
-    OpenWith(query, "select shr from spxx where djlx='订单审核' and djh=" + quoted);
-    stored.reviewed = !query.field("shr").asString().empty();
-    query.close();
-    return stored;
-}
-
 bool OrderInUse(db::Query& query, const std::string& number) {
     const std::string quoted = db::quoteLiteral(number);
     // A purchase plan, a bill of materials, a production plan, receipts and issues, and the
@@ -283,9 +270,14 @@ void TFddlr::FormShow() {
     state().CurrentOrder = current;
 }
 
-bool TFddlr::OpenOrder(const std::string& number) {
+void TFddlr::FormShowOnOrder(const std::string& order) {
+    SearchNumber = order;
+    RzButtonEdit2ButtonClick();
+}
+
+bool TFddlr::ShowOrder(const std::string& order) {
     if (!ConfirmClose()) return false;
-    SearchNumber = number;
+    SearchNumber = order;
     RzButtonEdit2ButtonClick();
     return true;
 }
@@ -445,14 +437,14 @@ TFddlr::SaveResult TFddlr::saveOrder(bool isNew, std::string& number) {
                 std::optional<std::string> next = NextOrderNumber(q, Date);
                 if (!next) return SaveResult::MonthFull;  // rolled back: nothing was written
                 number = *next;
-                if (LockOrder(conn, q, number).exists) {
+                if (LockStoredOrder(conn, q, number).exists) {
                     // Stored by another workstation while we waited for its key.
                     if (attempt >= kNumberAttempts) return SaveResult::Changed;
                     continue;
                 }
             } else {
                 if (number.empty() || number != Edit1) return SaveResult::Gone;
-                const StoredOrder stored = LockOrder(conn, q, number);
+                const StoredOrder stored = LockStoredOrder(conn, q, number);
                 if (!stored.exists) return SaveResult::Gone;
                 if (stored.version != loadedVersion_ || stored.reviewed) return SaveResult::Changed;
                 version = stored.version;
@@ -608,7 +600,7 @@ bool TFddlr::SaveUnsavedEdits() {
 const char* TFddlr::whyNotAsLoaded(bool forDelete) {
     const char* gone = forDelete ? kGoneOnDelete : kGoneOnUpdate;
     if (loadedNumber_.empty() || loadedNumber_ != Edit1) return forDelete ? gone : kNotFound;
-    const StoredOrder stored = LockOrder(DM().conn(), ADOQuery1(), loadedNumber_);
+    const StoredOrder stored = LockStoredOrder(DM().conn(), ADOQuery1(), loadedNumber_);
     if (!stored.exists) return gone;
     if (stored.version != loadedVersion_ || stored.reviewed != reviewed_) return kChangedElsewhere;
     return nullptr;

@@ -13,6 +13,7 @@
 #include "framework/code_name_edit.h"
 #include "framework/grid_spec.h"
 #include "orders/matrix.h"
+#include "orders/order_lock.h"
 
 namespace korvell::orders {
 
@@ -22,7 +23,6 @@ inline constexpr const char* kSaved = "保存成功！";
 inline constexpr const char* kMonthFull = "本月订单号已满999个，无法保存！";
 inline constexpr const char* kLayOutFirst = "请先展开二维表！";
 inline constexpr const char* kInUse = "该订单已经使用，不可删除!!";
-inline constexpr const char* kChangedElsewhere = "该订单已被其他用户修改，请重新打开后再操作！";
 inline constexpr const char* kGoneOnUpdate = "找不到要更新的记录：它可能已被其他用户修改或删除";
 inline constexpr const char* kGoneOnDelete = "找不到要删除的记录：它可能已被其他用户删除";
 inline constexpr const char* kNoSuchCustomer = "客户不存在，请重新选择客户！";
@@ -33,15 +33,6 @@ inline constexpr const char* kAdmin = "admin";
 // The number of the next order in the month of `date`: "KZD" + year + month + a serial of
 // three digits one above the greatest of that month. Empty when the month has 999 orders.
 std::optional<std::string> NextOrderNumber(db::Query& query, const db::DateTime& date);
-
-// An order as stored, read under its key ("xsdd", number) inside the caller's transaction, so
-// that no other workstation writes it until that transaction ends.
-struct StoredOrder {
-    bool exists = false;
-    std::int64_t version = 0;  // xsdd.bb
-    bool reviewed = false;     // its review row names a reviewer
-};
-StoredOrder LockOrder(db::Connection& conn, db::Query& query, const std::string& number);
 
 // The tables whose rows keep an order: deleting it would leave them behind, and the next
 // order of the month, which gets the same number again, would inherit them.
@@ -177,9 +168,11 @@ class TFddlr : public framework::TFBaseOperation {
     // Lays out a new, empty matrix for the axes (what 二维表展开 does after the picker).
     void LayOutMatrix(const MatrixAxes& axes);
 
-    // Loads the order of that number as the search box does, after the unsaved-edits question
-    // (取消: false, the screen stays as it is). The order overview opens orders through it.
-    bool OpenOrder(const std::string& number);
+    // Opened on an order (the order overview's 打开): that order instead of the newest, loaded
+    // once. Moved to an order while open: after the unsaved-edits question (取消: false, the
+    // screen stays as it is), the order is loaded as the search box does.
+    void FormShowOnOrder(const std::string& order) override;
+    bool ShowOrder(const std::string& order) override;
 
   private:
     db::Query& ADOQuery1();

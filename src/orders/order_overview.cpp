@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "db/quoting.h"
-#include "orders/order_entry.h"
 
 namespace korvell::orders {
 
@@ -230,16 +229,7 @@ void TFddyl::OpenClick() {
         dialogs().message("您没有订单录入的权限！");
         return;
     }
-    state().CurrentOrder = number;
-    framework::ScreenHost* host = ctx().host;
-    if (!host) return;
-    // Opened (it shows the newest order) or brought to the front first, so that its
-    // unsaved-edits question is asked over it; then the order is loaded in it.
-    host->showScreen("TFddlr");
-    if (auto* entry = dynamic_cast<TFddlr*>(host->findScreen("TFddlr"))) {
-        entry->OpenOrder(number);
-        entry->notifyChanged();
-    }
+    if (framework::ScreenHost* host = ctx().host) host->showScreenOnOrder("TFddlr", number);
 }
 
 void TFddyl::ProgressClick() {

@@ -102,7 +102,7 @@ void TFlcsz::BtnOkClick() {
         db::Query& q = query();
         // Under the order's key: still there, still reviewed, and its route still the one
         // shown (another workstation's route is not overwritten blindly).
-        const StoredOrder stored = LockOrder(DM().conn(), q, OrderNumber);
+        const StoredOrder stored = LockStoredOrder(DM().conn(), q, OrderNumber);
         if (!stored.exists) {
             refusal = kGoneOnUpdate;
         } else {

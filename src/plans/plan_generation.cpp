@@ -14,6 +14,7 @@
 #include "framework/base_screens.h"
 #include "framework/grid_spec.h"
 #include "framework/lookup_field.h"
+#include "orders/order_lock.h"
 #include "plans/plan_sheet.h"
 #include "state/comma_list.h"
 #include "state/scratch_table.h"
@@ -149,10 +150,10 @@ std::string SavePlan(db::Connection& conn, const std::string& order, const std::
     db::Transaction tx(conn);
     // The order's key: its delete, a bill-of-materials save and another save of its plans wait
     // until this one has ended, and what it checks below stays true until then.
-    bom::LockOrder(conn, order);
+    orders::LockOrder(conn, order);
     db::Query q(conn);
-    if (!bom::OrderExists(q, order)) return bom::kOrderGone;
-    if (PlanStamp(q, order, kind) != loadedStamp) return bom::kChangedElsewhere;
+    if (!orders::OrderExists(q, order)) return orders::kOrderGone;
+    if (PlanStamp(q, order, kind) != loadedStamp) return orders::kChangedElsewhere;
 
     const std::string where = "ddh=" + quoteLiteral(order) + " and jhlx=" + quoteLiteral(kind);
 
@@ -191,7 +192,7 @@ std::string SavePlan(db::Connection& conn, const std::string& order, const std::
         db::Query b(conn);
         OpenWith(b, "select id from boms where ddh=" + quoteLiteral(order));
         for (b.first(); !b.eof(); b.next()) addedFrom.erase(b.field("id").asInt());
-        if (!addedFrom.empty()) return bom::kChangedElsewhere;
+        if (!addedFrom.empty()) return orders::kChangedElsewhere;
     }
 
     // A stored line that goes away must have no report against it.

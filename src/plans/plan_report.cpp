@@ -3,11 +3,11 @@
 #include <charconv>
 #include <ctime>
 
-#include "bom/order_guard.h"
 #include "db/query.h"
 #include "db/quoting.h"
 #include "framework/grid_spec.h"
 #include "framework/lookup_field.h"
+#include "orders/order_lock.h"
 #include "plans/plan_lists.h"
 
 namespace korvell::plans {
@@ -92,15 +92,15 @@ void TFjhhbedit::BtnSaveClick() {
     const std::string line = "select ddh from jhbs where id=" + db::quoteLiteral(planLineKey);
     framework::OpenWith(q, line);
     const std::string order = q.field("ddh").asString();
-    bom::LockOrder(conn, order);
+    orders::LockOrder(conn, order);
     framework::OpenWith(q, line);
     if (q.isEmpty() || q.field("ddh").asString() != order) {
         tx.commit();
         return refuse(kPlanLineGone, kPlanBox);
     }
-    if (!bom::OrderExists(q, order)) {
+    if (!orders::OrderExists(q, order)) {
         tx.commit();
-        return refuse(bom::kOrderGone, kPlanBox);
+        return refuse(orders::kOrderGone, kPlanBox);
     }
 
     // The selection only gives the table's columns: the row with key 1, if any, is not touched.

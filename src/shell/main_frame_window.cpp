@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMdiArea>
@@ -19,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -50,35 +50,6 @@ class Banner : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         PaintBanner(p, rect());
-    }
-};
-
-// A side panel's group box: its title and a one-pixel frame, in a flat colour. Qt's raster
-// engine hands every gradient fill taller than about a hundred rows (the style's group-box
-// frame) to a pool of threads and waits for them, which costs a first paint more than the
-// filling itself.
-class FlatGroupBox : public QGroupBox {
-  public:
-    using QGroupBox::QGroupBox;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QStyleOptionGroupBox opt;
-        initStyleOption(&opt);
-        QRect frame =
-            style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, this);
-        const QRect label =
-            style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, this);
-        // The frame starts under the title, as the style draws it.
-        if (!title().isEmpty()) frame.setTop(std::max(frame.top(), label.bottom() + 2));
-        const QColor line = palette().color(QPalette::Mid);
-        p.fillRect(frame.left(), frame.top(), frame.width(), 1, line);
-        p.fillRect(frame.left(), frame.bottom(), frame.width(), 1, line);
-        p.fillRect(frame.left(), frame.top(), 1, frame.height(), line);
-        p.fillRect(frame.right(), frame.top(), 1, frame.height(), line);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, title());
     }
 };
 
@@ -116,6 +87,12 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     navigationAction_->setShortcut(framework::NavigationFoldKey());
     connect(navigationAction_, &QAction::triggered, this,
             [this](bool shown) { setNavigationFolded(!shown); });
+    panelsAction_ = view->addAction(QStringLiteral("显示信息栏"));
+    panelsAction_->setCheckable(true);
+    panelsAction_->setChecked(true);
+    panelsAction_->setShortcut(framework::PanelsFoldKey());
+    connect(panelsAction_, &QAction::triggered, this,
+            [this](bool shown) { setPanelsFolded(!shown); });
     framework::layout::SetOperator(model.ctx().state.CurrentUserCode);
 
     // Banner over navigation | child screens | side panels.
@@ -137,29 +114,28 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     mdi_->setBackground(QColor(0xe9, 0xee, 0xf4));
 
     auto* side = new QWidget(splitter);
+    sidePanels_ = side;
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(2, 2, 2, 2);
-    auto* statsBox = new FlatGroupBox(QStringLiteral("统计信息"), side);
-    auto* statsLayout = new QVBoxLayout(statsBox);
-    statistics_ = new PanelGrid(QStringLiteral("项目"), QStringLiteral("金额"), statsBox);
-    statsLayout->addWidget(statistics_);
-    auto* warnBox = new FlatGroupBox(QStringLiteral("预警信息"), side);
-    auto* warnLayout = new QVBoxLayout(warnBox);
-    warnings_ = new PanelGrid(QStringLiteral("预警项"), QStringLiteral("预警数"), warnBox);
-    warnLayout->addWidget(warnings_);
-    sideLayout->addWidget(statsBox, 1);
-    sideLayout->addWidget(warnBox, 1);
-
+    // Each panel: its title over its grid (made by makePanelGrids), the title the grid's buddy.
+    for (const QString& title : {QStringLiteral("统计信息"), QStringLiteral("预警信息")}) {
+        auto* caption = new QLabel(title, side);
+        caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        sideLayout->addWidget(caption);
+        sideLayout->addStretch(1);
+    }
     splitter->addWidget(navigation_);
     splitter->addWidget(mdi_);
     splitter->addWidget(side);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setStretchFactor(2, 0);
-    // Only the navigation panel folds (dragged to the edge, or 视图 > 显示导航栏).
+    // The navigation and the side panels fold (dragged to the edge, or from the menu 视图);
+    // the child screens' area never does.
     splitter->setChildrenCollapsible(false);
     splitter->setCollapsible(0, true);
-    splitter->setSizes({kNavigationWidth, 800, 210});
+    splitter->setCollapsible(2, true);
+    splitter->setSizes({kNavigationWidth, 800, kPanelsWidth});
     connect(splitter, &QSplitter::splitterMoved, this, &MainFrameWindow::showNavigationFold);
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
@@ -181,6 +157,13 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
     connect(clock_, &QTimer::timeout, this, &MainFrameWindow::tick);
     clock_->start(1000);
     tick();
+    panelThread_.setMaxThreadCount(1);
+    connect(&panelReading_, &QFutureWatcher<TFMain::PanelData>::finished, this, [this] {
+        if (terminating_ || panelReading_.isCanceled()) return;
+        model_.ApplyPanels(panelReading_.result());
+        statistics_->setRows(model_.statistics);
+        warnings_->setRows(model_.warnings);
+    });
     panels_ = new QTimer(this);
     connect(panels_, &QTimer::timeout, this, &MainFrameWindow::refreshPanels);
     panels_->start(60 * 1000);
@@ -195,9 +178,9 @@ MainFrameWindow::MainFrameWindow(TFMain& model, QWidget* parent)
 }
 
 MainFrameWindow::~MainFrameWindow() {
-    // A panel reading under way ends with its statements; what it posts back is dropped with
-    // this object.
-    if (panelWorker_) panelWorker_->join();
+    // A panel reading under way ends with its statements; what it brings is dropped.
+    panelReading_.disconnect(this);
+    panelReading_.waitForFinished();
     // Child windows go before their models; nothing may call back into this object after.
     closeAllScreens();
     children_.onOpened = nullptr;
@@ -231,17 +214,23 @@ void MainFrameWindow::applySplitterLayout() {
     const QVariant sizes = layout::Value(QStringLiteral("main/splitter"));
     const QVariant width = layout::Value(QStringLiteral("main/navigationWidth"));
     navigationWidth_ = width.isValid() && width.toInt() > 0 ? width.toInt() : kNavigationWidth;
+    const QVariant panels = layout::Value(QStringLiteral("main/panelsWidth"));
+    panelsWidth_ = panels.isValid() && panels.toInt() > 0 ? panels.toInt() : kPanelsWidth;
     if (!sizes.isValid() || !splitter_->restoreState(sizes.toByteArray()))
-        splitter_->setSizes({kNavigationWidth, 800, 210});
+        splitter_->setSizes({kNavigationWidth, 800, kPanelsWidth});
     showNavigationFold();
 }
 
 void MainFrameWindow::showNavigationFold() {
-    const bool folded = navigationFolded();
-    navigationAction_->setChecked(!folded);
     // A folded panel is out of the Tab chain; the focus leaves it.
-    if (folded && navigation_->isAncestorOf(QApplication::focusWidget())) mdi_->setFocus();
-    navigation_->setEnabled(!folded);
+    const std::pair<QWidget*, bool> panes[] = {{navigation_, navigationFolded()},
+                                               {sidePanels_, panelsFolded()}};
+    for (auto [pane, folded] : panes) {
+        if (folded && pane->isAncestorOf(QApplication::focusWidget())) mdi_->setFocus();
+        pane->setEnabled(!folded);
+    }
+    navigationAction_->setChecked(!navigationFolded());
+    panelsAction_->setChecked(!panelsFolded());
 }
 
 void MainFrameWindow::saveLayout() {
@@ -252,6 +241,8 @@ void MainFrameWindow::saveLayout() {
     layout::SetValue(QStringLiteral("main/splitter"), splitter_->saveState());
     if (!navigationFolded()) navigationWidth_ = splitter_->sizes().value(0);
     layout::SetValue(QStringLiteral("main/navigationWidth"), navigationWidth_);
+    if (!panelsFolded()) panelsWidth_ = splitter_->sizes().value(2);
+    layout::SetValue(QStringLiteral("main/panelsWidth"), panelsWidth_);
     layout::Flush();
 }
 
@@ -260,19 +251,31 @@ bool MainFrameWindow::navigationFolded() const {
 }
 
 void MainFrameWindow::setNavigationFolded(bool folded) {
+    foldPane(0, folded, navigationWidth_, kNavigationWidth);
+}
+
+bool MainFrameWindow::panelsFolded() const {
+    return splitter_->sizes().value(2) == 0;
+}
+
+void MainFrameWindow::setPanelsFolded(bool folded) {
+    foldPane(2, folded, panelsWidth_, kPanelsWidth);
+}
+
+void MainFrameWindow::foldPane(int pane, bool folded, int& width, int defaultWidth) {
     QList<int> sizes = splitter_->sizes();
-    if (sizes.size() < 3 || folded == navigationFolded()) {
+    if (sizes.size() < 3 || folded == (sizes[pane] == 0)) {
         showNavigationFold();
         return;
     }
     if (folded) {
-        navigationWidth_ = sizes[0];
-        sizes[1] += sizes[0];
-        sizes[0] = 0;
+        width = sizes[pane];
+        sizes[1] += sizes[pane];
+        sizes[pane] = 0;
     } else {
-        const int width = navigationWidth_ > 0 ? navigationWidth_ : kNavigationWidth;
-        sizes[0] = width;
-        sizes[1] = std::max(0, sizes[1] - width);
+        const int w = width > 0 ? width : defaultWidth;
+        sizes[pane] = w;
+        sizes[1] = std::max(0, sizes[1] - w);
     }
     splitter_->setSizes(sizes);
     showNavigationFold();
@@ -288,31 +291,31 @@ void MainFrameWindow::call(const std::function<void()>& handler) {
     framework::CallHandler(model_.dialogs(), handler, [this] { refreshFromModel(); });
 }
 
-void MainFrameWindow::refreshPanels() {
-    if (terminating_ || panelsReading()) return;
-    if (panelWorker_) {
-        panelWorker_->join();
-        panelWorker_.reset();
+void MainFrameWindow::makePanelGrids() {
+    if (statistics_) return;
+    auto* layout = static_cast<QVBoxLayout*>(sidePanels_->layout());
+    statistics_ = new PanelGrid(QStringLiteral("项目"), QStringLiteral("金额"), sidePanels_);
+    warnings_ = new PanelGrid(QStringLiteral("预警项"), QStringLiteral("预警数"), sidePanels_);
+    // Each takes the place held for it under its title.
+    int at = 1;
+    for (PanelGrid* grid : {statistics_, warnings_}) {
+        delete layout->takeAt(at);
+        layout->insertWidget(at, grid, 1);
+        static_cast<QLabel*>(layout->itemAt(at - 1)->widget())->setBuddy(grid);
+        grid->setRows(grid == statistics_ ? model_.statistics : model_.warnings);
+        at += 2;
     }
+}
+
+void MainFrameWindow::refreshPanels() {
+    makePanelGrids();
+    if (terminating_ || panelsReading()) return;
     std::function<TFMain::PanelData()> task = model_.PanelTask();
     if (!task) {
         call([this] { model_.RefreshPanels(); });
         return;
     }
-    panelDone_->store(false);
-    panelWorker_ = std::make_unique<std::thread>([this, task = std::move(task), done = panelDone_] {
-        auto data = std::make_shared<TFMain::PanelData>(task());
-        QMetaObject::invokeMethod(
-            this,
-            [this, data] {
-                if (terminating_) return;
-                model_.ApplyPanels(std::move(*data));
-                statistics_->setRows(model_.statistics);
-                warnings_->setRows(model_.warnings);
-            },
-            Qt::QueuedConnection);
-        done->store(true);
-    });
+    panelReading_.setFuture(QtConcurrent::run(&panelThread_, std::move(task)));
 }
 
 void MainFrameWindow::refreshFromModel() {
@@ -321,14 +324,18 @@ void MainFrameWindow::refreshFromModel() {
     framework::SetPaneText(operatorPane_, QStringLiteral("操作员"), qs(model_.operatorPane));
     framework::SetPaneText(companyPane_, QStringLiteral("单位名称"), qs(model_.companyPane));
     navigation_->setGroups(model_.navigation);
-    statistics_->setRows(model_.statistics);
-    warnings_->setRows(model_.warnings);
+    if (statistics_) statistics_->setRows(model_.statistics);
+    if (warnings_) warnings_->setRows(model_.warnings);
 }
 
 // ---- ScreenHost ----
 
 void MainFrameWindow::showScreen(const std::string& screenClass) {
     children_.showScreen(screenClass);
+}
+
+void MainFrameWindow::showScreenOnOrder(const std::string& screenClass, const std::string& order) {
+    children_.showScreenOnOrder(screenClass, order);
 }
 
 void MainFrameWindow::closeScreen(const std::string& screenClass) {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPointer>
-#include <QScrollArea>
-#include <atomic>
+#include <QThreadPool>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/child_screens.h"
@@ -41,6 +40,7 @@ class MainFrameWindow : public QMainWindow,
 
     // ScreenHost
     void showScreen(const std::string& screenClass) override;
+    void showScreenOnOrder(const std::string& screenClass, const std::string& order) override;
     void closeScreen(const std::string& screenClass) override;
     void showModal(const std::string& screenClass) override;
     void closeAllScreens() override;
@@ -60,19 +60,26 @@ class MainFrameWindow : public QMainWindow,
     framework::ChildScreens& childScreens() { return children_; }
     QMdiArea* mdiArea() const { return mdi_; }
     NavigationBar* navigationBar() const { return navigation_; }
-    PanelGrid* statisticsGrid() const { return statistics_; }
-    PanelGrid* warningsGrid() const { return warnings_; }
+    // The side panels' grids, made now when they are not yet (makePanelGrids).
+    PanelGrid* statisticsGrid() {
+        makePanelGrids();
+        return statistics_;
+    }
+    PanelGrid* warningsGrid() {
+        makePanelGrids();
+        return warnings_;
+    }
     QLabel* operatorPane() const { return operatorPane_; }
     QLabel* companyPane() const { return companyPane_; }
     QLabel* clockPane() const { return clockPane_; }
     bool terminating() const { return terminating_; }
 
-    // Reads the two side panels on another thread and shows them when they arrive; the
-    // window's thread only starts the reading and fills the grids. A reading still under way
-    // is not started twice.
+    // Reads the two side panels on a thread of the window's own pool (on a connection of the
+    // reading's own, TFMain::PanelTask) and shows them when they arrive; the window's thread only
+    // starts the reading and fills the grids. A reading still under way is not started twice.
     void refreshPanels();
-    // True while a panel reading runs on its thread.
-    bool panelsReading() const { return panelWorker_ && !panelDone_->load(); }
+    // True while a panel reading runs.
+    bool panelsReading() const { return panelReading_.isRunning(); }
 
     // The operator's layout (framework/layout_memory_window.h): showAsRemembered() shows the
     // frame as it was left (size, maximised or not, the navigation panel's width), maximised
@@ -83,8 +90,14 @@ class MainFrameWindow : public QMainWindow,
     // The navigation panel folded to nothing, or back to its width (menu 视图, F9).
     void setNavigationFolded(bool folded);
     bool navigationFolded() const;
+    // The side panels (统计信息, 预警信息) likewise (menu 视图, Shift+F9): folded, the child
+    // screens get the frame's whole width.
+    void setPanelsFolded(bool folded);
+    bool panelsFolded() const;
     QSplitter* splitter() const { return splitter_; }
     QAction* navigationAction() const { return navigationAction_; }
+    QAction* panelsAction() const { return panelsAction_; }
+    QWidget* sidePanels() const { return sidePanels_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,8 +115,16 @@ class MainFrameWindow : public QMainWindow,
     bool confirmCloseScreens();
     // The remembered splitter, or the default widths.
     void applySplitterLayout();
-    // The menu's check mark and the panel's place in the Tab chain as it is folded or not.
+    // The side panels' grids, under their titles, with the rows the model holds. They are made
+    // once the window has been painted (refreshPanels, which fills them): two item views cost
+    // the first paint more than a millisecond (bench/startup_bench), and before their figures
+    // come they have nothing to show.
+    void makePanelGrids();
+    // The menu's check marks and the panels' place in the Tab chain as they are folded or not.
     void showNavigationFold();
+    // Folds splitter pane `pane` (0 the navigation, 2 the side panels) to nothing, its width
+    // kept in `width`, or gives it that width back, the child screens' area making room.
+    void foldPane(int pane, bool folded, int& width, int defaultWidth);
 
     struct OpenWindow {
         QPointer<QWidget> window;
@@ -114,19 +135,25 @@ class MainFrameWindow : public QMainWindow,
     QMdiArea* mdi_;
     QSplitter* splitter_;
     QAction* navigationAction_;
+    QAction* panelsAction_;
     int navigationWidth_ = kNavigationWidth;  // the width to unfold to
+    int panelsWidth_ = kPanelsWidth;
     static constexpr int kNavigationWidth = 185;
+    static constexpr int kPanelsWidth = 210;
+    QWidget* sidePanels_;
     NavigationBar* navigation_;
-    PanelGrid* statistics_;
-    PanelGrid* warnings_;
+    PanelGrid* statistics_ = nullptr;
+    PanelGrid* warnings_ = nullptr;
     QLabel* operatorPane_;
     QLabel* companyPane_;
     QLabel* clockPane_;
     QTimer* clock_;
     QTimer* panels_;
     bool terminating_ = false;
-    std::unique_ptr<std::thread> panelWorker_;
-    std::shared_ptr<std::atomic<bool>> panelDone_ = std::make_shared<std::atomic<bool>>(true);
+    // One thread for the panels' statements, kept apart from Qt's global pool, which the
+    // painting uses.
+    QThreadPool panelThread_;
+    QFutureWatcher<TFMain::PanelData> panelReading_;
     std::map<framework::ScreenModel*, OpenWindow> windows_;
     // Last: it goes first, while the window map above still exists.
     framework::ChildScreens children_;

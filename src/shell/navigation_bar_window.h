@@ -1,27 +1,24 @@
 #pragma once
 
-#include <QRect>
-#include <QScrollArea>
+#include <QModelIndex>
 #include <QString>
+#include <QTreeView>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "shell/main_window.h"
 
+class QStandardItemModel;
+
 namespace korvell::shell {
 
-class NavigationList;
-
-// The navigation bar: collapsible groups, each a header and its items. A click on an item calls
-// back with the item's caption; a click on a header opens or closes its group.
-//
-// One widget paints all the headers and items (as a button each, the bar cost the start-up
-// more than the rest of the main window). It behaves as buttons would: the mouse underlines the
-// item under it, Tab and the arrow keys move a focus frame from one to the next, Space or Enter
-// presses the one in the frame, and a screen reader finds every header and item by its caption,
-// with the action a click has.
-class NavigationBar : public QScrollArea {
+// The navigation bar: a tree of collapsible groups, each a header row and its items. A click
+// on an item (or Enter or Space on it) calls back with the item's caption; a click on a header
+// (or Enter or Space on it) opens or closes its group, as do the arrow keys Left and Right.
+// A Qt tree view over a standard item model, so that a screen reader reads every header and
+// item by its caption, with the headers' open or closed state, through Qt's own accessibility.
+class NavigationBar : public QTreeView {
     Q_OBJECT
 
   public:
@@ -31,44 +28,28 @@ class NavigationBar : public QScrollArea {
     void setGroups(const std::vector<NavigationGroup>& groups);
     const std::vector<NavigationGroup>& groups() const { return groups_; }
 
-    // Whether the bar has an item or a group header of that caption.
-    bool hasItem(const QString& caption) const { return indexOf(caption, false) >= 0; }
-    bool hasGroupHeader(const QString& caption) const { return indexOf(caption, true) >= 0; }
-    // Where it is drawn, in listWidget()'s coordinates; empty for an item of a closed group or
-    // a caption the bar does not have.
-    QRect itemRect(const QString& caption) const;
-    QRect groupHeaderRect(const QString& caption) const;
+    // The row of the item or the group header of that caption; invalid when there is none.
+    QModelIndex itemIndex(const QString& caption) const;
+    QModelIndex groupIndex(const QString& caption) const;
+    bool hasItem(const QString& caption) const { return itemIndex(caption).isValid(); }
+    bool hasGroupHeader(const QString& caption) const { return groupIndex(caption).isValid(); }
     // Does what a click on the item does (also in a closed group); false when there is none.
     bool clickItem(const QString& caption);
 
     void setExpanded(int group, bool expanded);
     bool isExpanded(int group) const;
 
-    // The widget that paints the headers and items.
-    QWidget* listWidget() const;
-
     std::function<void(const std::string& caption)> itemClicked;
 
-    // One header or item, in the order they are drawn.
-    struct Entry {
-        bool header;
-        int group;
-        QString caption;
-        QRect rect;  // empty while hidden (an item of a closed group)
-    };
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    friend class NavigationList;
-    int indexOf(const QString& caption, bool header) const;
-    // Lays the entries out again for the list's width and font.
-    void layoutEntries();
-    // What a click on entry `index` does.
-    void activate(int index);
+    // What a click on the row does.
+    void activateRow(const QModelIndex& index);
 
     std::vector<NavigationGroup> groups_;
-    std::vector<bool> expanded_;
-    std::vector<Entry> entries_;
-    NavigationList* list_;
+    QStandardItemModel* model_;
 };
 
 }  // namespace korvell::shell

@@ -234,7 +234,6 @@ QFont PictureFont(PictureText text) {
             f.setPixelSize(12);
             break;
     }
-    f.setStyleStrategy(QFont::PreferNoShaping);  // as the windows' font
     return f;
 }
 

@@ -199,10 +199,6 @@ void PrepareApplication(QApplication& app) {
     QFont font;
     font.setFamilies(ProgramFontFamilies());
     font.setPixelSize(12);
-    // Chinese and Latin text needs no shaping: Qt then lays it out from the font's character
-    // map alone, which makes every text the program draws cheaper (the main window alone draws
-    // a few hundred glyphs before it can be seen). Scripts that do need shaping still get it.
-    font.setStyleStrategy(QFont::PreferNoShaping);
     QApplication::setFont(font);
 
     // Qt's own texts (OK, Cancel, Yes, No, the file dialog) in Chinese, as the rest of the

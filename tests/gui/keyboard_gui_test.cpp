@@ -411,15 +411,24 @@ void KeyboardGuiTest::accessibleActionsAnswerAtOnce() {
         QVERIFY2(!openedInCall, qPrintable(what));
     };
 
-    // The navigation item of a modal screen.
+    // The navigation item of a modal screen: a screen reader finds it by its caption in the
+    // navigation's tree and opens it as the keys do, with Enter on the item.
     shell::NavigationBar* bar = gui_.main()->navigationBar();
-    QAccessibleInterface* nav = accessible(bar->listWidget());
+    QAccessibleTableInterface* nav = accessible(bar)->tableInterface();
+    QVERIFY(nav);
+    const QModelIndex settingsRow = bar->itemIndex(QStringLiteral("系统设置"));
+    QVERIFY(settingsRow.isValid());
     QAccessibleInterface* settings = nullptr;
-    for (int i = 0; i < nav->childCount(); ++i)
-        if (nav->child(i)->text(QAccessible::Name) == QStringLiteral("系统设置"))
-            settings = nav->child(i);
+    for (int r = 0; r < nav->rowCount(); ++r)
+        if (nav->cellAt(r, 0)->text(QAccessible::Name) == QStringLiteral("系统设置"))
+            settings = nav->cellAt(r, 0);
+    QVERIFY(settings);
+    QCOMPARE(settings->role(), QAccessible::TreeItem);
     armDialog();
-    press(settings, QStringLiteral("系统设置"));
+    bar->setFocus();
+    bar->setCurrentIndex(settingsRow);
+    QTest::keyClick(bar, Qt::Key_Return);
+    QVERIFY(opened);
 
     // A list's 增加 and a "..." button.
     auto* list = gui_.open<framework::ListWindow>(QStringLiteral("客户档案"));
@@ -738,7 +747,7 @@ void KeyboardGuiTest::gridCellsAreFocusedOnlyWithTheGrid() {
     grid->view()->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(grid->view()->hasFocus());
     QVERIFY(cell->state().focused);
-    gui_.main()->navigationBar()->listWidget()->setFocus(Qt::TabFocusReason);
+    gui_.main()->navigationBar()->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(!grid->view()->hasFocus());
     QVERIFY(!cell->state().focused);
     QVERIFY(gui_.exit(list));

@@ -1,7 +1,7 @@
 // The layout a person leaves comes back after a restart of the program, for that operator on
-// this computer: the main window's size, the navigation panel's width (and its folding), a
-// child screen's size, a dialog's size and a column width dragged in a grid. Another operator
-// starts from the defaults.
+// this computer: the main window's size, the navigation's and the side panels' widths (and their
+// folding), a child screen's size, a dialog's size and a column width dragged in a grid. Another
+// operator starts from the defaults.
 
 #include <QAction>
 #include <QFile>
@@ -70,6 +70,7 @@ class LayoutMemoryGuiTest : public QObject {
     void layoutComesBackForItsOperator();
     void reloginShowsTheNextOperatorsLayout();
     void screensOpenMaximisedUnlessThePersonUnmaximisedOne();
+    void sidePanelsFoldForTheGridsAndStayFoldedForTheirOperator();
     void cleanupTestCase();
 
   private:
@@ -283,6 +284,70 @@ void LayoutMemoryGuiTest::screensOpenMaximisedUnlessThePersonUnmaximisedOne() {
     list = openList();
     QVERIFY(list && frameOf(list)->isMaximized());
     QVERIFY(gui_.exit(list));
+// 视图 > 显示信息栏 (Shift+F9) folds the side panels so that the child screens get the frame's
+// width (with F9, all of it); folded they are out of the Tab chain, and they stay folded for
+// their operator after a restart while another operator has them.
+void LayoutMemoryGuiTest::sidePanelsFoldForTheGridsAndStayFoldedForTheirOperator() {
+    QVERIFY(restart());
+    shell::MainFrameWindow* frame = gui_.main();
+    frame->showMaximized();
+    QTRY_COMPARE(frame->frameGeometry().size(), QSize(1024, 768));
+    QAction* action = frame->panelsAction();
+    QVERIFY(!frame->panelsFolded() && action->isChecked());
+    QCOMPARE(action->text(), QStringLiteral("显示信息栏"));
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9));
+    QVERIFY(frame->menuBar()->actions().value(1)->menu()->actions().contains(action));
+    const int panelWidth = frame->splitter()->sizes().value(2);
+    QVERIFY(panelWidth > 100);
+    auto* list = gui_.open<framework::ListWindow>(QStringLiteral("流程档案"));
+    QVERIFY(list);
+    frameOf(list)->showMaximized();
+    // The panels show their figures once the frame has been painted.
+    QTRY_VERIFY(frame->statisticsGrid()->isVisible() && frame->statisticsGrid()->rowCount() > 0);
+    const int before = frame->mdiArea()->width();
+    shot(frame, QStringLiteral("TFMain-panels-shown"));
+
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    frame->statisticsGrid()->setFocus();
+    QTRY_VERIFY(frame->statisticsGrid()->hasFocus());
+    QTest::keyClick(frame, Qt::Key_F9, Qt::ShiftModifier);
+    QVERIFY(frame->panelsFolded());
+    QVERIFY(!action->isChecked());
+    QVERIFY(!frame->sidePanels()->isEnabled());
+    QVERIFY(!frame->sidePanels()->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(frame->mdiArea()->width(), before + panelWidth);
+    // With the navigation folded too the child screens have the frame's width but the handles.
+    QTest::keyClick(frame, Qt::Key_F9);
+    QVERIFY(frame->navigationFolded());
+    QVERIFY(frame->mdiArea()->width() >= frame->width() - 2 * frame->splitter()->handleWidth());
+    shot(frame, QStringLiteral("TFMain-panels-folded"));
+    QTest::keyClick(frame, Qt::Key_F9);
+    QVERIFY(!frame->navigationFolded());
+
+    // Folded after a restart; another operator starts with them, the first gets them back folded
+    // and unfolds them at the width they had.
+    QVERIFY(restart());
+    frame = gui_.main();
+    QVERIFY(frame->panelsFolded());
+    QVERIFY(!frame->panelsAction()->isChecked());
+    auto relogin = [&](const QString& code) {
+        whenShown<shell::LoginWindow>([code](shell::LoginWindow* login) {
+            login->userEdit()->setText(code);
+            QTest::mouseClick(login->loginArea(), Qt::LeftButton);
+        });
+        for (QAction* a : frame->menuBar()->actions().front()->menu()->actions())
+            if (a->text() == QStringLiteral("重注册")) a->trigger();
+    };
+    relogin(QStringLiteral("u2"));
+    QTRY_VERIFY(!frame->panelsFolded());
+    QVERIFY(frame->panelsAction()->isChecked() && frame->sidePanels()->isEnabled());
+    relogin(QStringLiteral("admin"));
+    QTRY_VERIFY(frame->panelsFolded());
+    frame->panelsAction()->trigger();
+    QVERIFY(!frame->panelsFolded());
+    QCOMPARE(frame->splitter()->sizes().value(2), panelWidth);
+    QVERIFY(frame->sidePanels()->isEnabled());
 }
 
 void LayoutMemoryGuiTest::cleanupTestCase() {

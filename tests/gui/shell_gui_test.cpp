@@ -180,9 +180,9 @@ void ShellGuiTest::mainWindowShowsEveryGrantedGroupAndItem() {
     shot(gui_.main(), QStringLiteral("main"));
 }
 
-// The side panels fill once the main window has been painted; they paint their cells, a screen
-// reader finds one text per cell, each row's value read as "name：value", and a refresh with
-// fewer rows takes the rest away.
+// The side panels fill once the main window has been painted; a screen reader reads them as
+// tables whose cells are the rows (a value read as "name：value", under its column's caption),
+// and a refresh with fewer rows takes the rest away.
 void ShellGuiTest::sidePanelsShowTheirRowsAndReadThemOut() {
     auto& model = static_cast<shell::TFMain&>(gui_.main()->screenModel());
     shell::PanelGrid* grid = gui_.main()->statisticsGrid();
@@ -192,46 +192,60 @@ void ShellGuiTest::sidePanelsShowTheirRowsAndReadThemOut() {
     QCOMPARE(grid->rowCount(), static_cast<int>(model.statistics.size()));
     QCOMPARE(grid->text(0, 0), qs(model.statistics[0].name));
     QCOMPARE(grid->text(0, 1), qs(model.statistics[0].value));
+    QCOMPARE(grid->text(-1, 1), QStringLiteral("金额"));
 
-    QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(grid->cellsWidget());
-    QVERIFY(cells);
-    QCOMPARE(cells->childCount(), (grid->rowCount() + 1) * 2);
-    QCOMPARE(cells->child(0)->text(QAccessible::Name), QStringLiteral("项目"));
-    QCOMPARE(cells->child(1)->text(QAccessible::Name), QStringLiteral("金额"));
-    QCOMPARE(cells->child(2)->text(QAccessible::Name), qs(model.statistics[0].name));
-    QAccessibleInterface* last = cells->child(cells->childCount() - 1);
-    QCOMPARE(last->text(QAccessible::Name), qs(model.statistics.back().name) +
-                                                QStringLiteral("：") +
-                                                qs(model.statistics.back().value));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->role(), QAccessible::Table);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    QCOMPARE(cells->rowCount(), grid->rowCount());
+    QCOMPARE(cells->columnCount(), 2);
+    auto cell = [&](int row, int column) { return cells->cellAt(row, column); };
+    auto spoken = [&](int row, int column) {
+        QAccessibleInterface* c = cell(row, column);
+        return c ? c->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    auto header = [&](int row, int column) {
+        const QList<QAccessibleInterface*> h =
+            cell(row, column)->tableCellInterface()->columnHeaderCells();
+        return h.isEmpty() ? QString() : h.front()->text(QAccessible::Name);
+    };
+    QCOMPARE(cell(0, 0)->role(), QAccessible::Cell);
+    QCOMPARE(header(0, 0), QStringLiteral("项目"));
+    QCOMPARE(header(0, 1), QStringLiteral("金额"));
+    QCOMPARE(spoken(0, 0), qs(model.statistics[0].name));
+    const int lastRow = grid->rowCount() - 1;
+    QCOMPARE(spoken(lastRow, 1), qs(model.statistics.back().name) + QStringLiteral("：") +
+                                     qs(model.statistics.back().value));
     // Each cell lies where it is painted, the value right of its name, inside the grid.
-    const QRect name = cells->child(2)->rect(), value = cells->child(3)->rect();
+    const QRect name = cell(0, 0)->rect(), value = cell(0, 1)->rect();
     QVERIFY(!name.isEmpty() && !value.isEmpty());
     QCOMPARE(value.top(), name.top());
     QVERIFY(value.left() > name.left());
     QVERIFY(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()).contains(value));
-    QCOMPARE(cells->childAt(value.center().x(), value.center().y()), cells->child(3));
+    QCOMPARE(table->childAt(value.center().x(), value.center().y()), cell(0, 1));
 
     grid->setRows({{"", "7"}});
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->text(0, 1), QStringLiteral("7"));
-    QCOMPARE(cells->childCount(), 4);  // the two captions and one row
-    QCOMPARE(cells->child(2)->text(QAccessible::Name), QStringLiteral("项目"));
-    QCOMPARE(cells->child(3)->text(QAccessible::Name), QStringLiteral("项目：7"));
-    QVERIFY(!cells->child(4));  // the cells of the rows gone went with them
+    QCOMPARE(cells->rowCount(), 1);
+    QCOMPARE(spoken(0, 0), QStringLiteral("项目"));
+    QCOMPARE(spoken(0, 1), QStringLiteral("项目：7"));
+    QVERIFY(!cell(1, 0));  // the cells of the rows gone went with them
     QVERIFY(grid->text(1, 0).isEmpty());
 
     gui_.main()->refreshFromModel();
     QCOMPARE(grid->rowCount(), static_cast<int>(model.statistics.size()));
-    QCOMPARE(cells->childCount(), (grid->rowCount() + 1) * 2);
+    QCOMPARE(cells->rowCount(), grid->rowCount());
     QCOMPARE(gui_.main()->warningsGrid()->rowCount(), static_cast<int>(model.warnings.size()));
 }
 
-// The navigation behaves as buttons would: a click on a header closes and opens its group, a
-// click on an item calls back, the keys move a focus frame and press, and a screen reader finds
-// every header and item by its caption, with the action a click has.
+// The navigation: a click on a header closes and opens its group, a click on an item calls
+// back, the keys move the current row and press it, and a screen reader finds every header and
+// item by its caption, a header with its open or closed state.
 void ShellGuiTest::navigationByMouseKeysAndScreenReader() {
     shell::NavigationBar* bar = gui_.main()->navigationBar();
-    QWidget* list = bar->listWidget();
+    QWidget* rows = bar->viewport();
     const auto wired = bar->itemClicked;
     const auto rewire = qScopeGuard([&] { bar->itemClicked = wired; });
     QStringList clicked;
@@ -240,78 +254,75 @@ void ShellGuiTest::navigationByMouseKeysAndScreenReader() {
     const QString header = qs(bar->groups()[0].caption);
     const QString second = qs(bar->groups()[1].caption);
     const QString item = qs(bar->groups()[0].items.front());
-    bar->ensureVisible(0, 0);
-    const QRect secondOpen = bar->groupHeaderRect(second);
+    bar->scrollToTop();
+    auto rectOf = [bar](const QModelIndex& i) { return bar->visualRect(i); };
+    const QModelIndex headerRow = bar->groupIndex(header), itemRow = bar->itemIndex(item);
+    const QRect secondOpen = rectOf(bar->groupIndex(second));
 
     // Mouse: the header closes its group (the next header moves up) and opens it again.
-    QTest::mouseClick(list, Qt::LeftButton, {}, bar->groupHeaderRect(header).center());
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rectOf(headerRow).center());
     QVERIFY(!bar->isExpanded(0));
-    QVERIFY(bar->itemRect(item).isEmpty());
-    QVERIFY(bar->groupHeaderRect(second).top() < secondOpen.top());
-    QTest::mouseClick(list, Qt::LeftButton, {}, bar->groupHeaderRect(header).center());
+    QVERIFY(rectOf(itemRow).isEmpty());
+    QVERIFY(rectOf(bar->groupIndex(second)).top() < secondOpen.top());
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rectOf(headerRow).center());
     QVERIFY(bar->isExpanded(0));
-    QCOMPARE(bar->groupHeaderRect(second), secondOpen);
+    QCOMPARE(rectOf(bar->groupIndex(second)), secondOpen);
     // A press let go elsewhere does nothing; a click on an item calls back with its caption.
-    QTest::mousePress(list, Qt::LeftButton, {}, bar->itemRect(item).center());
-    QTest::mouseRelease(list, Qt::LeftButton, {}, secondOpen.center());
+    QTest::mousePress(rows, Qt::LeftButton, {}, rectOf(itemRow).center());
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, secondOpen.center());
     QVERIFY(clicked.isEmpty());
     QVERIFY(bar->isExpanded(1));
-    QTest::mouseClick(list, Qt::LeftButton, {}, bar->itemRect(item).center());
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rectOf(itemRow).center());
     QCOMPARE(clicked, QStringList{item});
 
-    // Screen reader: the headers and items in order, by caption, pressed as a click presses.
-    QAccessibleInterface* nav = QAccessible::queryAccessibleInterface(list);
-    QVERIFY(nav);
+    // Screen reader: the navigation is a tree whose rows are the headers and items in order,
+    // by caption; a header says whether its group is open.
+    QAccessibleInterface* nav = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(nav && nav->tableInterface());
+    QCOMPARE(nav->role(), QAccessible::Tree);
+    QCOMPARE(nav->text(QAccessible::Name), QStringLiteral("导航"));
     int entries = 0;
     for (const shell::NavigationGroup& g : bar->groups())
         entries += 1 + static_cast<int>(g.items.size());
-    QCOMPARE(nav->childCount(), entries);
-    QAccessibleInterface* head = nav->child(0);
-    QAccessibleInterface* first = nav->child(1);
+    QAccessibleTableInterface* tree = nav->tableInterface();
+    QCOMPARE(tree->rowCount(), entries);
+    QAccessibleInterface* head = tree->cellAt(0, 0);
+    QAccessibleInterface* first = tree->cellAt(1, 0);
     QCOMPARE(head->text(QAccessible::Name), header);
     QCOMPARE(first->text(QAccessible::Name), item);
-    QCOMPARE(first->role(), QAccessible::PushButton);
-    QVERIFY(head->state().checkable && head->state().checked);
+    QCOMPARE(first->role(), QAccessible::TreeItem);
+    QVERIFY(head->state().expandable && head->state().expanded);
     const QRect at = first->rect();
-    QCOMPARE(nav->childAt(at.center().x(), at.center().y()), first);
-    // The press is answered at once; the click follows from the event loop.
-    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(clicked, QStringList{item});
-    QTRY_COMPARE(clicked, (QStringList{item, item}));
-    head->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_VERIFY(!bar->isExpanded(0));
-    QVERIFY(!head->state().checked);
-    QVERIFY(first->state().invisible);
-    head->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QTRY_VERIFY(bar->isExpanded(0));
+    QVERIFY(!at.isEmpty());
+    QCOMPARE(nav->childAt(at.center().x(), at.center().y())->text(QAccessible::Name), item);
 
-    // Keys: Tab enters at the first header, Down goes to the first item, Space presses it,
-    // Enter on a header closes its group, and Tab then skips the hidden items.
+    // Keys: the first header takes the focus, Down goes to the first item, Space presses it,
+    // Enter on a header closes its group, and Down then skips the hidden items.
     gui_.main()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(gui_.main()));
-    list->clearFocus();
-    list->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(list->hasFocus());
-    QVERIFY(head->state().focused);
-    QTest::keyClick(list, Qt::Key_Down);
-    QVERIFY(first->state().focused);
-    QTest::keyClick(list, Qt::Key_Space);
-    QCOMPARE(clicked.size(), 3);
-    // Closing the group of the item in the frame moves the frame to the group's header.
+    bar->clearFocus();
+    bar->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(bar->hasFocus());
+    bar->setCurrentIndex(headerRow);
+    QTest::keyClick(bar, Qt::Key_Down);
+    QCOMPARE(bar->currentIndex(), itemRow);
+    QTest::keyClick(bar, Qt::Key_Space);
+    QCOMPARE(clicked.size(), 2);
+    // Closing the group of the current item makes its header current.
     bar->setExpanded(0, false);
-    QVERIFY(head->state().focused);
+    QCOMPARE(bar->currentIndex(), headerRow);
     bar->setExpanded(0, true);
-    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(bar, Qt::Key_Return);
     QVERIFY(!bar->isExpanded(0));
-    QTest::keyClick(list, Qt::Key_Tab);
-    QVERIFY(list->hasFocus());
-    QAccessibleInterface* next = nav->child(1 + static_cast<int>(bar->groups()[0].items.size()));
-    QCOMPARE(next->text(QAccessible::Name), second);
-    QVERIFY(next->state().focused);
-    QTest::keyClick(list, Qt::Key_Backtab);
-    QVERIFY(head->state().focused);
-    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY(!tree->cellAt(0, 0)->state().expanded);
+    QCOMPARE(tree->rowCount(), entries - static_cast<int>(bar->groups()[0].items.size()));
+    QTest::keyClick(bar, Qt::Key_Down);
+    QCOMPARE(bar->currentIndex(), bar->groupIndex(second));
+    QTest::keyClick(bar, Qt::Key_Up);
+    QCOMPARE(bar->currentIndex(), headerRow);
+    QTest::keyClick(bar, Qt::Key_Space);
     QVERIFY(bar->isExpanded(0));
+    QCOMPARE(clicked.size(), 2);
 }
 
 void ShellGuiTest::listOpensThroughTheNavigationOnce() {
@@ -320,11 +331,11 @@ void ShellGuiTest::listOpensThroughTheNavigationOnce() {
     gui_.main()->resize(1024, 768);
     // A click of the mouse on the item opens its screen.
     shell::NavigationBar* bar = gui_.main()->navigationBar();
-    QVERIFY(!bar->itemRect(QStringLiteral("客户档案")).isEmpty());
-    auto clickItem = [bar] {
-        const QRect r = bar->itemRect(QStringLiteral("客户档案"));
-        bar->ensureVisible(r.center().x(), r.center().y());
-        QTest::mouseClick(bar->listWidget(), Qt::LeftButton, {}, r.center());
+    const QModelIndex customers = bar->itemIndex(QStringLiteral("客户档案"));
+    QVERIFY(customers.isValid());
+    auto clickItem = [bar, customers] {
+        bar->scrollTo(customers);
+        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualRect(customers).center());
     };
     clickItem();
     auto* list = qobject_cast<framework::ListWindow*>(gui_.main()->screenWindow("TFkhEditlb"));

@@ -197,6 +197,21 @@ TEST_P(OrderOverviewTest, OpenLoadsTheOrderInOrderEntryAndOtherScreensKeepIt) {
     EXPECT_EQ(entry->Edit1, a);
     EXPECT_EQ(entry->BulkStyle, "DH-1");
     EXPECT_EQ(state.CurrentOrder, a);
+    // Through the host's one call, and the order loads once: its matrix is laid out as often as
+    // one load of A in a screen of its own lays it out, not once more for the newest order.
+    EXPECT_EQ(host.calls.back(), "show TFddlr on " + a);
+    {
+        TFddlr once(ctx);
+        once.SearchNumber = a;
+        ASSERT_TRUE(dialogs.call([&] { once.RzButtonEdit2ButtonClick(); }));
+        EXPECT_EQ(entry->layoutCount, once.layoutCount);
+        TFddlr newestFirst(ctx);
+        ASSERT_TRUE(dialogs.call([&] { newestFirst.FormShow(); }));
+        newestFirst.SearchNumber = a;
+        ASSERT_TRUE(dialogs.call([&] { newestFirst.RzButtonEdit2ButtonClick(); }));
+        EXPECT_GT(newestFirst.layoutCount, entry->layoutCount);
+        state.CurrentOrder = a;
+    }
 
     // Open already, with an edit not saved: the question first; 取消 keeps the edit.
     entry->BtnEditClick();

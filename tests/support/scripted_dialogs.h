@@ -144,8 +144,8 @@ class ScriptedDialogs : public framework::Dialogs {
 };
 
 // The main window's host without windows: ChildScreens (one instance per class, errors of a
-// new screen swallowed) plus a record of every call as "show X", "close X", "modal X",
-// "closeAll", "terminate".
+// new screen swallowed) plus a record of every call as "show X", "show X on ORDER", "close X",
+// "modal X", "closeAll", "terminate".
 class FakeScreenHost : public framework::ScreenHost {
   public:
     explicit FakeScreenHost(framework::AppContext& ctx) : screens(ctx) {}
@@ -155,6 +155,7 @@ class FakeScreenHost : public framework::ScreenHost {
     int terminated = 0;
 
     void showScreen(const std::string& screenClass) override;
+    void showScreenOnOrder(const std::string& screenClass, const std::string& order) override;
     void closeScreen(const std::string& screenClass) override;
     void showModal(const std::string& screenClass) override;
     void closeAllScreens() override;
@@ -276,6 +277,12 @@ inline void ScriptedDialogs::endProgress() {
 inline void FakeScreenHost::showScreen(const std::string& screenClass) {
     calls.push_back("show " + screenClass);
     screens.showScreen(screenClass);
+}
+
+inline void FakeScreenHost::showScreenOnOrder(const std::string& screenClass,
+                                              const std::string& order) {
+    calls.push_back("show " + screenClass + " on " + order);
+    screens.showScreenOnOrder(screenClass, order);
 }
 
 inline void FakeScreenHost::closeScreen(const std::string& screenClass) {
