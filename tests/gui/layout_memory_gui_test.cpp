@@ -284,6 +284,8 @@ void LayoutMemoryGuiTest::screensOpenMaximisedUnlessThePersonUnmaximisedOne() {
     list = openList();
     QVERIFY(list && frameOf(list)->isMaximized());
     QVERIFY(gui_.exit(list));
+}
+
 // 视图 > 显示信息栏 (Shift+F9) folds the side panels so that the child screens get the frame's
 // width (with F9, all of it); folded they are out of the Tab chain, and they stay folded for
 // their operator after a restart while another operator has them.
