@@ -25,6 +25,10 @@ void refuseNul(std::span<const Value> values) {
 
 Connection::~Connection() = default;
 
+std::string Connection::passwordVerifier(std::string_view, std::string_view) {
+    throw DbError("this database keeps no passwords of its own");
+}
+
 const Translation& Connection::translate(std::string_view sql) {
     std::string key(sql);
     auto it = translations_.find(key);

@@ -36,7 +36,8 @@ constexpr const char* kLibPqFile = "libpq.so.5";
     X(PQftype) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQntuples)           \
     X(PQprepare) X(PQreset) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus)    \
     X(PQsetNoticeProcessor) X(PQstatus) X(PQtransactionStatus) X(PQsendQuery)                  \
-    X(PQsetSingleRowMode) X(PQgetResult) X(PQgetCancel) X(PQcancel) X(PQfreeCancel)
+    X(PQsetSingleRowMode) X(PQgetResult) X(PQgetCancel) X(PQcancel) X(PQfreeCancel)         \
+    X(PQencryptPasswordConn) X(PQfreemem)
 // clang-format on
 
 struct LibPq {
@@ -581,6 +582,14 @@ class PostgresConnection final : public Connection {
         };
     }
     std::string placeholder(int index) const override { return "$" + std::to_string(index); }
+    std::string passwordVerifier(std::string_view password, std::string_view role) override {
+        const std::string p(password), r(role);
+        char* v = pq().PQencryptPasswordConn(conn_, p.c_str(), r.c_str(), "scram-sha-256");
+        if (!v) throw DbError(pq().PQerrorMessage(conn_));
+        std::string out(v);
+        pq().PQfreemem(v);
+        return out;
+    }
     ResultSet execNative(std::string_view sql, std::span<const Value> params = {}) override;
 
   protected:
@@ -646,8 +655,14 @@ std::unique_ptr<Connection> Connection::openPostgres(const std::string& conninfo
     PGconn* conn = pq().PQconnectdb(conninfo.c_str());
     if (!conn || pq().PQstatus(conn) != CONNECTION_OK) {
         std::string msg = connectionMessage(conn);
+        // A refused login carries no SQLSTATE to the client, only the server's words: the
+        // server's own for a wrong password or a role without one (servers speak English to
+        // the program unless told otherwise), libpq's when none was given.
+        const bool refused = msg.find("password authentication failed") != std::string::npos ||
+                             msg.find("no password supplied") != std::string::npos ||
+                             msg.find("SCRAM authentication") != std::string::npos;
         pq().PQfinish(conn);
-        throw DbError(msg);
+        throw DbError(msg, refused ? "28P01" : "");
     }
     return std::make_unique<PostgresConnection>(conn, conninfo);
 }

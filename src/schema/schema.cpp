@@ -1063,4 +1063,14 @@ UpgradeReport UpgradeSchema(db::Connection& conn) {
     return report;
 }
 
+std::vector<std::string> catalogueRightIds() {
+    std::vector<std::string> out;
+    for (const Right& r : rights()) out.emplace_back(r.qxid);
+    return out;
+}
+
+std::vector<std::string> markTriggerFunctions() {
+    return markFunctions();
+}
+
 }  // namespace korvell::schema

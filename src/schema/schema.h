@@ -51,4 +51,9 @@ class UpgradeError : public std::runtime_error {
 // added. UpgradeError for a database without tables or with another version.
 UpgradeReport UpgradeSchema(db::Connection& conn);
 
+// The ids of the rights catalogue (qxml), in catalogue order.
+std::vector<std::string> catalogueRightIds();
+// The trigger functions that keep the side panels' marks (PostgreSQL); they write other tables.
+std::vector<std::string> markTriggerFunctions();
+
 }  // namespace korvell::schema
