@@ -332,6 +332,18 @@ std::vector<std::string> secureSchemaStatements(const RoleNames& roles,
     s.push_back("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA " + schema + " TO " + base);
     s.push_back("REVOKE ALL ON FUNCTION korvell_sync_right(text, text) FROM " + base);
 
+    // Scratch tables an earlier build kept in the shared schema: they are each session's own now.
+    s.push_back(
+        "DO $do$\n"
+        "DECLARE r record;\n"
+        "BEGIN\n"
+        "  FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = current_schema()\n"
+        "           AND tablename LIKE 'tmp\\_%' LOOP\n"
+        "    EXECUTE format('DROP TABLE %I', r.tablename);\n"
+        "  END LOOP;\n"
+        "END\n"
+        "$do$");
+
     // Operators already in the table get their roles (without a password) and the groups of
     // the rights ticked for them.
     s.push_back(
@@ -360,6 +372,36 @@ void secureSchema(db::Connection& conn, const RoleNames& roles) {
     for (const std::string& sql : secureSchemaStatements(roles, schemaName)) conn.execNative(sql);
     tx.commit();
     conn.invalidateSchema();
+}
+
+void handSchemaToOwner(db::Connection& conn, const RoleNames& roles) {
+    const std::string owner = quoteLiteral(roles.owner());
+    db::Transaction tx(conn);
+    // Sequences of identity columns go with their tables.
+    conn.execNative(
+        "DO $do$\n"
+        "DECLARE r record;\n"
+        "BEGIN\n"
+        "  FOR r IN SELECT c.relname, c.relkind FROM pg_class c\n"
+        "           JOIN pg_namespace n ON n.oid = c.relnamespace\n"
+        "           WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'm')\n"
+        "           ORDER BY c.relkind DESC LOOP\n"
+        "    EXECUTE format(CASE r.relkind WHEN 'r' THEN 'ALTER TABLE %I OWNER TO %I'\n"
+        "                   WHEN 'v' THEN 'ALTER VIEW %I OWNER TO %I'\n"
+        "                   ELSE 'ALTER MATERIALIZED VIEW %I OWNER TO %I' END, r.relname, " +
+        owner +
+        ");\n"
+        "  END LOOP;\n"
+        "  FOR r IN SELECT p.oid::regprocedure AS f FROM pg_proc p\n"
+        "           JOIN pg_namespace n ON n.oid = p.pronamespace\n"
+        "           WHERE n.nspname = current_schema() LOOP\n"
+        "    EXECUTE format('ALTER ROUTINE %s OWNER TO %I', r.f, " +
+        owner +
+        ");\n"
+        "  END LOOP;\n"
+        "END\n"
+        "$do$");
+    tx.commit();
 }
 
 bool operatorRolesEnabled(db::Connection& conn) {

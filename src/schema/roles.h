@@ -53,6 +53,10 @@ void setupRoles(db::Connection& conn, const RoleNames& roles, const std::string&
 // Whether the owner role of roles exists on the server.
 bool ownerRoleExists(db::Connection& conn, const RoleNames& roles);
 
+// Hands every table, view and function of the current schema to the owner role (a database an
+// earlier build made as a role of its own). Run by that role, a member of the owner.
+void handSchemaToOwner(db::Connection& conn, const RoleNames& roles);
+
 // Run as the owner (SET ROLE) over a schema createSchema made: the security functions and
 // triggers, views with the caller's rights, the grants of every table, a login role for every
 // operator without one (no password: he cannot log in until one is set) and the group roles of

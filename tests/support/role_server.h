@@ -46,22 +46,42 @@ class RoleServer {
     // Sets everything up through the test role (which may create roles), as setup-roles and
     // init do: roles first, then the schema as the owner.
     RoleServer() : roles{pgSchemaName()} {
-        setup = openFresh(db::Backend::PostgreSQL, false);
+        owned_ = openFresh(db::Backend::PostgreSQL, false);
+        setup = owned_.get();
         schema::dropRoles(*setup, roles);
-        schema::setupRoles(*setup, roles,
-                           setup->passwordVerifier(kAdminPassword, roles.operatorRole("admin")),
-                           false);
+        setupRoles();
         setup->execNative("SET ROLE " + db::quoteNativeIdent(roles.owner()));
         schema::createSchema(*setup);
         schema::secureSchema(*setup, roles);
         setup->execNative("RESET ROLE");
     }
+    // Turns the schema a test fixture made on conn (as the test role, with its rows) into an
+    // office's, as upgrade does with a database made by an earlier build.
+    explicit RoleServer(db::Connection& conn) : roles{pgSchemaName()}, setup(&conn) {
+        schema::dropRoles(*setup, roles);
+        setupRoles();
+        schema::handSchemaToOwner(*setup, roles);
+        setup->execNative("SET ROLE " + db::quoteNativeIdent(roles.owner()));
+        schema::secureSchema(*setup, roles);
+        setup->execNative("RESET ROLE");
+    }
+    // A converted fixture's schema is the fixture's to drop; then dropRolesOf.
     ~RoleServer() {
         try {
             setup->execNative("RESET ROLE");
-            setup->execNative("SET search_path TO public");
-            setup->execNative("DROP SCHEMA IF EXISTS " + pgSchemaName() + " CASCADE");
-            schema::dropRoles(*setup, roles);
+            if (owned_) {
+                setup->execNative("SET search_path TO public");
+                setup->execNative("DROP SCHEMA IF EXISTS " + pgSchemaName() + " CASCADE");
+                schema::dropRoles(*setup, roles);
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    // For a fixture that converted its own schema: after the schema is gone.
+    static void dropRolesOf(db::Connection& conn) {
+        try {
+            conn.execNative("RESET ROLE");
+            schema::dropRoles(conn, schema::RoleNames{pgSchemaName()});
         } catch (const std::exception&) {
         }
     }
@@ -115,7 +135,15 @@ class RoleServer {
     }
 
     schema::RoleNames roles;
-    std::unique_ptr<db::Connection> setup;
+    db::Connection* setup = nullptr;  // the test role's session
+
+  private:
+    void setupRoles() {
+        schema::setupRoles(*setup, roles,
+                           setup->passwordVerifier(kAdminPassword, roles.operatorRole("admin")),
+                           false);
+    }
+    std::unique_ptr<db::Connection> owned_;
 };
 
 // The SQLSTATE a statement fails with, or "" when it runs.
