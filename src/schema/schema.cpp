@@ -1069,6 +1069,14 @@ std::vector<std::string> catalogueRightIds() {
     return out;
 }
 
+std::vector<std::pair<std::string, std::string>> numberColumns() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Table& t : tables())
+        for (const Column& c : t.columns)
+            if (c.kind == Kind::Number) out.emplace_back(t.name, c.name);
+    return out;
+}
+
 std::vector<std::string> markTriggerFunctions() {
     return markFunctions();
 }

@@ -53,6 +53,8 @@ UpgradeReport UpgradeSchema(db::Connection& conn);
 
 // The ids of the rights catalogue (qxml), in catalogue order.
 std::vector<std::string> catalogueRightIds();
+// Every stored quantity: (table, column) of each number column.
+std::vector<std::pair<std::string, std::string>> numberColumns();
 // The trigger functions that keep the side panels' marks (PostgreSQL); they write other tables.
 std::vector<std::string> markTriggerFunctions();
 

@@ -101,7 +101,9 @@ TEST_F(UsersRightsRoleTest, TheScreensStepsAreTheServersRoles) {
     ASSERT_TRUE(dialogs.call([&] { screen.RightsGridRowLeave(); }));
     EXPECT_TRUE(member("Qian", "5002"));
     EXPECT_FALSE(member("Qian", "5003"));
+    qian->execNative("BEGIN");
     EXPECT_EQ(test::stateOf(*qian, "INSERT INTO mflrk (ddh, sl) VALUES ('D', 1)"), "");
+    qian->execNative("ROLLBACK");
 
     screen.CheckBox1 = false;
     ASSERT_TRUE(dialogs.call([&] { screen.CheckBox1Click(); }));

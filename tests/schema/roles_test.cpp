@@ -112,6 +112,14 @@ TEST_F(OperatorRolesTest, AnOrderClerkCannotWidenHisRights) {
                   .at(0, 0)
                   .asInt(),
               1);
+    // An order he deletes takes its cells with it; one with a bill of materials stays.
+    clerk->execNative("INSERT INTO xsdd (djh) VALUES ('D1')");
+    clerk->execNative("INSERT INTO xsdds (djh, sl) VALUES ('D1', 24)");
+    clerk->execNative("DELETE FROM xsdd WHERE djh = 'D1'");
+    EXPECT_EQ(admin->execNative("SELECT COUNT(*) FROM xsdds").at(0, 0).asInt(), 0);
+    clerk->execNative("INSERT INTO xsdd (djh) VALUES ('D2')");
+    admin->execNative("INSERT INTO bom (ddh) VALUES ('D2')");
+    EXPECT_EQ(stateOf(*clerk, "DELETE FROM xsdd WHERE djh = 'D2'"), "23503");
     // His own password he may change (the one-time mark aside), and only his.
     EXPECT_EQ(stateOf(*clerk, "SELECT korvell_set_own_password('plain text')"), "22023");
     EXPECT_THROW(server->login("admin", "x"), db::DbError);
@@ -169,8 +177,9 @@ TEST_F(OperatorRolesTest, OneTimePasswordMustBeChanged) {
 TEST_F(OperatorRolesTest, EnteredByCannotBeForged) {
     server->addOperator("s1", "孙一", {"5002", "2001"}, "pw");
     auto op = server->login("s1", "pw");
-    op->execNative("INSERT INTO mflrk (ddh, sl, lrr) VALUES ('D1', 1, '王五')");
     op->execNative("INSERT INTO xsdd (djh, zdr) VALUES ('D1', '王五')");
+    op->execNative("INSERT INTO xsdd (djh, zdr) VALUES ('D2', '王五')");
+    op->execNative("INSERT INTO mflrk (ddh, sl, lrr) VALUES ('D1', 1, '王五')");
     // A group role alone reaches nothing of the schema (the base role holds its use).
     op->execNative("SET ROLE \"" + server->roles.right("5002") + "\"");
     EXPECT_NE(stateOf(*op, "INSERT INTO mflrk (ddh, sl, lrr) VALUES ('D3', 1, '王五')"), "");
@@ -182,7 +191,8 @@ TEST_F(OperatorRolesTest, EnteredByCannotBeForged) {
     ASSERT_EQ(r.rowCount(), 2u);
     EXPECT_EQ(r.at(0, 0).asString(), "孙一");
     EXPECT_EQ(r.at(1, 0).asString(), "孙一");
-    EXPECT_EQ(admin->execNative("SELECT zdr FROM xsdd").at(0, 0).asString(), "孙一");
+    EXPECT_EQ(admin->execNative("SELECT zdr FROM xsdd WHERE djh = 'D1'").at(0, 0).asString(),
+              "孙一");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "db/connection.h"
 #include "db/quoting.h"
+#include "schema/integrity.h"
 #include "schema/roles.h"
 #include "schema/schema.h"
 #include "support/test_db.h"
@@ -52,6 +53,7 @@ class RoleServer {
         setupRoles();
         setup->execNative("SET ROLE " + db::quoteNativeIdent(roles.owner()));
         schema::createSchema(*setup);
+        EXPECT_EQ(schema::addIntegrity(*setup), std::vector<std::string>{});
         schema::secureSchema(*setup, roles);
         setup->execNative("RESET ROLE");
     }
@@ -62,6 +64,7 @@ class RoleServer {
         setupRoles();
         schema::handSchemaToOwner(*setup, roles);
         setup->execNative("SET ROLE " + db::quoteNativeIdent(roles.owner()));
+        EXPECT_EQ(schema::addIntegrity(*setup), std::vector<std::string>{});
         schema::secureSchema(*setup, roles);
         setup->execNative("RESET ROLE");
     }
