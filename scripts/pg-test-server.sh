@@ -37,9 +37,9 @@ if ! "${runas[@]}" "$bindir/pg_ctl" -D "$datadir" status >/dev/null 2>&1; then
 fi
 psql=("${runas[@]}" env PGPASSWORD="$superpw" "$bindir/psql" -h 127.0.0.1 -p "$port" -U postgres -v ON_ERROR_STOP=1 -qAt)
 if [ -z "$("${psql[@]}" -c "select 1 from pg_roles where rolname='wq'")" ]; then
-  "${psql[@]}" -c "create role wq login createrole password 'korvell-test'"
+  "${psql[@]}" -c "create role wq login createrole createdb password 'korvell-test'"
 fi
-"${psql[@]}" -c "alter role wq createrole"
+"${psql[@]}" -c "alter role wq createrole createdb"
 for db in wqdata korvell_test; do
   if [ -z "$("${psql[@]}" -c "select 1 from pg_database where datname='$db'")" ]; then
     "${psql[@]}" -c "create database $db owner wq encoding 'UTF8' template template0"
