@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "schema/schema.h"
 #include "state/passwords.h"
 #include "state/settings.h"
 
@@ -245,6 +246,86 @@ TEST_F(AdminToolTest, ServerSetUpScript) {
     const std::string text = state::gbkToUtf8(slurp(ini_));
     EXPECT_EQ(text.find("sa="), std::string::npos) << text;
     EXPECT_EQ(state::readConnectionSettings(ini_).scrambledPassword, "");
+    cleanUp();
+}
+
+// A database an earlier version shared through one role becomes one the server guards: the
+// rows are checked first (a row that breaks a rule is listed and nothing changes), then every
+// operator gets a role and a one-time password, printed once, and his ticked rights.
+TEST_F(AdminToolTest, UpgradeTurnsASharedDatabaseIntoAGuardedOne) {
+    const char* env = std::getenv("KORVELL_TEST_PG");
+    if (!env || !*env) GTEST_SKIP() << "KORVELL_TEST_PG not set";
+    std::map<std::string, std::string> kv;
+    std::istringstream words(env);
+    for (std::string w; words >> w;) {
+        if (auto eq = w.find('='); eq != std::string::npos) kv[w.substr(0, eq)] = w.substr(eq + 1);
+    }
+    const std::string database = "kt_" + std::to_string(::getpid()) + "_shared";
+    auto testRole = db::Connection::openPostgres(env);
+    const auto cleanUp = [&] {
+        testRole->execNative("DROP DATABASE IF EXISTS " + database);
+        testRole->execNative(
+            "DO $$DECLARE r record; BEGIN FOR r IN SELECT rolname FROM pg_roles WHERE rolname "
+            "LIKE '" +
+            database +
+            "%' ORDER BY rolname LIKE '%#%', rolname LIKE '%#owner' LOOP "
+            "EXECUTE format('DROP ROLE %I', r.rolname); END LOOP; END$$");
+    };
+    cleanUp();
+    testRole->execNative("CREATE DATABASE " + database + " TEMPLATE template0 ENCODING 'UTF8'");
+    {
+        // As an earlier version made it: every object the shared role's, an order clerk with
+        // 订单录入 ticked, and a cell of no order.
+        auto old = db::Connection::openPostgres("host=" + kv["host"] + " port=" + kv["port"] +
+                                                " dbname=" + database + " user=" + kv["user"] +
+                                                " password=" + kv["password"]);
+        schema::createSchema(*old);
+        for (const char* sql : {
+                 "INSERT INTO yhb (yhbm, yhxm, yhmm) VALUES ('clerk', '录入员', 'plain')",
+                 "INSERT INTO yhqx (yhid, qxid, sfqx) VALUES ('clerk', '2001', 1), ('clerk', "
+                 "'1001', 0)",
+                 "INSERT INTO xsdd (djh) VALUES ('D1')",
+                 "INSERT INTO xsdds (djh, sl) VALUES ('D1', 24), ('gone', 3)",
+             })
+            old->execNative(sql);
+    }
+    ASSERT_EQ(admin("config", {"--server", kv["host"] + ":" + kv["port"]}).status, 0);
+    const std::vector<std::string> args = {"--database", database, "--superuser", kv["user"]};
+    ToolRun r = admin("upgrade", args, kv["password"] + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("xsdds id 2: djh 'gone'"), std::string::npos) << r.err;
+    EXPECT_EQ(
+        testRole->execNative("SELECT COUNT(*) FROM pg_roles WHERE rolname LIKE '" + database + "%'")
+            .at(0, 0)
+            .asInt(),
+        0);
+
+    {
+        auto old = db::Connection::openPostgres("host=" + kv["host"] + " port=" + kv["port"] +
+                                                " dbname=" + database + " user=" + kv["user"] +
+                                                " password=" + kv["password"]);
+        old->execNative("DELETE FROM xsdds WHERE djh = 'gone'");
+    }
+    r = admin("upgrade", args, kv["password"] + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> once;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("  ", 0) == 0 && line.find('\t') != std::string::npos)
+            once[line.substr(2, line.find('\t') - 2)] = line.substr(line.find('\t') + 1);
+    ASSERT_EQ(once.size(), 2u) << r.out;  // admin and the clerk
+    const std::vector<std::string> as = {"--database", database, "--user", "clerk"};
+    auto clerk = [&](const std::string& sql) {
+        std::vector<std::string> a = as;
+        a.push_back(sql);
+        return admin("sql", a, once["clerk"] + "\n");
+    };
+    EXPECT_EQ(clerk("select count(*) as n from xsdds").out, "n\n1\n");
+    EXPECT_EQ(clerk("insert into xsdds (djh, sl) values ('D1', 1)").status, 0);
+    EXPECT_EQ(clerk("insert into khda (khbm) values ('K')").status, 1);  // 1001 not ticked
+    // The order goes with its cells now.
+    EXPECT_EQ(clerk("delete from xsdd where djh='D1'").status, 0);
+    EXPECT_EQ(clerk("select count(*) as n from xsdds").out, "n\n0\n");
     cleanUp();
 }
 
