@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "orders/orders_test_support.h"
+#include "shell/main_window.h"
 #include "support/role_server.h"
 
 namespace korvell::orders {
@@ -44,6 +45,7 @@ TEST_P(OrderClerkRoleTest, OrderEntryAloneEntersSavesAndReviewsNothingMore) {
     // 订单录入 only.
     {
         auto admin = server->admin();
+        test::RoleServer::tick(*admin, "zhang", "20", true);  // the group heading 订单管理
         test::RoleServer::tick(*admin, "zhang", "2001", true);
         schema::setOperatorPassword(
             *admin, "zhang", admin->passwordVerifier("zpw", server->roles.operatorRole("zhang")));
@@ -57,6 +59,18 @@ TEST_P(OrderClerkRoleTest, OrderEntryAloneEntersSavesAndReviewsNothingMore) {
          {Case{"zhang", "张三", "zpw"}, Case{"admin", "系统管理员", test::kAdminPassword}}) {
         SCOPED_TRACE(c.code);
         loginAs(c.code, c.name, c.password);
+        // The main window after his login: his name, his navigation, the side panels.
+        shell::TFMain main(ctx);
+        state.CurrentUserName.clear();
+        ASSERT_TRUE(dialogs.call([&] { main.FormShow(); }));
+        EXPECT_EQ(state.CurrentUserName, c.name);
+        bool offered = false;
+        for (const shell::NavigationGroup& g : main.navigation)
+            for (const std::string& item : g.items) offered = offered || item == "订单录入";
+        EXPECT_TRUE(offered);
+        const shell::TFMain::PanelData panels = main.ReadPanels(dm.conn());
+        EXPECT_TRUE(panels.statistics.has_value());
+        EXPECT_TRUE(panels.warnings.has_value());
         TFddlr entry{ctx};
         entry.FormShow();
         // Pending reviewer zhang: the clerk reviews his own order as before.
