@@ -142,6 +142,9 @@ TEST_F(OperatorRolesTest, RightsAndOperatorsAreRoles) {
     auto admin = server->admin();
     RoleServer::tick(*admin, "w1", "1001", false);
     EXPECT_FALSE(member("1001"));
+    // A rights row naming no right of the catalogue grants nothing, the owner least of all.
+    RoleServer::tick(*admin, "w1", "owner", true);
+    EXPECT_FALSE(member("owner"));
     admin->execNative("DELETE FROM yhqx WHERE yhid = 'w1'");
     admin->execNative("DELETE FROM yhb WHERE yhbm = 'w1'");
     EXPECT_EQ(server->setup
