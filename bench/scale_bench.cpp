@@ -495,11 +495,11 @@ std::unique_ptr<db::Connection> guardedSession(db::Connection& conn, const char*
                                                const std::string& schemaName) {
     const schema::RoleNames roles{schemaName};
     const std::string password = "bench operator";
-    if (!schema::ownerRoleExists(conn, roles)) {
+    if (!schema::ownerRoleExists(conn, roles))
         schema::setupRoles(conn, roles,
                            conn.passwordVerifier(password, roles.operatorRole("admin")), false);
-        schema::handSchemaToOwner(conn, roles);
-    }
+    // Also what an unguarded run made again since (its views).
+    schema::handSchemaToOwner(conn, roles);
     conn.execNative("SET ROLE " + db::quoteNativeIdent(roles.owner()));
     if (!schema::hasIntegrity(conn)) {
         const std::vector<std::string> broken = schema::addIntegrity(conn);
