@@ -79,14 +79,16 @@ constexpr const char* kConfigHelp =
     "path.ini is written readable by its owner only.\n";
 
 constexpr const char* kSetupRolesHelp =
-    "usage: korvell-admin setup-roles [--ini FILE] [--database NAME] --superuser NAME\n"
+    "usage: korvell-admin setup-roles [--ini FILE] [--database NAME] (--superuser NAME |\n"
+    "                                 --owner-user NAME)\n"
     "\n"
     "Run once on a new server database, before init: creates the role that owns every object\n"
     "(NAME#owner, which cannot log in), a group role per right of the rights catalogue\n"
     "(NAME#0101 ...), the base role every operator is a member of (NAME#base), and the\n"
     "administrator's login role NAME_admin, where NAME is the database's name (wqdata). The\n"
     "schema is handed to the owner; PUBLIC loses CREATE on it and CONNECT on the database.\n"
-    "--superuser names a superuser, or a role that may create roles and owns the database.\n"
+    "--superuser names a superuser; --owner-user NAME instead a role that may create roles\n"
+    "and owns the database.\n"
     "Reads two passwords, each asked for on the terminal without echo or read as one line\n"
     "from standard input: the superuser's, then the one to give the administrator admin.\n";
 
@@ -261,7 +263,8 @@ Options parseOptions(const std::vector<std::string>& args, std::size_t first,
         if (name == "--user") o.user = *value;
         if (name == "--scale") o.scale = *value;
         if (name == "--to") o.to = *value;
-        if (name == "--superuser") o.superuser = *value;
+        // A role that may create roles and owns the database does as well as a superuser.
+        if (name == "--superuser" || name == "--owner-user") o.superuser = *value;
         if (name == "--database") o.database = *value;
         if (name == "--right") o.rights.push_back(*value);
     }
@@ -593,7 +596,8 @@ int cmdSetupRoles(const Options& o) {
         return kOk;
     }
     if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional.front()};
-    if (!o.superuser || o.superuser->empty()) throw UsageError{"setup-roles needs --superuser"};
+    if (!o.superuser || o.superuser->empty())
+        throw UsageError{"setup-roles needs --superuser NAME (or --owner-user NAME)"};
     const fs::path ini = iniPath(o);
     std::cout << "settings: " << ini.string() << "\n" << std::flush;
     const std::string server = configuredServer(ini);
@@ -937,8 +941,8 @@ int main(int argc, char** argv) {
                 parseOptions(args, 2, {"--ini", "--server", "--password", "--user"}, false));
         }
         if (command == "setup-roles")
-            return cmdSetupRoles(
-                parseOptions(args, 2, {"--ini", "--database", "--superuser"}, false));
+            return cmdSetupRoles(parseOptions(
+                args, 2, {"--ini", "--database", "--superuser", "--owner-user"}, false));
         if (command == "init") return cmdInit(parseOptions(args, 2, {"--ini", "--database"}, true));
         if (command == "upgrade")
             return cmdUpgrade(parseOptions(args, 2, {"--ini", "--database", "--superuser"}, false));

@@ -208,7 +208,8 @@ TEST_F(AdminToolTest, ServerSetUpScript) {
 
     ToolRun r = admin("config", {"--server", server, "--user", "clerk"});
     ASSERT_EQ(r.status, 0) << r.err;
-    r = admin("setup-roles", with({"--superuser", kv["user"]}), kv["password"] + "\nadmin pw\n");
+    // The test role may create roles and owns the database: --owner-user.
+    r = admin("setup-roles", with({"--owner-user", kv["user"]}), kv["password"] + "\nadmin pw\n");
     ASSERT_EQ(r.status, 0) << r.err;
     r = admin("init", with({}), "admin pw\n");
     ASSERT_EQ(r.status, 0) << r.err;
