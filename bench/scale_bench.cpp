@@ -49,6 +49,8 @@
 #include "orders/order_picker.h"
 #include "plans/plan_generation.h"
 #include "progress/process_reports.h"
+#include "schema/integrity.h"
+#include "schema/roles.h"
 #include "schema/schema.h"
 #include "shell/main_window.h"
 #include "state/data_module.h"
@@ -141,6 +143,9 @@ struct Options {
     bool rebuild = false;
     bool pgOnly = false;
     std::string memoryOf;  // "SQLite" or "PostgreSQL": only measure the memory (a child run)
+    // PostgreSQL as an office's server has it: roles and grants, keys and checks, the timed
+    // steps on the session of an operator holding every right (not the owner).
+    bool guarded = false;
 };
 
 double ms(Clock::duration d) {
@@ -531,7 +536,38 @@ std::unique_ptr<Workstation> openSqlite(int orders, bool rebuild) {
     return w;
 }
 
-std::unique_ptr<Workstation> openPg(const char* info, int orders, bool rebuild) {
+// The schema turned into a guarded one (once: a later run finds it so) and a session of an
+// operator who holds every right of the catalogue.
+std::unique_ptr<db::Connection> guardedSession(db::Connection& conn, const char* info,
+                                               const std::string& schemaName) {
+    const schema::RoleNames roles{schemaName};
+    const std::string password = "bench operator";
+    if (!schema::ownerRoleExists(conn, roles))
+        schema::setupRoles(conn, roles,
+                           conn.passwordVerifier(password, roles.operatorRole("admin")), false);
+    // Also what an unguarded run made again since (its views).
+    schema::handSchemaToOwner(conn, roles);
+    conn.execNative("SET ROLE " + db::quoteNativeIdent(roles.owner()));
+    if (!schema::hasIntegrity(conn)) {
+        const std::vector<std::string> broken = schema::addIntegrity(conn);
+        if (!broken.empty()) throw std::runtime_error("the data breaks a rule: " + broken.front());
+    }
+    schema::secureSchema(conn, roles);
+    if (conn.execNative("SELECT 1 FROM yhb WHERE yhbm = 'bench'").rowCount() == 0)
+        conn.execNative("INSERT INTO yhb (yhbm, yhxm, yhmm) VALUES ('bench', '测试', '')");
+    conn.execNative("DELETE FROM yhqx WHERE yhid = 'bench'");
+    conn.execNative("INSERT INTO yhqx (yhid, qxid, sfqx) SELECT 'bench', qxid, 1 FROM qxml");
+    schema::setOperatorPassword(conn, "bench",
+                                conn.passwordVerifier(password, roles.operatorRole("bench")));
+    conn.execNative("RESET ROLE");
+    auto op = db::Connection::openPostgres(
+        std::string(info) + " user=" + db::quoteLiteral(roles.operatorRole("bench")) +
+        " password=" + db::quoteLiteral(password));
+    op->execNative("SET search_path TO " + schemaName);
+    return op;
+}
+
+std::unique_ptr<Workstation> openPg(const char* info, int orders, bool rebuild, bool guarded) {
     auto conn = db::Connection::openPostgres(info);
     const std::string schemaName = "ks_" + std::to_string(orders);
     conn->execNative("CREATE SCHEMA IF NOT EXISTS " + schemaName);
@@ -540,8 +576,9 @@ std::unique_ptr<Workstation> openPg(const char* info, int orders, bool rebuild) 
     // measures them without generating the data again (an index no longer made stays).
     if (rebuild || !hasData(*conn, orders))
         build(*conn, orders, "PostgreSQL");
-    else
+    else if (!guarded)
         schema::UpgradeSchema(*conn);
+    if (guarded) conn = guardedSession(*conn, info, schemaName);
     auto w = std::make_unique<Workstation>(std::move(conn));
     w->data = describe(w->conn(), orders);
     return w;
@@ -638,10 +675,12 @@ int main(int argc, char** argv) {
             o.pgOnly = true;
         else if (a == "--memory-of")
             o.memoryOf = next();
+        else if (a == "--guarded")
+            o.guarded = true;
         else {
             std::fprintf(stderr,
                          "usage: korvell_scale_bench [--scale ORDERS] [--reps N] [--filter TEXT] "
-                         "[--rebuild] [--pg-only]\n");
+                         "[--rebuild] [--pg-only] [--guarded]\n");
             return 2;
         }
     }
@@ -672,7 +711,8 @@ int main(int argc, char** argv) {
         if (!o.pgOnly)
             missed += runBackend("SQLite", o, [&](int n) { return openSqlite(n, o.rebuild); });
         if (const char* pg = std::getenv("KORVELL_BENCH_PG"); pg && *pg)
-            missed += runBackend("PostgreSQL", o, [&](int n) { return openPg(pg, n, o.rebuild); });
+            missed += runBackend("PostgreSQL", o,
+                                 [&](int n) { return openPg(pg, n, o.rebuild, o.guarded); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvell_scale_bench: %s\n", e.what());
         return 1;

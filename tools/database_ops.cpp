@@ -161,8 +161,10 @@ std::string conninfoWithoutPassword(const ServerLogin& login) {
 }
 
 std::unique_ptr<db::Connection> openServer(const ServerLogin& login) {
-    return db::Connection::openPostgres(
+    auto conn = db::Connection::openPostgres(
         db::postgresConnInfo(login.server, login.password, login.database, login.user));
+    if (!login.setRole.empty()) conn->execNative("SET ROLE " + db::quoteNativeIdent(login.setRole));
+    return conn;
 }
 
 }  // namespace
@@ -339,11 +341,15 @@ TableCounts RestorePostgres(const ServerLogin& login, const fs::path& backup, bo
             "everything in it by the backup");
     // --clean: every object of the backup replaces the one of the same name, the dialect's
     // support functions and operators included, which outlive a dropped schema.
-    const int rc = runClient(pgRestore,
-                             {"--no-password", "--no-owner", "--no-privileges", "--clean",
-                              "--if-exists", "--single-transaction", "--exit-on-error",
-                              "--dbname=" + conninfoWithoutPassword(login), backup.string()},
-                             login.password);
+    std::vector<std::string> args = {
+        "--no-password",   "--no-owner",
+        "--no-privileges", "--clean",
+        "--if-exists",     "--single-transaction",
+        "--exit-on-error", "--dbname=" + conninfoWithoutPassword(login)};
+    // Created as the owner role, whatever role logged in.
+    if (!login.setRole.empty()) args.push_back("--role=" + login.setRole);
+    args.push_back(backup.string());
+    const int rc = runClient(pgRestore, args, login.password);
     if (rc != 0) throw OpsError("pg_restore failed (exit status " + std::to_string(rc) + ")");
     conn->invalidateSchema();
     return CountRows(*conn);

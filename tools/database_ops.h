@@ -54,6 +54,8 @@ struct ServerLogin {
     std::string password;
     std::string database = "wqdata";
     std::string user = "wq";
+    // The role the session acts as once logged in (the owner, for a restore), empty for none.
+    std::string setRole = {};
 };
 
 // pg_dump in its custom format of the server database into target, in the snapshot the counts

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,9 @@ constexpr const char* kUsage =
     "  purchase NUMBER SUPPLIER FILE  the order's purchase order to one supplier\n"
     "  receipt RKNUMBER|ID FILE       the slip of one receipt (入库), by its number or id\n"
     "  issue LYNUMBER|ID FILE         the slip of one issue (领用), by its number or id\n"
-    "The database is the one path.ini names (beside the program unless --ini says).\n";
+    "The database is the one path.ini names (beside the program unless --ini says); on a\n"
+    "server the program logs in as the operator path.ini names (用户), his password read as\n"
+    "one line of standard input.\n";
 
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
@@ -47,8 +50,13 @@ constexpr int kNoData = 3;
 std::unique_ptr<db::Connection> openConfigured(const fs::path& ini) {
     const state::ConnectionSettings s = state::readConnectionSettings(ini);
     if (s.server.empty()) throw std::runtime_error(ini.string() + " names no database");
-    return state::openDatabase(s.server, state::UnscramblePassword(s.scrambledPassword),
-                               ini.parent_path());
+    if (state::namesSqliteFile(s.server))
+        return state::openDatabase(s.server, std::string(), ini.parent_path());
+    // A server: as the operator path.ini names, his password one line of standard input.
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return state::openDatabase(s.server, s.user, password, ini.parent_path());
 }
 
 }  // namespace

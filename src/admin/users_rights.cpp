@@ -3,6 +3,8 @@
 #include "db/connection.h"
 #include "db/key_lock.h"
 #include "db/quoting.h"
+#include "schema/roles.h"
+#include "state/passwords.h"
 #include "state/text_helpers.h"
 
 namespace korvell::admin {
@@ -143,11 +145,33 @@ void TFqxsz::BtnDeleteClick() {
 }
 
 void TFqxsz::BtnClearPasswordClick() {
-    // An empty yhmm means "no password": the operator logs in with an empty one.
     db::Query& list = QOperators();
+    if (schema::operatorRolesEnabled(DM().conn())) {
+        // On a server no operator logs in without a password: he gets a one-time one, shown
+        // here once, which he must change at his next login. The server keeps only its verifier
+        // (as his role's password) and the mark that it must be changed.
+        const std::string code = list.field("用户编码").asString();
+        if (code.empty()) {
+            dialogs().message(kChooseOperator);
+            return;
+        }
+        const std::string once = state::OneTimePassword();
+        const std::string role = DM().conn().execNative("SELECT session_user").at(0, 0).asString();
+        list.edit();
+        list.setFieldAlways("yhmm", DM().conn().passwordVerifier(once, role));
+        list.post();
+        dialogs().message(OneTimePasswordText(code, once), "清除密码", Icon::Information);
+        return;
+    }
+    // An empty yhmm means "no password": the operator logs in with an empty one.
     list.edit();
     list.setFieldAlways("yhmm", std::string());
     list.post();
+}
+
+std::string TFqxsz::OneTimePasswordText(const std::string& code, const std::string& password) {
+    return "操作员 " + code + " 的一次性口令：" + password +
+           "\n此口令只显示这一次，请转告该操作员；他下次登录时须改为自己的口令。";
 }
 
 // ---- page "权限设置" ----

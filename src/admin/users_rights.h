@@ -45,7 +45,9 @@ class TFqxsz : public framework::TFBase {
     // 删除: deletes the current operator of the list and its rights rows, after the question.
     void BtnDeleteClick();
     // 清空密码: the current operator's password becomes empty, without asking.
+    // On a server: a one-time password, shown once (OneTimePasswordText).
     void BtnClearPasswordClick();
+    static std::string OneTimePasswordText(const std::string& code, const std::string& password);
 
     // ---- page "权限设置" ----
 

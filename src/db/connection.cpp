@@ -25,6 +25,10 @@ void refuseNul(std::span<const Value> values) {
 
 Connection::~Connection() = default;
 
+std::string Connection::passwordVerifier(std::string_view, std::string_view) {
+    throw DbError("this database keeps no passwords of its own");
+}
+
 const Translation& Connection::translate(std::string_view sql) {
     std::string key(sql);
     auto it = translations_.find(key);
@@ -113,7 +117,8 @@ std::unique_ptr<RowStream> Connection::streamNative(std::string_view sql) {
 std::unique_ptr<RowStream> Connection::stream(std::string_view sql) {
     refuseNul(sql);
     const Translation& t = translate(sql);
-    if (t.statements.size() != 1 || t.changesSchema)
+    // A scratch table may be the session's own (TEMP): no other session would see it.
+    if (t.statements.size() != 1 || t.changesSchema || t.namesScratchTable)
         return std::make_unique<MaterializedStream>(exec(sql));
     drainStreams();
     auto spellings = t.spellings;  // the cache may be emptied before we use it

@@ -87,6 +87,11 @@ class Connection {
     virtual ResultSet execNative(std::string_view sql, std::span<const Value> params = {}) = 0;
     virtual std::string placeholder(int index) const = 0;
 
+    // A SCRAM verifier of password for the given role, computed by the client library: a
+    // password is set with it, so its clear text never reaches the server (nor its log).
+    // DbError on a backend without roles.
+    virtual std::string passwordVerifier(std::string_view password, std::string_view role);
+
     // The translated form of a server-dialect statement, cached per text.
     const Translation& translate(std::string_view sql);
 

@@ -30,6 +30,8 @@ Translation translateSql(std::string_view text, Backend backend) {
     Translation result;
     sql::TokenList list;
     std::vector<Token> tokens = prepareTokens(text, list);
+    for (const Token& t : tokens)
+        if (t.isName() && isScratchTableName(t.name)) result.namesScratchTable = true;
     const auto ranges = splitStatements(tokens);
     for (auto [b, e] : ranges) {
         std::vector<Token> st;
@@ -55,6 +57,10 @@ Translation translateSql(std::string_view text, Backend backend) {
         w.statement();
     }
     return result;
+}
+
+bool isScratchTableName(std::string_view name) {
+    return name.size() > 4 && equalsFolded(name.substr(0, 4), "tmp_");
 }
 
 std::string storedName(std::string_view name, Backend backend) {

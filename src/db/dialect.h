@@ -25,7 +25,13 @@ struct Translation {
     std::unordered_map<std::string, std::string> spellings;
     // The text creates, alters or drops a table, view, index or trigger.
     bool changesSchema = false;
+    // The text names a workstation's scratch table (tmp_...). On a server that is a table of
+    // the session that made it (CREATE TEMP TABLE), so the statement runs on that session.
+    bool namesScratchTable = false;
 };
+
+// Whether a table name is a workstation's scratch table: it begins with "tmp_" (any case).
+bool isScratchTableName(std::string_view name);
 
 // Throws DbError for a text it cannot tokenize (an unterminated literal, say).
 Translation translateSql(std::string_view sql, Backend backend);

@@ -278,7 +278,10 @@ void Writer::createTable() {
         }
     }
 
-    out_ = "CREATE TABLE " + identText(table) + " (";
+    // A workstation's scratch table on a server is its session's own: no operator needs the
+    // right to create tables in the shared schema, and two sessions never meet in one.
+    out_ = std::string(pg_ && isScratchTableName(table) ? "CREATE TEMP TABLE " : "CREATE TABLE ") +
+           identText(table) + " (";
     bool first = true;
     for (const ColumnDef& c : cols) {
         if (!first) out_ += ", ";

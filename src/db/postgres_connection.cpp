@@ -37,7 +37,8 @@ constexpr const char* kLibPqFile = "libpq.so.5";
     X(PQprepare) X(PQreset) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus)    \
     X(PQsetNoticeProcessor) X(PQstatus) X(PQtransactionStatus) X(PQsendQuery)                  \
     X(PQsetSingleRowMode) X(PQgetResult) X(PQgetCancel) X(PQcancel) X(PQfreeCancel)          \
-    X(PQconnectionUsedPassword) X(PQping)
+    X(PQconnectionUsedPassword) X(PQconnectionNeedsPassword) X(PQping)                        \
+    X(PQencryptPasswordConn) X(PQfreemem)
 // clang-format on
 
 struct LibPq {
@@ -587,6 +588,14 @@ class PostgresConnection final : public Connection {
         };
     }
     std::string placeholder(int index) const override { return "$" + std::to_string(index); }
+    std::string passwordVerifier(std::string_view password, std::string_view role) override {
+        const std::string p(password), r(role);
+        char* v = pq().PQencryptPasswordConn(conn_, p.c_str(), r.c_str(), "scram-sha-256");
+        if (!v) throw DbError(pq().PQerrorMessage(conn_));
+        std::string out(v);
+        pq().PQfreemem(v);
+        return out;
+    }
     ResultSet execNative(std::string_view sql, std::span<const Value> params = {}) override;
 
   protected:
@@ -652,11 +661,11 @@ std::unique_ptr<Connection> Connection::openPostgres(const std::string& conninfo
     PGconn* conn = pq().PQconnectdb(conninfo.c_str());
     if (!conn || pq().PQstatus(conn) != CONNECTION_OK) {
         std::string msg = connectionMessage(conn);
-        // libpq hands over no SQLSTATE for a failed connection: a server that asked for the
-        // password and then refused it refused the password; one that does not answer at all
-        // is not reachable.
+        // libpq hands over no SQLSTATE for a failed connection: a server that asked for a
+        // password and refused the one given (or got none, for a role typed without one)
+        // refused the password; one that does not answer at all is not reachable.
         std::string state;
-        if (conn && pq().PQconnectionUsedPassword(conn))
+        if (conn && (pq().PQconnectionUsedPassword(conn) || pq().PQconnectionNeedsPassword(conn)))
             state = DbError::kWrongPassword;
         else if (pq().PQping(conninfo.c_str()) == PQPING_NO_RESPONSE)
             state = DbError::kCannotConnect;

@@ -24,4 +24,8 @@ std::string quoteIdent(std::string_view name) {
     return enclose(name, '[', ']');
 }
 
+std::string quoteNativeIdent(std::string_view name) {
+    return enclose(name, '"', '"');
+}
+
 }  // namespace korvell::db

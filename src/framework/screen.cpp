@@ -33,7 +33,8 @@ void UnregisterScreen(const std::string& screenClass) {
 
 bool ScreenModel::ConfirmClose() {
     if (!HasUnsavedEdits()) return true;
-    switch (dialogs().ask("数据已修改，是否保存？", "友情提示", Icon::Question, Buttons::YesNoCancel)) {
+    switch (
+        dialogs().ask("数据已修改，是否保存？", "友情提示", Icon::Question, Buttons::YesNoCancel)) {
         case Answer::Yes:
             return SaveUnsavedEdits() && !HasUnsavedEdits();
         case Answer::No:
@@ -57,11 +58,11 @@ std::filesystem::path AppContext::effectiveProgramDir() const {
     return programDir.empty() ? state::programDirectory() : programDir;
 }
 
-std::unique_ptr<db::Connection> AppContext::open(std::string_view server,
+std::unique_ptr<db::Connection> AppContext::open(std::string_view server, std::string_view user,
                                                  std::string_view password) {
     std::filesystem::path dir = effectiveProgramDir();
-    if (openDatabase) return openDatabase(server, password, dir);
-    return state::openDatabase(server, password, dir);
+    if (openDatabase) return openDatabase(server, user, password, dir);
+    return state::openDatabase(server, user, password, dir);
 }
 
 }  // namespace korvell::framework

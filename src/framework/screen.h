@@ -45,9 +45,11 @@ class ScreenHost {
 };
 
 // Opens the database a "路径" value names (state::openDatabase unless replaced, e.g. by tests
-// that point the login at a test database).
+// that point the login at a test database). user: the operator code typed at the login, whose
+// own role a server is opened as; empty for a connection of no operator.
 using DatabaseOpener = std::function<std::unique_ptr<db::Connection>(
-    std::string_view server, std::string_view password, const std::filesystem::path& baseDir)>;
+    std::string_view server, std::string_view user, std::string_view password,
+    const std::filesystem::path& baseDir)>;
 
 // What every screen model is handed: the shared state, the data module and the ports.
 struct AppContext {
@@ -73,7 +75,11 @@ struct AppContext {
 
     std::filesystem::path effectiveIniPath() const;
     std::filesystem::path effectiveProgramDir() const;
-    std::unique_ptr<db::Connection> open(std::string_view server, std::string_view password);
+    std::unique_ptr<db::Connection> open(std::string_view server, std::string_view user,
+                                         std::string_view password);
+    std::unique_ptr<db::Connection> open(std::string_view server, std::string_view password) {
+        return open(server, {}, password);
+    }
 };
 
 // The base of every screen model: plain C++, no Qt. A window shows its state and forwards

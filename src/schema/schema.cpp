@@ -1136,4 +1136,22 @@ UpgradeReport UpgradeSchema(db::Connection& conn) {
     return report;
 }
 
+std::vector<std::string> catalogueRightIds() {
+    std::vector<std::string> out;
+    for (const Right& r : rights()) out.emplace_back(r.qxid);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> numberColumns() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Table& t : tables())
+        for (const Column& c : t.columns)
+            if (c.kind == Kind::Number) out.emplace_back(t.name, c.name);
+    return out;
+}
+
+std::vector<std::string> markTriggerFunctions() {
+    return markFunctions();
+}
+
 }  // namespace korvell::schema

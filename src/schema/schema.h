@@ -54,4 +54,11 @@ class UpgradeError : public std::runtime_error {
 // was added. UpgradeError for a database without tables or with another version.
 UpgradeReport UpgradeSchema(db::Connection& conn);
 
+// The ids of the rights catalogue (qxml), in catalogue order.
+std::vector<std::string> catalogueRightIds();
+// Every stored quantity: (table, column) of each number column.
+std::vector<std::pair<std::string, std::string>> numberColumns();
+// The trigger functions that keep the side panels' marks (PostgreSQL); they write other tables.
+std::vector<std::string> markTriggerFunctions();
+
 }  // namespace korvell::schema

@@ -7,11 +7,17 @@
 namespace korvell::shell {
 
 // TFLogin, the login screen: reads path.ini, opens the data module's connection on every press
-// of the login button and checks the operator against yhb. Ends with OK once an operator is
+// of the login button and checks the operator: a server as the operator's own role with the
+// typed password (the server checks it; a one-time password must be changed at once), an
+// SQLite file against the hash in yhb. Ends with OK once an operator is
 // found; ends without OK on the exit button or after the third failed press (which also asks
 // the program to end: AppContext::terminate()).
 class TFLogin : public framework::ScreenModel {
   public:
+    // After a one-time password, when the change dialog was cancelled.
+    static constexpr const char* kChangeOneTimePassword =
+        "管理员设置的是一次性口令，请设置您自己的新口令后再登录。";
+
     explicit TFLogin(framework::AppContext& ctx) : ScreenModel(ctx) {}
 
     std::string screenClass() const override { return "TFLogin"; }
@@ -22,7 +28,7 @@ class TFLogin : public framework::ScreenModel {
     std::string Edit1;       // password
     bool CheckBox1 = false;  // 改密码: change the password after logging in
     std::string Edit2;       // server name from path.ini; never shown
-    std::string DbPassword;  // the database password, unscrambled
+    std::string DbPassword;  // an earlier path.ini's shared password ("sa"); never used
 
     // The control the window gives the focus to after a handler: "Edit3", "Edit1" or
     // "CheckBox1".
@@ -37,11 +43,17 @@ class TFLogin : public framework::ScreenModel {
     void Label4Click();
     // Enter, like Tab: Edit3 -> Edit1 -> CheckBox1 -> Edit3. Never logs in.
     void FocusNext();
+
+  private:
+    void rehashPlainPassword();
 };
 
 // TFCpass, the password change run from the login for the operator just found.
 class TFCpass : public framework::ScreenModel {
   public:
+    // On a server, where an empty password would lock the operator out.
+    static constexpr const char* kEmptyServerPassword = "口令不能为空，请输入新口令。";
+
     // operatorCode: yhbm of the operator the login found (the row QRead still holds).
     TFCpass(framework::AppContext& ctx, std::string operatorCode)
         : ScreenModel(ctx), operatorCode_(std::move(operatorCode)) {}

@@ -86,7 +86,8 @@ TFMain::ShowData TFMain::ReadShowData() {
     const std::string& user = state().CurrentUserCode;
     ShowData data;
     db::Query& q = DM().QRead();
-    OpenWith(q, "select * from yhb where yhbm=" + db::quoteLiteral(user));
+    // The name only: on a server the operators read yhb without its password column.
+    OpenWith(q, "select yhbm, yhxm from yhb where yhbm=" + db::quoteLiteral(user));
     data.userName = q.field("yhxm").asString();
 
     OpenWith(q, "select * from xtsz where xmm='单位名称'");

@@ -1,6 +1,7 @@
 #include "state/data_module.h"
 
 #include "db/error.h"
+#include "schema/roles.h"
 
 namespace korvell::state {
 
@@ -91,6 +92,15 @@ std::unique_ptr<db::Connection> openDatabase(std::string_view server, std::strin
         return db::Connection::openSqlite(file.string());
     }
     return db::Connection::openPostgres(db::postgresConnInfo(server, password));
+}
+
+std::unique_ptr<db::Connection> openDatabase(std::string_view server, std::string_view user,
+                                             std::string_view password,
+                                             const std::filesystem::path& baseDir) {
+    if (namesSqliteFile(server)) return openDatabase(server, password, baseDir);
+    const schema::RoleNames roles{schema::kDatabaseRolePrefix};
+    return db::Connection::openPostgres(
+        db::postgresConnInfo(server, password, "wqdata", roles.operatorRole(user)));
 }
 
 }  // namespace korvell::state

@@ -64,4 +64,12 @@ std::unique_ptr<db::Connection> openDatabase(std::string_view server, std::strin
                                              const std::filesystem::path& baseDir,
                                              bool create = false);
 
+// The same for an operator: a server is opened as the operator's own role (schema/roles.h) with
+// the password he typed; an SQLite file as above (user and password play no part). A server
+// refusing the password raises DbError with SQLSTATE 28P01 (kWrongPasswordState).
+std::unique_ptr<db::Connection> openDatabase(std::string_view server, std::string_view user,
+                                             std::string_view password,
+                                             const std::filesystem::path& baseDir);
+inline constexpr const char* kWrongPasswordState = "28P01";
+
 }  // namespace korvell::state

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -40,6 +41,15 @@ std::string HashPassword(std::string_view plain) {
         throw std::runtime_error("password hashing failed (out of memory)");
     }
     return std::string(out);
+}
+
+std::string OneTimePassword() {
+    initSodium();
+    static constexpr char kAlphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
+    std::string out;
+    for (int i = 0; i < 10; ++i)
+        out += kAlphabet[randombytes_uniform(static_cast<std::uint32_t>(sizeof kAlphabet - 1))];
+    return out;
 }
 
 bool IsPasswordHash(std::string_view stored) {

@@ -17,6 +17,10 @@ std::string HashPassword(std::string_view plain);
 // earlier installation, or set with SQL) and must equal typed exactly.
 bool VerifyPassword(std::string_view typed, std::string_view stored);
 
+// A password for an operator to log in once with and change at once: ten letters and digits
+// that cannot be mistaken for each other when read out, from the system's random source.
+std::string OneTimePassword();
+
 // Whether stored is one of our hashes (as opposed to empty text or a password in the clear).
 bool IsPasswordHash(std::string_view stored);
 // A non-empty stored value that is no hash: it should be replaced by its hash.

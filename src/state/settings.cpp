@@ -201,6 +201,11 @@ bool IniFile::has(std::string_view section, std::string_view key) const {
     return findKey(section, key) >= 0;
 }
 
+void IniFile::remove(std::string_view section, std::string_view key) {
+    int i = findKey(section, key);
+    if (i >= 0) lines_.erase(lines_.begin() + i);
+}
+
 void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
     const std::string v(trim(value));
     int i = findKey(section, key);
@@ -275,7 +280,11 @@ ConnectionSettings readConnectionSettings(const std::filesystem::path& path) {
 void writeConnectionSettings(const std::filesystem::path& path, const ConnectionSettings& s) {
     IniFile ini = IniFile::load(path);
     ini.setValue(kIniSection, kIniServerKey, s.server);
-    ini.setValue(kIniSection, kIniPasswordKey, s.scrambledPassword);
+    // No password, no key: a server workstation's path.ini holds no secret at all.
+    if (s.scrambledPassword.empty())
+        ini.remove(kIniSection, kIniPasswordKey);
+    else
+        ini.setValue(kIniSection, kIniPasswordKey, s.scrambledPassword);
     ini.setValue(kIniSection, kIniUserKey, s.user);
     ini.save(path);
 }

@@ -54,6 +54,8 @@ class IniFile {
     // Replaces the key's value in place, or adds the key at the end of its section (adding the
     // section at the end of the file when it is missing).
     void setValue(std::string_view section, std::string_view key, std::string_view value);
+    // Drops the key's line; nothing when it is missing.
+    void remove(std::string_view section, std::string_view key);
 
     std::string toUtf8() const;
     // SettingsError for text that GBK cannot encode or a file that cannot be written.
@@ -94,7 +96,8 @@ inline constexpr const char* kIniUserKey = "用户";
 
 // A missing file, section or key reads as empty text.
 ConnectionSettings readConnectionSettings(const std::filesystem::path& path);
-// Writes the three keys, keeping every other section and key of an existing file.
+// Writes the three keys, keeping every other section and key of an existing file; an empty
+// password drops the key "sa" instead.
 void writeConnectionSettings(const std::filesystem::path& path, const ConnectionSettings& s);
 
 }  // namespace korvell::state

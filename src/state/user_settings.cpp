@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "db/connection.h"
+#include "schema/integrity.h"
 #include "schema/schema.h"
 #include "state/settings.h"
 
@@ -57,7 +58,11 @@ std::filesystem::path PrepareFirstStart(const std::filesystem::path& programDir)
     // The database first: a settings file is written only once it names a usable database.
     {
         std::unique_ptr<db::Connection> conn = db::Connection::openSqlite(file.string());
-        if (!schema::hasTables(*conn)) schema::createSchema(*conn);
+        if (!schema::hasTables(*conn)) {
+            schema::createSchema(*conn);
+            // The database's own rules, as init gives them (a new database meets them).
+            schema::addIntegrity(*conn);
+        }
     }
     writeConnectionSettings(ini, {file.string(), "", "admin"});
     return ini;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/dialect.h"
 #include "db/query.h"
 #include "db/quoting.h"
 #include "shell/shell_fixture.h"
@@ -21,9 +22,16 @@ class ArchiveTest : public ShellTest {
         connect();
     }
 
+    // A workstation's scratch table is on a server the screen's session's own: a statement
+    // naming one reads there.
+    db::Connection& sessionOf(const std::string& sql) {
+        return dm.isOpen() && db::translateSql(sql, backend()).namesScratchTable ? dm.conn()
+                                                                                 : conn();
+    }
+
     // Every row of a statement, its columns as text joined by "|".
     std::vector<std::string> rows(const std::string& sql) {
-        db::ResultSet r = conn().exec(sql);
+        db::ResultSet r = sessionOf(sql).exec(sql);
         std::vector<std::string> out;
         for (std::size_t i = 0; i < r.rowCount(); ++i) {
             std::string line;
@@ -37,7 +45,8 @@ class ArchiveTest : public ShellTest {
     }
 
     int count(const std::string& table) {
-        return static_cast<int>(conn().exec("select count(*) from " + table).at(0, 0).asInt());
+        return static_cast<int>(
+            sessionOf(table).exec("select count(*) from " + table).at(0, 0).asInt());
     }
 
     std::string idOf(const std::string& sql) {

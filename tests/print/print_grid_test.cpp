@@ -113,7 +113,7 @@ TEST(PdfCommand, WritesADocumentWithoutTheWindowAndRefusesOneWithoutData) {
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     };
     const std::string admin = std::string(KORVELL_ADMIN_PATH) + " ";
-    ASSERT_EQ(run(admin + "config --ini '" + ini + "' --server '" + db + "' --password x"), 0);
+    ASSERT_EQ(run(admin + "config --ini '" + ini + "' --server '" + db + "'"), 0);
     ASSERT_EQ(run(admin + "init --ini '" + ini + "'"), 0);
     ASSERT_EQ(run(admin + "sql --ini '" + ini +
                   "' \"insert into xsdd (djh, dhkh, pm, hbtbt, hbt, lbt) values "

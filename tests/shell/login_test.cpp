@@ -201,14 +201,14 @@ TEST_P(LoginTest, FailedConnectionsCountAsPresses) {
     EXPECT_TRUE(ctx.terminateRequested);
 }
 
-TEST_P(LoginTest, WrongDatabasePasswordIsAFailedConnection) {
+// A server refusing the operator's password: a wrong password, as on SQLite, and a press.
+TEST_P(LoginTest, ServerRefusingThePasswordIsAWrongPassword) {
     if (backend() != db::Backend::PostgreSQL) GTEST_SKIP() << "an SQLite file has no password";
-    writeIni(server(), "not-the-password", "");
     auto login = shownLogin();
-    press(*login, "admin", "");
-    EXPECT_EQ(dialogs.texts(),
-              (std::vector<std::string>{kRefusedPassword, state::kNotConnectedMessage}));
+    press(*login, "admin", kRefusedPassword);
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kWrongPassword});
     EXPECT_EQ(ctx.loginAttemptCount, 1);
+    EXPECT_FALSE(dm.isOpen());
 }
 
 // Each way the database can fail to open says what happened, in words a clerk can act on,

@@ -28,6 +28,7 @@ class ShellTest : public DbTest {
     // database wqdata there, not this process's test schema).
     static constexpr const char* kPgServer = "pg-test-database";
     static constexpr const char* kDbPassword = "wq-secret";
+    static constexpr const char* kRefusedPassword = "refused-by-the-server";
 
     void SetUp() override {
         DbTest::SetUp();
@@ -39,10 +40,10 @@ class ShellTest : public DbTest {
         std::filesystem::create_directories(dir_);
         ctx.iniPath = dir_ / "path.ini";
         ctx.programDir = dir_;
-        ctx.openDatabase = [this](std::string_view server, std::string_view password,
-                                  const std::filesystem::path& baseDir) {
+        ctx.openDatabase = [this](std::string_view server, std::string_view user,
+                                  std::string_view password, const std::filesystem::path& baseDir) {
             if (server == kPgServer) return openPg(password);
-            return state::openDatabase(server, password, baseDir);
+            return state::openDatabase(server, user, password, baseDir);
         };
         writeIni(server(), kDbPassword, "");
     }
@@ -105,10 +106,12 @@ class ShellTest : public DbTest {
     std::filesystem::path dir_;
 
   private:
-    // This process's test schema, reached with the database password path.ini holds.
+    // This process's test schema. It keeps no operator roles (tests/shell/role_login_test.cpp
+    // has a server that does), so the login checks the password against yhb as on SQLite; a
+    // server refusing a login is played by kRefusedPassword.
     std::unique_ptr<db::Connection> openPg(std::string_view password) {
-        if (password != kDbPassword)
-            throw db::DbError("password authentication failed", db::DbError::kWrongPassword);
+        if (password == kRefusedPassword)
+            throw db::DbError("password authentication failed for user", db::DbError::kWrongPassword);
         auto c = db::Connection::openPostgres(std::getenv("KORVELL_TEST_PG"));
         c->execNative("SET search_path TO " + pgSchemaName());
         return c;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "db/connection.h"
+#include "schema/schema.h"
 #include "state/passwords.h"
 #include "state/settings.h"
 
@@ -75,13 +77,12 @@ class AdminToolTest : public ::testing::Test {
     }
 
     // The whole life of a database: configure, create, refuse, recreate, query, passwords.
-    void roundTrip(const std::string& server, const std::string& password) {
-        ToolRun r =
-            admin("config", {"--server", server, "--password", password, "--user", "admin"});
+    void roundTrip(const std::string& server) {
+        ToolRun r = admin("config", {"--server", server, "--user", "admin"});
         ASSERT_EQ(r.status, 0) << r.err;
         const state::ConnectionSettings s = state::readConnectionSettings(ini_);
         EXPECT_EQ(s.server, server);
-        EXPECT_EQ(state::UnscramblePassword(s.scrambledPassword), password);
+        EXPECT_EQ(s.scrambledPassword, "");
         EXPECT_EQ(s.user, "admin");
 
         r = admin("init", {"--force"});  // a shared server may hold an earlier run's tables
@@ -166,15 +167,17 @@ class AdminToolTest : public ::testing::Test {
 };
 
 TEST_F(AdminToolTest, SqliteRoundTrip) {
-    roundTrip("korvell.db", "");
+    roundTrip("korvell.db");
     // A relative file is taken from the folder of path.ini.
     EXPECT_TRUE(fs::exists(dir_ / "korvell.db"));
 }
 
-TEST_F(AdminToolTest, PostgresRoundTrip) {
+// An office's set-up script on a server, exactly as the README gives it, on a database of this
+// test's own (the roles it makes begin with its name): roles, tables, an order clerk, his
+// statements with his rights only, and a path.ini that holds nothing to decode.
+TEST_F(AdminToolTest, ServerSetUpScript) {
     const char* env = std::getenv("KORVELL_TEST_PG");
     if (!env || !*env) GTEST_SKIP() << "KORVELL_TEST_PG not set";
-    // host, port and password of the test server; the tool always uses database wqdata.
     std::map<std::string, std::string> kv;
     std::istringstream words(env);
     for (std::string w; words >> w;) {
@@ -182,12 +185,154 @@ TEST_F(AdminToolTest, PostgresRoundTrip) {
     }
     const std::string server = (kv.count("host") ? kv["host"] : "127.0.0.1") + ":" +
                                (kv.count("port") ? kv["port"] : "5432");
-    roundTrip(server, kv["password"]);
+    const std::string database = "kt_" + std::to_string(::getpid()) + "_office";
+    // The test role (which may create databases and roles) stands in for the superuser.
+    auto testRole = db::Connection::openPostgres(env);
+    const auto setup = [&](const std::string& sql) { testRole->execNative(sql); };
+    const auto cleanUp = [&] {
+        setup("DROP DATABASE IF EXISTS " + database);
+        setup(
+            "DO $$DECLARE r record; BEGIN FOR r IN SELECT rolname FROM pg_roles WHERE rolname "
+            "LIKE '" +
+            database +
+            "%' ORDER BY rolname LIKE '%#%', rolname LIKE '%#owner' LOOP "
+            "EXECUTE format('DROP ROLE %I', r.rolname); END LOOP; END$$");
+    };
+    cleanUp();
+    setup("CREATE DATABASE " + database + " TEMPLATE template0 ENCODING 'UTF8'");
+    const std::vector<std::string> db = {"--database", database};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), db.begin(), db.end());
+        return args;
+    };
+
+    ToolRun r = admin("config", {"--server", server, "--user", "clerk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The test role may create roles and owns the database: --owner-user.
+    r = admin("setup-roles", with({"--owner-user", kv["user"]}), kv["password"] + "\nadmin pw\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = admin("init", with({}), "admin pw\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = admin("operator add", with({"clerk", "录入员", "--right", "2001"}), "admin pw\nclerk pw\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    r = admin("sql", with({"--user", "clerk", "insert into xsdd (djh, zdr) values ('D1', 'x')"}),
+              "clerk pw\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = admin("sql", with({"--user", "clerk", "select djh, zdr from xsdd"}), "clerk pw\n");
+    EXPECT_EQ(r.out, "djh\tzdr\nD1\t录入员\n");  // 制单人 is his, whatever he wrote
+    for (const char* refused :
+         {"insert into khda (khbm) values ('K')", "update yhqx set sfqx=1 where yhid='clerk'",
+          "update yhb set yhmm='' where yhbm='admin'"}) {
+        r = admin("sql", with({"--user", "clerk", refused}), "clerk pw\n");
+        EXPECT_EQ(r.status, 1) << refused;
+        EXPECT_NE(r.err.find("permission denied"), std::string::npos) << r.err;
+    }
+    // Without his password, or without saying who, nothing runs.
+    r = admin("sql", with({"--user", "clerk", "select 1"}), "wrong\n");
+    EXPECT_EQ(r.status, 1);
+    r = admin("sql", with({"select 1"}), "");
+    EXPECT_EQ(r.status, 2);
+    r = admin("operator rights", with({"clerk", "2001", "5002"}), "admin pw\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = admin("sql", with({"--user", "clerk", "insert into mflrk (ddh, sl) values ('D1', 1)"}),
+              "clerk pw\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = admin("passwd", with({"clerk"}), "admin pw\nnew pw\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = admin("sql", with({"--user", "clerk", "select 1 as x"}), "new pw\n");
+    EXPECT_EQ(r.out, "x\n1\n");
+
+    // What a workstation keeps: the server and the operator, nothing to decode.
+    const std::string text = state::gbkToUtf8(slurp(ini_));
+    EXPECT_EQ(text.find("sa="), std::string::npos) << text;
+    EXPECT_EQ(state::readConnectionSettings(ini_).scrambledPassword, "");
+    cleanUp();
+}
+
+// A database an earlier version shared through one role becomes one the server guards: the
+// rows are checked first (a row that breaks a rule is listed and nothing changes), then every
+// operator gets a role and a one-time password, printed once, and his ticked rights.
+TEST_F(AdminToolTest, UpgradeTurnsASharedDatabaseIntoAGuardedOne) {
+    const char* env = std::getenv("KORVELL_TEST_PG");
+    if (!env || !*env) GTEST_SKIP() << "KORVELL_TEST_PG not set";
+    std::map<std::string, std::string> kv;
+    std::istringstream words(env);
+    for (std::string w; words >> w;) {
+        if (auto eq = w.find('='); eq != std::string::npos) kv[w.substr(0, eq)] = w.substr(eq + 1);
+    }
+    const std::string database = "kt_" + std::to_string(::getpid()) + "_shared";
+    auto testRole = db::Connection::openPostgres(env);
+    const auto cleanUp = [&] {
+        testRole->execNative("DROP DATABASE IF EXISTS " + database);
+        testRole->execNative(
+            "DO $$DECLARE r record; BEGIN FOR r IN SELECT rolname FROM pg_roles WHERE rolname "
+            "LIKE '" +
+            database +
+            "%' ORDER BY rolname LIKE '%#%', rolname LIKE '%#owner' LOOP "
+            "EXECUTE format('DROP ROLE %I', r.rolname); END LOOP; END$$");
+    };
+    cleanUp();
+    testRole->execNative("CREATE DATABASE " + database + " TEMPLATE template0 ENCODING 'UTF8'");
+    {
+        // As an earlier version made it: every object the shared role's, an order clerk with
+        // 订单录入 ticked, and a cell of no order.
+        auto old = db::Connection::openPostgres("host=" + kv["host"] + " port=" + kv["port"] +
+                                                " dbname=" + database + " user=" + kv["user"] +
+                                                " password=" + kv["password"]);
+        schema::createSchema(*old);
+        for (const char* sql : {
+                 "INSERT INTO yhb (yhbm, yhxm, yhmm) VALUES ('clerk', '录入员', 'plain')",
+                 "INSERT INTO yhqx (yhid, qxid, sfqx) VALUES ('clerk', '2001', 1), ('clerk', "
+                 "'1001', 0)",
+                 "INSERT INTO xsdd (djh) VALUES ('D1')",
+                 "INSERT INTO xsdds (djh, sl) VALUES ('D1', 24), ('gone', 3)",
+             })
+            old->execNative(sql);
+    }
+    ASSERT_EQ(admin("config", {"--server", kv["host"] + ":" + kv["port"]}).status, 0);
+    const std::vector<std::string> args = {"--database", database, "--superuser", kv["user"]};
+    ToolRun r = admin("upgrade", args, kv["password"] + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("xsdds id 2: djh 'gone'"), std::string::npos) << r.err;
+    EXPECT_EQ(
+        testRole->execNative("SELECT COUNT(*) FROM pg_roles WHERE rolname LIKE '" + database + "%'")
+            .at(0, 0)
+            .asInt(),
+        0);
+
+    {
+        auto old = db::Connection::openPostgres("host=" + kv["host"] + " port=" + kv["port"] +
+                                                " dbname=" + database + " user=" + kv["user"] +
+                                                " password=" + kv["password"]);
+        old->execNative("DELETE FROM xsdds WHERE djh = 'gone'");
+    }
+    r = admin("upgrade", args, kv["password"] + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> once;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("  ", 0) == 0 && line.find('\t') != std::string::npos)
+            once[line.substr(2, line.find('\t') - 2)] = line.substr(line.find('\t') + 1);
+    ASSERT_EQ(once.size(), 2u) << r.out;  // admin and the clerk
+    const std::vector<std::string> as = {"--database", database, "--user", "clerk"};
+    auto clerk = [&](const std::string& sql) {
+        std::vector<std::string> a = as;
+        a.push_back(sql);
+        return admin("sql", a, once["clerk"] + "\n");
+    };
+    EXPECT_EQ(clerk("select count(*) as n from xsdds").out, "n\n1\n");
+    EXPECT_EQ(clerk("insert into xsdds (djh, sl) values ('D1', 1)").status, 0);
+    EXPECT_EQ(clerk("insert into khda (khbm) values ('K')").status, 1);  // 1001 not ticked
+    // The order goes with its cells now.
+    EXPECT_EQ(clerk("delete from xsdd where djh='D1'").status, 0);
+    EXPECT_EQ(clerk("select count(*) as n from xsdds").out, "n\n0\n");
+    cleanUp();
 }
 
 TEST_F(AdminToolTest, EveryCommandHasHelp) {
-    for (const char* command : {"config", "init", "upgrade", "sql", "passwd", "hash-passwords",
-                                "demo", "backup", "restore", "copy"}) {
+    for (const char* command : {"config", "setup-roles", "init", "upgrade", "sql", "passwd",
+                                "hash-passwords", "demo", "backup", "restore", "copy"}) {
         ToolRun r = admin(command, {"--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_EQ(r.out.rfind(std::string("usage: korvell-admin ") + command, 0), 0u) << r.out;
@@ -305,7 +450,7 @@ TEST_F(AdminToolTest, MistakesAreReportedNotActedOn) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("config"), std::string::npos) << r.err;
 
-    r = admin("config", {"--password", "x"});  // --server missing
+    r = admin("config", {"--password", "x"});  // path.ini keeps no password
     EXPECT_NE(r.status, 0);
     EXPECT_FALSE(fs::exists(ini_));
 
@@ -313,42 +458,31 @@ TEST_F(AdminToolTest, MistakesAreReportedNotActedOn) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("--bogus"), std::string::npos) << r.err;
 
-    // A damaged "sa" value stops the tool with the conversion error.
+    // An earlier version's "sa", damaged or not, is no longer read.
     std::ofstream(ini_, std::ios::binary) << state::utf8ToGbk("[软件]\r\n路径=k.db\r\nsa=ZZ\r\n");
     r = admin("sql", {"select 1 as x"});
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("hexadecimal"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
-// Without --password the password comes from standard input (a terminal would be asked
-// without echo), so that it never shows in the process list; no line keeps the stored one.
-TEST_F(AdminToolTest, ConfigReadsThePasswordFromStandardInput) {
-    struct Case {
-        std::string input;
-        std::string stored;
-    };
-    const Case cases[] = {
-        {"from stdin 口令\n", "from stdin 口令"},
-        {"crlf\r\n", "crlf"},
-        {"", "crlf"},  // no line: kept
-        {"\n", ""},    // an empty line: an empty password
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        ToolRun r = admin("config", {"--server", "a.db"}, c.input);
-        ASSERT_EQ(r.status, 0) << r.err;
-        const state::ConnectionSettings s = state::readConnectionSettings(ini_);
-        EXPECT_EQ(state::UnscramblePassword(s.scrambledPassword), c.stored);
-    }
+// path.ini keeps no password: none is asked for or read, and an earlier version's "sa" goes.
+TEST_F(AdminToolTest, ConfigWritesNoPassword) {
+    std::ofstream(ini_, std::ios::binary)
+        << state::utf8ToGbk("[软件]\r\n路径=k.db\r\nsa=4B6F\r\n用户=张三\r\n");
+    ToolRun r = admin("config", {"--server", "a.db"}, "typed anyway\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = state::gbkToUtf8(slurp(ini_));
+    EXPECT_EQ(text.find("sa="), std::string::npos) << text;
+    EXPECT_EQ(text.find("typed"), std::string::npos) << text;
+    EXPECT_EQ(state::readConnectionSettings(ini_).user, "张三");
     EXPECT_EQ(fs::status(ini_).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     ToolRun help = admin("config", {"--help"});
-    EXPECT_NE(help.out.find("scripts"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("no password"), std::string::npos) << help.out;
 }
 
 // The shipped tool hashes at full strength whatever its environment says.
 TEST_F(AdminToolTest, PasswordHashesAreFullStrengthWhateverTheEnvironment) {
-    ASSERT_EQ(admin("config", {"--server", "k.db", "--password", ""}).status, 0);
+    ASSERT_EQ(admin("config", {"--server", "k.db"}).status, 0);
     ASSERT_EQ(admin("init").status, 0);
     ToolRun r = admin("passwd", {"admin", "s3cret"}, "", "KORVELL_PWHASH_FAST=1 ");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -358,12 +492,10 @@ TEST_F(AdminToolTest, PasswordHashesAreFullStrengthWhateverTheEnvironment) {
 }
 
 TEST_F(AdminToolTest, ConfigKeepsWhatItIsNotTold) {
-    ASSERT_EQ(admin("config", {"--server", "a.db", "--password", "pw", "--user", "张三"}).status,
-              0);
+    ASSERT_EQ(admin("config", {"--server", "a.db", "--user", "张三"}).status, 0);
     ASSERT_EQ(admin("config", {"--server", "b.db"}).status, 0);
     const state::ConnectionSettings s = state::readConnectionSettings(ini_);
     EXPECT_EQ(s.server, "b.db");
-    EXPECT_EQ(state::UnscramblePassword(s.scrambledPassword), "pw");
     EXPECT_EQ(s.user, "张三");
 }
 

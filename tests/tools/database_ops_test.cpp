@@ -149,8 +149,13 @@ TEST(ServerBackupTest, PasswordStaysOffTheCommandLine) {
     }
     fs::permissions(dir / "bin" / "pg_dump", fs::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    // The test server asks for passwords: a role of this test's own has the awkward one.
     const std::string password = "s3cret pw'\"$(x)";
-    const ops::ServerLogin login{server, password, "korvell_test", "wq"};
+    const std::string role = "kt_" + std::to_string(::getpid()) + "_dump";
+    auto setup = db::Connection::openPostgres(std::getenv("KORVELL_TEST_PG"));
+    setup->execNative("DROP ROLE IF EXISTS " + role);
+    setup->execNative("CREATE ROLE " + role + " LOGIN PASSWORD " + db::quoteLiteral(password));
+    const ops::ServerLogin login{server, password, "korvell_test", role};
 
     ::setenv("PATH", (dir / "bin").c_str(), 1);
     ops::BackupPostgres(login, dir / "server.bak");
@@ -179,6 +184,7 @@ TEST(ServerBackupTest, PasswordStaysOffTheCommandLine) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(fs::exists(dir / "other.bak"));
     fs::remove_all(dir);
+    setup->execNative("DROP ROLE IF EXISTS " + role);
 }
 
 // The embedded database moved into a fresh PostgreSQL schema made by the program's init.

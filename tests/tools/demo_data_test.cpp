@@ -128,7 +128,8 @@ TEST_P(DemoDataTest, PlansAreWhatThePlanScreenGenerates) {
                               allowances.at(0, 2).asString()};
         ASSERT_TRUE(screen->Generate());
         const std::string columns = "select mc, ys, cm, dh, ddsl, bomsid, sl from ";
-        const db::ResultSet generated = conn().exec(columns + screen->planTable() + " order by id");
+        const db::ResultSet generated =
+            screen->DM().conn().exec(columns + screen->planTable() + " order by id");
         const db::ResultSet stored = conn().exec(columns + "jhbs where ddh=" + lit(order_) +
                                                  " and jhlx=" + lit(kind) + " order by id");
         ASSERT_EQ(generated.rowCount(), stored.rowCount());
