@@ -438,7 +438,7 @@ double memoryWithEveryList(Workstation& w) {
 
 // memoryWithEveryList in a fresh run of this program on the stored database of `orders`
 // (--memory-of), which prints the figure on its standard output.
-double memoryInAFreshProcess(const char* backend, int orders) {
+double memoryInAFreshProcess(const char* backend, int orders, bool guarded) {
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("no pipe for the memory run");
     const std::string count = std::to_string(orders);
@@ -449,7 +449,8 @@ double memoryInAFreshProcess(const char* backend, int orders) {
         ::close(out[0]);
         ::close(out[1]);
         ::execl("/proc/self/exe", "korvell_scale_bench", "--memory-of", backend, "--scale",
-                count.c_str(), static_cast<char*>(nullptr));
+                count.c_str(), guarded ? "--guarded" : static_cast<char*>(nullptr),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);
@@ -649,7 +650,8 @@ int runBackend(const char* backend, const Options& o,
     }
     smallWs.reset();
     fullWs.reset();
-    const double memory = memoryInAFreshProcess(backend, o.scale);
+    const double memory =
+        memoryInAFreshProcess(backend, o.scale, o.guarded && std::string(backend) == "PostgreSQL");
     return report(backend, rows, memory, panelThread);
 }
 
@@ -693,7 +695,7 @@ int main(int argc, char** argv) {
             const char* pg = std::getenv("KORVELL_BENCH_PG");
             std::unique_ptr<Workstation> w;
             if (o.memoryOf == "PostgreSQL" && pg && *pg)
-                w = openPg(pg, o.scale, false);
+                w = openPg(pg, o.scale, false, o.guarded);
             else if (o.memoryOf == "SQLite")
                 w = openSqlite(o.scale, false);
             else

@@ -18,6 +18,12 @@ runas=()
 if [ "$(id -u)" = 0 ]; then runas=(runuser -u postgres --); fi
 
 superpw=korvell-super
+# A data folder made by an earlier version of this script lets every client in without a
+# password: it is a throwaway server, so it is made anew.
+if [ -f "$datadir/PG_VERSION" ] && [ ! -f "$datadir/superuser.pw" ]; then
+  "${runas[@]}" "$bindir/pg_ctl" -D "$datadir" stop -m fast >/dev/null 2>&1 || true
+  rm -rf "$datadir"
+fi
 if [ ! -f "$datadir/PG_VERSION" ]; then
   rm -rf "$datadir"; mkdir -p "$datadir"
   [ "$(id -u)" = 0 ] && chown postgres: "$datadir"

@@ -150,8 +150,7 @@ TEST(PdfCommand, PrintsPurchaseOrdersSlipsAndTheCustomersCopyByTheirNumbers) {
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     };
     const std::string admin = std::string(KORVELL_ADMIN_PATH) + " ";
-    ASSERT_EQ(run(admin + "config --ini '" + ini + "' --server '" + (dir / "wq.db").string() +
-                  "' --password x"),
+    ASSERT_EQ(run(admin + "config --ini '" + ini + "' --server '" + (dir / "wq.db").string() + "'"),
               0);
     ASSERT_EQ(run(admin + "init --ini '" + ini + "'"), 0);
     for (const char* sql :

@@ -460,6 +460,8 @@ TEST_F(AdminToolTest, MistakesAreReportedNotActedOn) {
 
     // An earlier version's "sa", damaged or not, is no longer read.
     std::ofstream(ini_, std::ios::binary) << state::utf8ToGbk("[软件]\r\n路径=k.db\r\nsa=ZZ\r\n");
+    r = admin("init", {});
+    EXPECT_EQ(r.status, 0) << r.err;
     r = admin("sql", {"select 1 as x"});
     EXPECT_EQ(r.status, 0) << r.err;
 }
