@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "app/subsystem_windows.h"
-#include "framework/qt_dialogs_window.h"
+#include "framework/widgets/qt_dialogs_window.h"
 #include "shell/startup_window.h"
 #include "state/settings.h"
 #include "state/user_settings.h"

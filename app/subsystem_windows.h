@@ -7,7 +7,7 @@
 #include "app/subsystems.h"
 #include "bom/bom_windows_window.h"
 #include "flow/flow_windows_window.h"
-#include "framework/qt_dialogs_window.h"
+#include "framework/widgets/qt_dialogs_window.h"
 #include "masterdata/masterdata_windows_window.h"
 #include "orders/orders_windows_window.h"
 #include "plans/plans_windows_window.h"

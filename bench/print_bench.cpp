@@ -22,8 +22,8 @@
 #include "db/connection.h"
 #include "db/quoting.h"
 #include "flow/flow_documents.h"
-#include "framework/print_document.h"
-#include "framework/print_renderer_window.h"
+#include "framework/print/print_document.h"
+#include "framework/print/print_renderer_window.h"
 #include "plans/plan_sheet.h"
 #include "schema/schema.h"
 

@@ -344,14 +344,14 @@ std::vector<Step> steps() {
         v.push_back({name + " 查询", true, nullptr, [cls](Workstation& w) {
                          auto s = w.screen(cls);
                          s->FormShow();
-                         auto& o = dynamic_cast<flow::OrderScreen&>(*s);
+                         auto& o = dynamic_cast<framework::OrderScreen&>(*s);
                          o.OrderBox = o.OrderNumber = w.data.middleOrder;
                          o.QueryClick();
                      }});
         v.push_back({name + " row click", true, nullptr, [cls](Workstation& w) {
                          auto s = w.screen(cls);
                          s->FormShow();
-                         auto& o = dynamic_cast<flow::OrderScreen&>(*s);
+                         auto& o = dynamic_cast<framework::OrderScreen&>(*s);
                          o.OrderBox = o.OrderNumber = w.data.middleOrder;
                          o.QueryClick();
                          o.LeftQuery().first();

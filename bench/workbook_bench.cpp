@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/workbook.h"
-#include "framework/xls_writer.h"
-#include "framework/xlsx_writer.h"
+#include "framework/export/workbook.h"
+#include "framework/export/xls_writer.h"
+#include "framework/export/xlsx_writer.h"
 
 using namespace korvell::framework;
 

@@ -10,7 +10,7 @@
 
 #include "bom/bom_editor.h"
 #include "db/quoting.h"
-#include "framework/print_document.h"
+#include "framework/print/print_document.h"
 #include "state/comma_list.h"
 #include "tools/batch_insert.h"
 

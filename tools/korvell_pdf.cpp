@@ -15,7 +15,7 @@
 #include "bom/bom_sheet.h"
 #include "db/connection.h"
 #include "flow/flow_documents.h"
-#include "framework/print_renderer_window.h"
+#include "framework/print/print_renderer_window.h"
 #include "orders/order_sheet.h"
 #include "plans/plan_sheet.h"
 #include "state/data_module.h"

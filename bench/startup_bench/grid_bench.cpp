@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "db/query.h"
-#include "framework/base_windows_window.h"
-#include "framework/data_grid_window.h"
-#include "framework/qt_dialogs_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/qt_dialogs_window.h"
 #include "state/data_module.h"
 #include "state/shared_state.h"
 

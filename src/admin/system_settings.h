@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/print_document.h"
+#include "framework/print/print_document.h"
 #include "framework/screen.h"
 
 namespace korvell::admin {

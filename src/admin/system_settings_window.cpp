@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "framework/qt_text_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::admin {
 

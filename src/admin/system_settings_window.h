@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "admin/system_settings.h"
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 
 class QGroupBox;
 class QLabel;

@@ -9,9 +9,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "framework/data_grid_window.h"
-#include "framework/handler_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/handler_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::admin {
 

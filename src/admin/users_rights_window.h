@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "admin/users_rights.h"
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,6 +1,6 @@
 #include "bom/bom_allocation_window.h"
-#include "framework/form_layout_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/form_layout_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

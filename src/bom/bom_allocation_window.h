@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bom/bom_allocation.h"
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 
 class QBoxLayout;
 class QCheckBox;

@@ -14,12 +14,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "framework/accessibility_window.h"
-#include "framework/code_name_edit_window.h"
-#include "framework/data_grid_window.h"
 #include "framework/grid_spec.h"
-#include "framework/keys_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/accessibility_window.h"
+#include "framework/widgets/code_name_edit_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/keys_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::bom {
 

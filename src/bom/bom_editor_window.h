@@ -6,8 +6,8 @@
 #include <QLineEdit>
 
 #include "bom/bom_editor.h"
-#include "framework/base_windows_window.h"
-#include "framework/number_box_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/number_box_window.h"
 
 class QComboBox;
 class QLabel;

@@ -20,21 +20,21 @@ const std::vector<std::pair<std::string, std::string>>& lineBoxes() {
     return boxes;
 }
 
-std::vector<FormRow> planRows(bool stagePlan) {
-    std::vector<FormRow> rows = {
-        {FieldKind::Text, "订 单 号", {}}, {FieldKind::Text, "材料编码", {}},
-        {FieldKind::Text, "材料名称", {}}, {FieldKind::Text, "门    幅", {}},
-        {FieldKind::Text, "克    重", {}}, {FieldKind::Text, "颜    色", {}},
-        {FieldKind::Text, "对应类型", {}},
+std::vector<framework::FormRow> planRows(bool stagePlan) {
+    std::vector<framework::FormRow> rows = {
+        {framework::FieldKind::Text, "订 单 号", {}}, {framework::FieldKind::Text, "材料编码", {}},
+        {framework::FieldKind::Text, "材料名称", {}}, {framework::FieldKind::Text, "门    幅", {}},
+        {framework::FieldKind::Text, "克    重", {}}, {framework::FieldKind::Text, "颜    色", {}},
+        {framework::FieldKind::Text, "对应类型", {}},
     };
     if (stagePlan) {
-        rows.push_back({FieldKind::Stage, "对应阶段", {}});
-        rows.push_back({FieldKind::Yarn, "对应棉纱", {}});
+        rows.push_back({framework::FieldKind::Stage, "对应阶段", {}});
+        rows.push_back({framework::FieldKind::Yarn, "对应棉纱", {}});
     }
-    rows.push_back({FieldKind::Supplier, "供 应 商", {}});
-    rows.push_back({FieldKind::Quantity, "数    量", {}});
-    rows.push_back({FieldKind::Price, "单    价", {}});
-    rows.push_back({FieldKind::Date, "计划到货日期", {}});
+    rows.push_back({framework::FieldKind::Supplier, "供 应 商", {}});
+    rows.push_back({framework::FieldKind::Quantity, "数    量", {}});
+    rows.push_back({framework::FieldKind::Price, "单    价", {}});
+    rows.push_back({framework::FieldKind::Date, "计划到货日期", {}});
     return rows;
 }
 
@@ -43,7 +43,7 @@ std::vector<FormRow> planRows(bool stagePlan) {
 // ---- TFmfljh ----
 
 TFmfljh::TFmfljh(framework::AppContext& ctx)
-    : OrderScreen(
+    : framework::OrderScreen(
           ctx,
           {{kArrival, "经销面料及辅料"}, {kStage, "外协面料"}, {kPurchaseOrder, "打印采购单"}}) {}
 
@@ -72,7 +72,8 @@ void TFmfljh::PurchaseOrderClick() {
     db::Query& entries = RightQuery();
     const std::string supplier = entries.active() ? entries.field("供应商编码").asString() : "";
     // The first print gives the purchase order its number; a reprint shows the same.
-    TakePurchaseOrderNumber(DM().conn(), OrderNumber, supplier, state().CurrentUserName, Today());
+    TakePurchaseOrderNumber(DM().conn(), OrderNumber, supplier, state().CurrentUserName,
+                            framework::Today());
     framework::PrintOrSay(dialogs(), PurchaseOrder(DM().conn(), OrderNumber, supplier),
                           framework::PrintTarget::Preview);
 }
@@ -106,11 +107,11 @@ void TFmfljh::ActionClick(const std::string& name) {
 // ---- TFdhjh / TFjdhb ----
 
 PlanEntryDialog::PlanEntryDialog(framework::AppContext& ctx, bool stagePlan)
-    : RecordDialog(ctx, planRows(stagePlan)), stagePlan_(stagePlan) {}
+    : framework::RecordDialog(ctx, planRows(stagePlan)), stagePlan_(stagePlan) {}
 
 void PlanEntryDialog::FormShow() {
     Key = state().PickResult;
-    Date = Today();
+    Date = framework::Today();
     fillFromView("V_ddbommx", Key, lineBoxes());
     if (!stagePlan_) return;
 
@@ -153,7 +154,7 @@ bool PlanEntryDialog::stillAllowed(db::Query& query) {
     return planned && showsBoxes(query, copied);
 }
 
-std::vector<RecordDialog::NamedRecord> PlanEntryDialog::namedRecords() const {
+std::vector<framework::RecordDialog::NamedRecord> PlanEntryDialog::namedRecords() const {
     std::vector<NamedRecord> named = {{"gysda", "gysbm",
                                        state::SplitAtSlash(Supplier.text, "/", true),
                                        ShowsName(Supplier.text), kSupplierGone}};
@@ -176,7 +177,7 @@ void PlanEntryDialog::fillRow(db::Query& row) {
     if (stagePlan_) row.setField("msbm", state::SplitAtSlash(YarnText(), "/", true));
     if (const std::optional<double> price = ParsePrice(PriceText)) row.setField("dj", *price);
     row.setField("jhdhrq", Date);
-    row.setField("lrrq", Today());
+    row.setField("lrrq", framework::Today());
     row.setField("lrr", state().CurrentUserName);
 }
 

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "flow/order_screen.h"
-#include "flow/record_dialog.h"
+#include "framework/order_screen.h"
+#include "framework/record_dialog.h"
 
 namespace korvell::flow {
 
 // TFmfljh, the fabric and accessory plan (面辅料计划): the order's bill-of-materials lines with
 // the quantity for the whole order, and the purchase-plan entries of the line clicked.
-class TFmfljh : public OrderScreen {
+class TFmfljh : public framework::OrderScreen {
   public:
     explicit TFmfljh(framework::AppContext& ctx);
 
@@ -41,7 +41,7 @@ class TFmfljh : public OrderScreen {
 // The two dialogs that add a purchase-plan entry (mfljh) for one bill-of-materials line,
 // whose V_ddbommx id is in PickResult: the arrival plan of bought fabric and accessories
 // (TFdhjh, stage "订货") and the stage plan of outsourced fabric (TFjdhb, a stage and a yarn).
-class PlanEntryDialog : public RecordDialog {
+class PlanEntryDialog : public framework::RecordDialog {
   public:
     PlanEntryDialog(framework::AppContext& ctx, bool stagePlan);
 

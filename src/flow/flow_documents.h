@@ -8,7 +8,7 @@
 #include "db/connection.h"
 #include "db/value.h"
 #include "flow/stock_movement.h"
-#include "framework/print_document.h"
+#include "framework/print/print_document.h"
 
 namespace korvell::flow {
 

@@ -6,23 +6,22 @@
 
 namespace korvell::framework {
 class ListWindow;
-}
-
-namespace korvell::flow {
-
 class OrderScreenWindow;
 class RecordDialogWindow;
+}  // namespace korvell::framework
+
+namespace korvell::flow {
 
 // The fabric and accessory flow screens: class name, model, window (see framework::ModelTable).
 template <class Table>
 void FlowScreens(Table& t) {
-    t.template add<TFmfljh, OrderScreenWindow>("TFmfljh");
-    t.template add<TFdhjh, RecordDialogWindow>("TFdhjh");
-    t.template add<TFjdhb, RecordDialogWindow>("TFjdhb");
-    t.template add<TFmflrk, OrderScreenWindow>("TFmflrk");
-    t.template add<TFrkjm, RecordDialogWindow>("TFrkjm");
-    t.template add<TFmflly, OrderScreenWindow>("TFmflly");
-    t.template add<TFlrjm, RecordDialogWindow>("TFlrjm");
+    t.template add<TFmfljh, framework::OrderScreenWindow>("TFmfljh");
+    t.template add<TFdhjh, framework::RecordDialogWindow>("TFdhjh");
+    t.template add<TFjdhb, framework::RecordDialogWindow>("TFjdhb");
+    t.template add<TFmflrk, framework::OrderScreenWindow>("TFmflrk");
+    t.template add<TFrkjm, framework::RecordDialogWindow>("TFrkjm");
+    t.template add<TFmflly, framework::OrderScreenWindow>("TFmflly");
+    t.template add<TFlrjm, framework::RecordDialogWindow>("TFlrjm");
     t.template add<TFkccx, framework::ListWindow>("TFkccx");
 }
 

@@ -17,7 +17,7 @@ const StockMovementKind kIssue = {"TFmflly", "Fmflly", "领用",  "V_mflly",
                                   "TFlrjm",  "Flrjm",  "mflly", "出库日期"};
 
 StockMovementScreen::StockMovementScreen(framework::AppContext& ctx, const StockMovementKind& kind)
-    : OrderScreen(ctx, {{kBook, kind.button}, {kSlip, "打印单据"}}), kind_(kind) {}
+    : framework::OrderScreen(ctx, {{kBook, kind.button}, {kSlip, "打印单据"}}), kind_(kind) {}
 
 std::string StockMovementScreen::leftStatement(const std::string& quotedOrder) const {
     return "select * from V_mfljh_yt where 订单号=" + quotedOrder;
@@ -50,28 +50,28 @@ void StockMovementScreen::SlipClick() {
     db::Query& bookings = RightQuery();
     const std::string id = bookings.active() ? bookings.field("id").asString() : "";
     // A booking made before slips were numbered gets its number now, once.
-    TakeSlipNumber(DM().conn(), kind_, id, Today());
+    TakeSlipNumber(DM().conn(), kind_, id, framework::Today());
     framework::PrintOrSay(dialogs(), StockSlip(DM().conn(), kind_, id),
                           framework::PrintTarget::Preview);
 }
 
 StockMovementDialog::StockMovementDialog(framework::AppContext& ctx, const StockMovementKind& kind)
-    : RecordDialog(ctx, {{FieldKind::Text, "订 单 号", {}},
-                         {FieldKind::Text, "材料名称", {}},
-                         {FieldKind::Text, "对应类型", {}},
-                         {FieldKind::Date, kind.dateCaption, {}},
-                         {FieldKind::Quantity, "数    量", {}}}),
+    : framework::RecordDialog(ctx, {{framework::FieldKind::Text, "订 单 号", {}},
+                                    {framework::FieldKind::Text, "材料名称", {}},
+                                    {framework::FieldKind::Text, "对应类型", {}},
+                                    {framework::FieldKind::Date, kind.dateCaption, {}},
+                                    {framework::FieldKind::Quantity, "数    量", {}}}),
       kind_(kind) {
     // Who took the goods, as the issue slip names them; both may stay empty.
     if (&kind == &kIssue) {
-        rows.push_back({FieldKind::Entry, "领用部门", {}});
-        rows.push_back({FieldKind::Entry, "领 料 人", {}});
+        rows.push_back({framework::FieldKind::Entry, "领用部门", {}});
+        rows.push_back({framework::FieldKind::Entry, "领 料 人", {}});
     }
 }
 
 void StockMovementDialog::FormShow() {
     Key = state().PickResult;
-    Date = Today();
+    Date = framework::Today();
     fillFromView("V_mfljh_yt", Key,
                  {{"订 单 号", "订单号"}, {"材料名称", "材料名称"}, {"对应类型", "对应类型"}});
 }
@@ -103,7 +103,7 @@ void StockMovementDialog::fillRow(db::Query& row) {
     for (const char* column : {"clbm", "mf", "kz", "ys"}) row.setField(column, "");
     row.setField("sl", Quantity);
     row.setField("rkrq", Date);
-    row.setField("lrrq", Today());
+    row.setField("lrrq", framework::Today());
     row.setField("lrr", state().CurrentUserName);
     row.setField("jhbsid", Key);
     if (&kind_ == &kIssue) {
@@ -111,7 +111,8 @@ void StockMovementDialog::fillRow(db::Query& row) {
         row.setField("llr", box("领 料 人"));
     }
     // The slip's number, under the series' key inside the save's transaction.
-    row.setField("djbh", NextDocumentNumber(DM().conn(), SlipPrefix(kind_), kind_.table, Today()));
+    row.setField("djbh", NextDocumentNumber(DM().conn(), SlipPrefix(kind_), kind_.table,
+                                            framework::Today()));
 }
 
 }  // namespace korvell::flow

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "flow/order_screen.h"
-#include "flow/record_dialog.h"
+#include "framework/order_screen.h"
+#include "framework/record_dialog.h"
 
 namespace korvell::flow {
 
@@ -25,7 +25,7 @@ extern const StockMovementKind kIssue;
 
 // The stock-in (面辅料入库) and issue (面辅料领用) screens: the order's purchase-plan entries,
 // the movements booked against the entry clicked, and one button to book another.
-class StockMovementScreen : public OrderScreen {
+class StockMovementScreen : public framework::OrderScreen {
   public:
     StockMovementScreen(framework::AppContext& ctx, const StockMovementKind& kind);
 
@@ -64,7 +64,7 @@ class TFmflly : public StockMovementScreen {
 
 // The dialog that books one receipt or issue against the purchase-plan entry whose
 // V_mfljh_yt id is in PickResult.
-class StockMovementDialog : public RecordDialog {
+class StockMovementDialog : public framework::RecordDialog {
   public:
     StockMovementDialog(framework::AppContext& ctx, const StockMovementKind& kind);
 

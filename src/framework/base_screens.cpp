@@ -5,8 +5,8 @@
 #include "db/fold.h"
 #include "db/key_lock.h"
 #include "db/quoting.h"
+#include "framework/export/workbook.h"
 #include "framework/lookup_field.h"
-#include "framework/workbook.h"
 
 namespace korvell::framework {
 

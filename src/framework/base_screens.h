@@ -11,7 +11,7 @@
 
 #include "db/query.h"
 #include "framework/grid_spec.h"
-#include "framework/print_document.h"
+#include "framework/print/print_document.h"
 #include "framework/screen.h"
 
 namespace korvell::framework {

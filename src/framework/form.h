@@ -1,7 +1,7 @@
 #pragma once
 
 // A form is a list of fields, each a caption and the control beside it, described as data and
-// laid out by the window layer (framework/form_layout_window.h): captions right-aligned before
+// laid out by the window layer (framework/widgets/form_layout_window.h): captions right-aligned before
 // their boxes, the fields in the order of the list, which is also the Tab order. Editors,
 // recording dialogs and document headers describe their pages this way, so that a page follows
 // the font and the display scale instead of fixed pixel positions.

@@ -3,7 +3,7 @@
 // The window of the material category dialog: tool bar, tree on the left, the fields of one
 // category on the page "基本信息" on the right.
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "masterdata/categories.h"
 
 class QComboBox;

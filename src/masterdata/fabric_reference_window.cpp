@@ -9,11 +9,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "framework/accessibility_window.h"
-#include "framework/data_grid_window.h"
-#include "framework/form_layout_window.h"
 #include "framework/grid_spec.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/accessibility_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/form_layout_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::masterdata {
 

@@ -3,9 +3,9 @@
 // Windows of the outsourced fabric reference: the list with the fabric grid beside the line
 // grid, and the line editor.
 
-#include "framework/base_windows_window.h"
-#include "framework/code_name_edit_window.h"
-#include "framework/number_box_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/code_name_edit_window.h"
+#include "framework/widgets/number_box_window.h"
 #include "masterdata/fabric_reference.h"
 
 class QLabel;

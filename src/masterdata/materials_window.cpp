@@ -11,14 +11,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "framework/category_tree_window.h"
-#include "framework/code_name_edit_window.h"
-#include "framework/data_grid_window.h"
-#include "framework/form_layout_window.h"
 #include "framework/grid_spec.h"
-#include "framework/keys_window.h"
-#include "framework/print_button_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/print/print_button_window.h"
+#include "framework/widgets/category_tree_window.h"
+#include "framework/widgets/code_name_edit_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/form_layout_window.h"
+#include "framework/widgets/keys_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::masterdata {
 

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <functional>
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "masterdata/materials.h"
 
 class QCheckBox;

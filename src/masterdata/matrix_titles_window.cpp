@@ -1,6 +1,6 @@
 #include "masterdata/matrix_titles_window.h"
-#include "framework/form_layout_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/form_layout_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

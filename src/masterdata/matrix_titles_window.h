@@ -2,7 +2,7 @@
 
 // The window of the two-dimensional table archive's editor; the list is the plain list window.
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "masterdata/matrix_titles.h"
 
 class QCheckBox;

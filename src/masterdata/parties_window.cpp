@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "framework/data_grid_window.h"
-#include "framework/form_layout_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/form_layout_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::masterdata {
 

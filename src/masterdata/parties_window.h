@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "masterdata/parties.h"
 
 class QCheckBox;

@@ -21,15 +21,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "framework/accessibility_window.h"
-#include "framework/code_name_edit_window.h"
-#include "framework/data_grid_window.h"
 #include "framework/grid_spec.h"
-#include "framework/handler_window.h"
-#include "framework/keys_window.h"
-#include "framework/number_box_window.h"
-#include "framework/qt_text_window.h"
-#include "framework/read_only_look_window.h"
+#include "framework/widgets/accessibility_window.h"
+#include "framework/widgets/code_name_edit_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/handler_window.h"
+#include "framework/widgets/keys_window.h"
+#include "framework/widgets/number_box_window.h"
+#include "framework/widgets/qt_text_window.h"
+#include "framework/widgets/read_only_look_window.h"
 
 namespace korvell::orders {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "orders/order_entry.h"
 
 class QCheckBox;

@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "framework/data_grid_window.h"
-#include "framework/keys_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/keys_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::orders {
 

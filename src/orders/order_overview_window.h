@@ -2,7 +2,7 @@
 
 // The window of the order overview (TFddyl).
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "orders/order_overview.h"
 
 class QComboBox;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "orders/order_picker.h"
 
 namespace korvell::orders {

@@ -8,9 +8,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "framework/accessibility_window.h"
-#include "framework/form_layout_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/accessibility_window.h"
+#include "framework/widgets/form_layout_window.h"
+#include "framework/widgets/qt_text_window.h"
 #include "orders/order_entry_window.h"
 
 namespace korvell::orders {

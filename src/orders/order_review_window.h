@@ -2,7 +2,7 @@
 
 // Windows of the axis picker, the person picker and the route editor.
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "orders/matrix.h"
 #include "orders/order_review.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "framework/print_document.h"
+#include "framework/print/print_document.h"
 
 namespace korvell::orders {
 

@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "framework/qt_text_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::orders {
 

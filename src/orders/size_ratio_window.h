@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "orders/size_ratio.h"
 
 class QCheckBox;

@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 #include <charconv>
 
-#include "framework/accessibility_window.h"
-#include "framework/data_grid_window.h"
 #include "framework/grid_spec.h"
-#include "framework/keys_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/accessibility_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/keys_window.h"
+#include "framework/widgets/qt_text_window.h"
 #include "plans/plan_lists_window.h"
 
 namespace korvell::plans {

@@ -3,7 +3,7 @@
 // The window of plan generation (TFjhsc): the order and its texts with "保存" above the plan
 // grid, the quantity box with "确认" below it, and the plan kind in the status bar.
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "plans/plan_generation.h"
 
 class QLabel;

@@ -5,9 +5,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "framework/accessibility_window.h"
-#include "framework/data_grid_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/accessibility_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::plans {
 

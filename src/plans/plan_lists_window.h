@@ -2,7 +2,7 @@
 
 // Windows of the plan lists, the plan report lists and the plan-line picker.
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "plans/plan_lists.h"
 
 class QLabel;

@@ -11,11 +11,11 @@
 
 #include <cmath>
 
-#include "framework/accessibility_window.h"
-#include "framework/form_layout_window.h"
-#include "framework/keys_window.h"
-#include "framework/number_box_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/accessibility_window.h"
+#include "framework/widgets/form_layout_window.h"
+#include "framework/widgets/keys_window.h"
+#include "framework/widgets/number_box_window.h"
+#include "framework/widgets/qt_text_window.h"
 #include "plans/plan_lists_window.h"
 
 namespace korvell::plans {

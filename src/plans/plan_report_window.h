@@ -3,8 +3,8 @@
 // The window of the plan report dialog (TFjhhbedit): the tab "记录" with the picked plan line,
 // the report date and the quantity, "保存" and "取消", and the plan kind in the status bar.
 
-#include "framework/base_windows_window.h"
-#include "framework/number_box_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/number_box_window.h"
 #include "plans/plan_report.h"
 
 class QDateEdit;

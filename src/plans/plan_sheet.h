@@ -5,7 +5,7 @@
 #include <string>
 
 #include "db/connection.h"
-#include "framework/print_document.h"
+#include "framework/print/print_document.h"
 
 namespace korvell::plans {
 

@@ -11,19 +11,19 @@
 
 namespace korvell::progress {
 
-using flow::FieldKind;
+using framework::FieldKind;
 using framework::OpenWith;
 
 // ---- TFcylchb ----
 
 TFcylchb::TFcylchb(framework::AppContext& ctx)
-    : OrderScreen(ctx, {{kReport, "成衣流程"},
-                        {kWholeOrder, "整单汇报", false, "Ctrl+B"},
-                        {kProgress, "订单进度", false, "Ctrl+G"}}) {}
+    : framework::OrderScreen(ctx, {{kReport, "成衣流程"},
+                                   {kWholeOrder, "整单汇报", false, "Ctrl+B"},
+                                   {kProgress, "订单进度", false, "Ctrl+G"}}) {}
 
 void TFcylchb::orderChosen() {
     for (const char* name : {kWholeOrder, kProgress})
-        if (flow::ActionButton* a = findAction(name)) a->enabled = !OrderNumber.empty();
+        if (framework::ActionButton* a = findAction(name)) a->enabled = !OrderNumber.empty();
 }
 
 void TFcylchb::WholeOrderClick() {
@@ -89,7 +89,8 @@ void TFcylchb::ActionClick(const std::string& name) {
 
 // ---- TFwxlchb ----
 
-TFwxlchb::TFwxlchb(framework::AppContext& ctx) : OrderScreen(ctx, {{kReport, "外协汇报"}}) {}
+TFwxlchb::TFwxlchb(framework::AppContext& ctx)
+    : framework::OrderScreen(ctx, {{kReport, "外协汇报"}}) {}
 
 std::string TFwxlchb::leftStatement(const std::string& quotedOrder) const {
     return "select * from V_mfljh_yt where (对应阶段 <>'订货') and 订单号=" + quotedOrder;
@@ -119,18 +120,18 @@ void TFwxlchb::ActionClick(const std::string& name) {
 // ---- TFcylchbjm ----
 
 TFcylchbjm::TFcylchbjm(framework::AppContext& ctx)
-    : RecordDialog(ctx, {{FieldKind::Text, "订 单 号", {}},
-                         {FieldKind::Text, "款    号", {}},
-                         {FieldKind::Text, "品    名", {}},
-                         {FieldKind::Text, "行 标 题", {}},
-                         {FieldKind::Text, "列 标 题", {}},
-                         {FieldKind::Stage, "对应阶段", {}},
-                         {FieldKind::Date, "汇报日期", {}},
-                         {FieldKind::Quantity, "数    量", {}}}) {}
+    : framework::RecordDialog(ctx, {{framework::FieldKind::Text, "订 单 号", {}},
+                                    {framework::FieldKind::Text, "款    号", {}},
+                                    {framework::FieldKind::Text, "品    名", {}},
+                                    {framework::FieldKind::Text, "行 标 题", {}},
+                                    {framework::FieldKind::Text, "列 标 题", {}},
+                                    {framework::FieldKind::Stage, "对应阶段", {}},
+                                    {framework::FieldKind::Date, "汇报日期", {}},
+                                    {framework::FieldKind::Quantity, "数    量", {}}}) {}
 
 void TFcylchbjm::FormShow() {
     Key = state().PickResult;
-    Date = flow::Today();
+    Date = framework::Today();
     fillFromView("V_xsdds", Key,
                  {{"订 单 号", "订单号"},
                   {"款    号", "款号"},
@@ -154,7 +155,7 @@ void TFcylchbjm::fillRow(db::Query& row) {
     row.setField("sl", Quantity);
     row.setField("dyjd", StageText());
     row.setField("hbrq", Date);
-    row.setField("lrrq", flow::Today());
+    row.setField("lrrq", framework::Today());
     row.setField("lrr", state().CurrentUserName);
     row.setField("xsddsid", Key);
 }
@@ -162,18 +163,18 @@ void TFcylchbjm::fillRow(db::Query& row) {
 // ---- TFwxlchbjm ----
 
 TFwxlchbjm::TFwxlchbjm(framework::AppContext& ctx)
-    : RecordDialog(ctx, {{FieldKind::Text, "订 单 号", {}},
-                         {FieldKind::Text, "材料编码", {}},
-                         {FieldKind::Text, "材料名称", {}},
-                         {FieldKind::Text, "门    幅", {}},
-                         {FieldKind::Text, "克    重", {}},
-                         {FieldKind::Text, "颜    色", {}},
-                         {FieldKind::Text, "对应类型", {}},
-                         {FieldKind::Stage, "对应阶段", {}},
-                         {FieldKind::Text, "对应棉纱", {}},
-                         {FieldKind::Supplier, "供 应 商", {}},
-                         {FieldKind::Date, "汇报日期", {}},
-                         {FieldKind::Quantity, "数    量", {}}}) {
+    : framework::RecordDialog(ctx, {{framework::FieldKind::Text, "订 单 号", {}},
+                                    {framework::FieldKind::Text, "材料编码", {}},
+                                    {framework::FieldKind::Text, "材料名称", {}},
+                                    {framework::FieldKind::Text, "门    幅", {}},
+                                    {framework::FieldKind::Text, "克    重", {}},
+                                    {framework::FieldKind::Text, "颜    色", {}},
+                                    {framework::FieldKind::Text, "对应类型", {}},
+                                    {framework::FieldKind::Stage, "对应阶段", {}},
+                                    {framework::FieldKind::Text, "对应棉纱", {}},
+                                    {framework::FieldKind::Supplier, "供 应 商", {}},
+                                    {framework::FieldKind::Date, "汇报日期", {}},
+                                    {framework::FieldKind::Quantity, "数    量", {}}}) {
     // The entry decides stage and supplier; the person enters only date and quantity.
     StageEnabled = false;
     Supplier.enabled = false;
@@ -181,7 +182,7 @@ TFwxlchbjm::TFwxlchbjm(framework::AppContext& ctx)
 
 void TFwxlchbjm::FormShow() {
     Key = state().PickResult;
-    Date = flow::Today();
+    Date = framework::Today();
     fillFromView("V_mfljh_yt", Key,
                  {{"订 单 号", "订单号"},
                   {"材料编码", "材料编码"},
@@ -212,7 +213,7 @@ bool TFwxlchbjm::stillAllowed(db::Query& query) {
                               {"对应类型", "dylx"}});
 }
 
-std::vector<flow::RecordDialog::NamedRecord> TFwxlchbjm::namedRecords() const {
+std::vector<framework::RecordDialog::NamedRecord> TFwxlchbjm::namedRecords() const {
     return {{"gysda", "gysbm", state::SplitAtSlash(Supplier.text, "/", true),
              ShowsName(Supplier.text), kSupplierGone},
             {"clda", "clbm", state::SplitAtSlash(box("对应棉纱"), "/", true),
@@ -230,7 +231,7 @@ void TFwxlchbjm::fillRow(db::Query& row) {
     row.setField("dyjd", StageText());
     row.setField("gysbm", state::SplitAtSlash(Supplier.text, "/", true));
     row.setField("hbrq", Date);
-    row.setField("lrrq", flow::Today());
+    row.setField("lrrq", framework::Today());
     row.setField("lrr", state().CurrentUserName);
     row.setField("msbm", state::SplitAtSlash(box("对应棉纱"), "/", true));
 }

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "flow/order_screen.h"
-#include "flow/record_dialog.h"
+#include "framework/order_screen.h"
+#include "framework/record_dialog.h"
 
 namespace korvell::progress {
 
 // TFcylchb, the garment process report (成衣流程汇报): the order's matrix cells, and the
 // reports of the cell clicked.
-class TFcylchb : public flow::OrderScreen {
+class TFcylchb : public framework::OrderScreen {
   public:
     explicit TFcylchb(framework::AppContext& ctx);
 
@@ -43,7 +43,7 @@ class TFcylchb : public flow::OrderScreen {
 // TFwxlchb, the outsourced fabric process report (外协面料流程汇报): the order's stage entries
 // (every purchase-plan entry but the arrival plans), and the reports with the same material,
 // width, weight, colour and stage as the entry clicked.
-class TFwxlchb : public flow::OrderScreen {
+class TFwxlchb : public framework::OrderScreen {
   public:
     explicit TFwxlchb(framework::AppContext& ctx);
 
@@ -60,7 +60,7 @@ class TFwxlchb : public flow::OrderScreen {
 };
 
 // TFcylchbjm, a report of one matrix cell (V_xsdds id in PickResult) at a stage of StageList.
-class TFcylchbjm : public flow::RecordDialog {
+class TFcylchbjm : public framework::RecordDialog {
   public:
     explicit TFcylchbjm(framework::AppContext& ctx);
 
@@ -81,7 +81,7 @@ class TFcylchbjm : public flow::RecordDialog {
 
 // TFwxlchbjm, a report against one stage entry (V_mfljh_yt id in PickResult): the entry's
 // material, stage, supplier and yarn are copied; only the date and quantity are entered.
-class TFwxlchbjm : public flow::RecordDialog {
+class TFwxlchbjm : public framework::RecordDialog {
   public:
     explicit TFwxlchbjm(framework::AppContext& ctx);
 

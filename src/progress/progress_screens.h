@@ -3,10 +3,10 @@
 #include "progress/process_reports.h"
 #include "progress/stage_report.h"
 
-namespace korvell::flow {
+namespace korvell::framework {
 class OrderScreenWindow;
 class RecordDialogWindow;
-}  // namespace korvell::flow
+}  // namespace korvell::framework
 
 namespace korvell::progress {
 
@@ -16,12 +16,12 @@ class OrderProgressWindow;
 // The process report screens: class name, model, window (see framework::ModelTable).
 template <class Table>
 void ProgressScreens(Table& t) {
-    using flow::OrderScreenWindow;
-    using flow::RecordDialogWindow;
-    t.template add<TFcylchb, OrderScreenWindow>("TFcylchb");
-    t.template add<TFcylchbjm, RecordDialogWindow>("TFcylchbjm");
-    t.template add<TFwxlchb, OrderScreenWindow>("TFwxlchb");
-    t.template add<TFwxlchbjm, RecordDialogWindow>("TFwxlchbjm");
+    using framework::OrderScreenWindow;
+    using framework::RecordDialogWindow;
+    t.template add<TFcylchb, framework::OrderScreenWindow>("TFcylchb");
+    t.template add<TFcylchbjm, framework::RecordDialogWindow>("TFcylchbjm");
+    t.template add<TFwxlchb, framework::OrderScreenWindow>("TFwxlchb");
+    t.template add<TFwxlchbjm, framework::RecordDialogWindow>("TFwxlchbjm");
     t.template add<TFzdhb, StageReportWindow>("TFzdhb");
     t.template add<TFddjd, OrderProgressWindow>("TFddjd");
 }

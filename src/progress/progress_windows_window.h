@@ -2,6 +2,6 @@
 
 // The windows named in progress_screens.h (the order screen and recording dialog windows of
 // the fabric flow), for the Qt layer's ScreenTable.
-#include "flow/order_screen_window.h"
-#include "flow/record_dialog_window.h"
+#include "framework/widgets/order_screen_window.h"
+#include "framework/widgets/record_dialog_window.h"
 #include "progress/stage_report_window.h"

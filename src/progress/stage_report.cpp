@@ -9,8 +9,8 @@
 #include "bom/order_guard.h"
 #include "db/key_lock.h"
 #include "db/quoting.h"
-#include "flow/order_screen.h"
 #include "framework/grid_spec.h"
+#include "framework/order_screen.h"
 #include "progress/process_reports.h"
 #include "state/comma_list.h"
 
@@ -146,7 +146,7 @@ void TFzdhb::FormShow() {
     data =
         ReadOrderStages(DM().QRead(), state().PickResult, state::readCommaList(state().StageList));
     StageIndex = 0;
-    Date = flow::Today();
+    Date = framework::Today();
     entries.assign(data.cellCount(), 0);
     ++changed;
 }
@@ -338,7 +338,7 @@ void TFzdhb::writeRows(db::Connection& conn) {
     constexpr std::size_t kRowsPerStatement = 80;
     const std::string head =
         "INSERT INTO cylc (xsddsid, ddh, kh, pm, hbt, lbt, dyjd, sl, hbrq, lrrq, lrr) VALUES ";
-    const db::DateTime today = flow::Today();
+    const db::DateTime today = framework::Today();
     const std::string stage = stageText();
     std::vector<std::size_t> cells;
     for (std::size_t i = 0; i < entries.size(); ++i)

@@ -10,7 +10,7 @@
 
 #include "db/query.h"
 #include "framework/base_screens.h"
-#include "framework/print_document.h"
+#include "framework/print/print_document.h"
 
 namespace korvell::progress {
 

@@ -18,10 +18,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "flow/record_dialog_window.h"
 #include "framework/grid_spec.h"
-#include "framework/keys_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/keys_window.h"
+#include "framework/widgets/qt_text_window.h"
+#include "framework/widgets/record_dialog_window.h"
 
 namespace korvell::progress {
 
@@ -156,7 +156,7 @@ StageReportWindow::StageReportWindow(TFzdhb& model, QWidget* parent)
     stage_->setMinimumContentsLength(8);
     stageLabel->setBuddy(stage_);
     auto* dateLabel = new QLabel(QStringLiteral("汇报日期"), this);
-    date_ = new flow::DateBox(this);
+    date_ = new framework::DateBox(this);
     date_->setAccessibleName(QStringLiteral("汇报日期"));
     dateLabel->setBuddy(date_);
     for (QWidget* w : std::initializer_list<QWidget*>{stageLabel, stage_, dateLabel, date_})

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "progress/stage_report.h"
 
 class QComboBox;
@@ -13,7 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
-namespace korvell::flow {
+namespace korvell::framework {
 class DateBox;
 }
 
@@ -32,7 +32,7 @@ class StageReportWindow : public framework::ScreenDialog {
     explicit StageReportWindow(TFzdhb& model, QWidget* parent = nullptr);
 
     QComboBox* stageBox() const { return stage_; }
-    flow::DateBox* dateBox() const { return date_; }
+    framework::DateBox* dateBox() const { return date_; }
     QTableWidget* matrix() const;
     QPushButton* fillButton() const { return fill_; }
     QPushButton* saveButton() const { return save_; }
@@ -53,7 +53,7 @@ class StageReportWindow : public framework::ScreenDialog {
     TFzdhb& model_;
     QLabel* order_;
     QComboBox* stage_;
-    flow::DateBox* date_;
+    framework::DateBox* date_;
     StageMatrix* matrix_;
     QPushButton* fill_;
     QPushButton* save_;

@@ -13,8 +13,8 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
-#include "framework/form_layout_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/form_layout_window.h"
+#include "framework/widgets/qt_text_window.h"
 #include "shell/pictures_window.h"
 
 namespace korvell::shell {

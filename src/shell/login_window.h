@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "shell/login.h"
 
 class QCheckBox;

@@ -23,13 +23,13 @@
 #include <optional>
 #include <stdexcept>
 
-#include "framework/accessibility_window.h"
-#include "framework/base_windows_window.h"
-#include "framework/data_grid_window.h"
-#include "framework/handler_window.h"
-#include "framework/keys_window.h"
-#include "framework/layout_memory_window.h"
-#include "framework/qt_text_window.h"
+#include "framework/widgets/accessibility_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/handler_window.h"
+#include "framework/widgets/keys_window.h"
+#include "framework/widgets/layout_memory_window.h"
+#include "framework/widgets/qt_text_window.h"
 #include "shell/pictures_window.h"
 
 namespace korvell::shell {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/child_screens.h"
-#include "framework/qt_dialogs_window.h"
+#include "framework/widgets/qt_dialogs_window.h"
 #include "shell/main_window.h"
 #include "shell/navigation_bar_window.h"
 #include "shell/panel_grid_window.h"
@@ -81,7 +81,7 @@ class MainFrameWindow : public QMainWindow,
     // True while a panel reading runs.
     bool panelsReading() const { return panelReading_.isRunning(); }
 
-    // The operator's layout (framework/layout_memory_window.h): showAsRemembered() shows the
+    // The operator's layout (framework/widgets/layout_memory_window.h): showAsRemembered() shows the
     // frame as it was left (size, maximised or not, the navigation panel's width), maximised
     // when nothing is remembered; saveLayout() remembers it (closing the frame and a re-login
     // do that).

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/qt_text_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::shell {
 

@@ -4,7 +4,7 @@
 #include <QStandardItemModel>
 #include <algorithm>
 
-#include "framework/qt_text_window.h"
+#include "framework/widgets/qt_text_window.h"
 
 namespace korvell::shell {
 

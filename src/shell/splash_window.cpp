@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "framework/qt_dialogs_window.h"
+#include "framework/widgets/qt_dialogs_window.h"
 #include "shell/pictures_window.h"
 
 namespace korvell::shell {

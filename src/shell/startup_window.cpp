@@ -29,8 +29,8 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include "framework/accessibility_window.h"
-#include "framework/handler_window.h"
+#include "framework/widgets/accessibility_window.h"
+#include "framework/widgets/handler_window.h"
 #include "shell/login.h"
 #include "shell/login_window.h"
 #include "shell/pictures_window.h"

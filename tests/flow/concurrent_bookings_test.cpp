@@ -54,8 +54,8 @@ class ConcurrentBookingsTest : public test::FlowTest {
     }
 
     // A dialog of each kind, shown for the seeded rows and filled, ready to be saved.
-    std::unique_ptr<RecordDialog> shown(const std::string& kind) {
-        std::unique_ptr<RecordDialog> d;
+    std::unique_ptr<framework::RecordDialog> shown(const std::string& kind) {
+        std::unique_ptr<framework::RecordDialog> d;
         if (kind == "TFdhjh") {
             state.PickResult = accessoryLine;
             d = std::make_unique<TFdhjh>(ctx);
@@ -65,8 +65,9 @@ class ConcurrentBookingsTest : public test::FlowTest {
             d = std::make_unique<TFjdhb>(ctx);
         } else if (kind == "TFrkjm" || kind == "TFlrjm") {
             state.PickResult = entry;
-            d = kind == "TFrkjm" ? std::unique_ptr<RecordDialog>(std::make_unique<TFrkjm>(ctx))
-                                 : std::make_unique<TFlrjm>(ctx);
+            d = kind == "TFrkjm"
+                    ? std::unique_ptr<framework::RecordDialog>(std::make_unique<TFrkjm>(ctx))
+                    : std::make_unique<TFlrjm>(ctx);
         } else if (kind == "TFcylchbjm") {
             state.PickResult = cell;
             state.StageList = "入库,发货";
@@ -76,8 +77,9 @@ class ConcurrentBookingsTest : public test::FlowTest {
             d = std::make_unique<progress::TFwxlchbjm>(ctx);
         }
         d->FormShow();
-        if (d->has(FieldKind::Supplier) && d->Supplier.enabled) d->Supplier.setCode(dm, "G01");
-        if (d->has(FieldKind::Yarn)) d->YarnIndex = 0;
+        if (d->has(framework::FieldKind::Supplier) && d->Supplier.enabled)
+            d->Supplier.setCode(dm, "G01");
+        if (d->has(framework::FieldKind::Yarn)) d->YarnIndex = 0;
         d->Quantity = 10;
         return d;
     }
@@ -128,25 +130,25 @@ TEST_P(ConcurrentBookingsTest, ASaveFindsWhatItBooksAgainstGoneAndWritesNothing)
     const auto theCell = [this] { return Strings{"delete from xsdds where id=" + cell}; };
     const auto supplier = [] { return Strings{"delete from gysda where gysbm='G01'"}; };
     const std::vector<Case> cases = {
-        {"TFdhjh", "xsdd", "D001", order, RecordDialog::kOrderGone},
-        {"TFjdhb", "xsdd", "D001", order, RecordDialog::kOrderGone},
-        {"TFrkjm", "xsdd", "D001", order, RecordDialog::kOrderGone},
-        {"TFlrjm", "xsdd", "D001", order, RecordDialog::kOrderGone},
-        {"TFcylchbjm", "xsdd", "D001", order, RecordDialog::kOrderGone},
-        {"TFwxlchbjm", "xsdd", "D001", order, RecordDialog::kOrderGone},
+        {"TFdhjh", "xsdd", "D001", order, framework::RecordDialog::kOrderGone},
+        {"TFjdhb", "xsdd", "D001", order, framework::RecordDialog::kOrderGone},
+        {"TFrkjm", "xsdd", "D001", order, framework::RecordDialog::kOrderGone},
+        {"TFlrjm", "xsdd", "D001", order, framework::RecordDialog::kOrderGone},
+        {"TFcylchbjm", "xsdd", "D001", order, framework::RecordDialog::kOrderGone},
+        {"TFwxlchbjm", "xsdd", "D001", order, framework::RecordDialog::kOrderGone},
         // The order stays; what the dialog was filled from goes (a bill of materials or a
         // matrix saved again, an entry removed).
-        {"TFdhjh", "xsdd", "D001", line, RecordDialog::kLineGone},
-        {"TFjdhb", "xsdd", "D001", line, RecordDialog::kLineGone},
-        {"TFrkjm", "xsdd", "D001", theEntry, RecordDialog::kLineGone},
-        {"TFlrjm", "xsdd", "D001", theEntry, RecordDialog::kLineGone},
-        {"TFcylchbjm", "xsdd", "D001", theCell, RecordDialog::kLineGone},
-        {"TFwxlchbjm", "xsdd", "D001", theEntry, RecordDialog::kLineGone},
+        {"TFdhjh", "xsdd", "D001", line, framework::RecordDialog::kLineGone},
+        {"TFjdhb", "xsdd", "D001", line, framework::RecordDialog::kLineGone},
+        {"TFrkjm", "xsdd", "D001", theEntry, framework::RecordDialog::kLineGone},
+        {"TFlrjm", "xsdd", "D001", theEntry, framework::RecordDialog::kLineGone},
+        {"TFcylchbjm", "xsdd", "D001", theCell, framework::RecordDialog::kLineGone},
+        {"TFwxlchbjm", "xsdd", "D001", theEntry, framework::RecordDialog::kLineGone},
         // The supplier or the yarn chosen in the dialog is deleted from its archive.
-        {"TFdhjh", "gysda", "G01", supplier, RecordDialog::kSupplierGone},
-        {"TFjdhb", "gysda", "G01", supplier, RecordDialog::kSupplierGone},
+        {"TFdhjh", "gysda", "G01", supplier, framework::RecordDialog::kSupplierGone},
+        {"TFjdhb", "gysda", "G01", supplier, framework::RecordDialog::kSupplierGone},
         {"TFjdhb", "clda", "Y001", [] { return Strings{"delete from clda where clbm='Y001'"}; },
-         RecordDialog::kYarnGone},
+         framework::RecordDialog::kYarnGone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind + " / " + c.message);
@@ -154,15 +156,16 @@ TEST_P(ConcurrentBookingsTest, ASaveFindsWhatItBooksAgainstGoneAndWritesNothing)
         dialogs.clear();
         const std::string table = tableOf(c.kind);
         const int before = count(table);
-        std::unique_ptr<RecordDialog> d = shown(c.kind);
+        std::unique_ptr<framework::RecordDialog> d = shown(c.kind);
         ASSERT_TRUE(dialogs.shown.empty());
         deleteDuring(c.scope, c.key, c.deletes(),
                      [&] { ASSERT_TRUE(dialogs.call([&] { d->BtnSaveClick(); })); });
         EXPECT_EQ(dialogs.messages(), Strings{c.message});
         EXPECT_FALSE(d->closed());
         // Nothing written, so nothing that refers to a deleted order, line or supplier.
-        EXPECT_EQ(count(table),
-                  c.message == RecordDialog::kOrderGone && table == "mfljh" ? 0 : before);
+        EXPECT_EQ(count(table), c.message == framework::RecordDialog::kOrderGone && table == "mfljh"
+                                    ? 0
+                                    : before);
         EXPECT_EQ(count(table) - count(table + " where ddh in (select djh from xsdd)"), 0)
             << "rows of a deleted order";
     }
@@ -182,7 +185,7 @@ TEST_P(ConcurrentBookingsTest, ASaveThatWaitedForTheOrderBooksWhenNothingWent) {
         dialogs.clear();
         const std::string table = tableOf(kind);
         const int before = count(table);
-        std::unique_ptr<RecordDialog> d = shown(kind);
+        std::unique_ptr<framework::RecordDialog> d = shown(kind);
         deleteDuring("xsdd", "D001", {"update xsdd set pm='改过' where djh='D001'"},
                      [&] { ASSERT_TRUE(dialogs.call([&] { d->BtnSaveClick(); })); });
         EXPECT_TRUE(dialogs.shown.empty());

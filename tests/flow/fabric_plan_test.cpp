@@ -207,10 +207,10 @@ TEST_P(FabricPlanTest, ArrivalPlanRecordsTheLineWithSupplierQuantityAndDate) {
         EXPECT_EQ(d.box("材料名称"), "纽扣");
         EXPECT_EQ(d.box("颜    色"), "蓝");
         EXPECT_EQ(d.box("对应类型"), "辅料");
-        EXPECT_EQ(d.Date, Today());
+        EXPECT_EQ(d.Date, framework::Today());
         EXPECT_EQ(d.QuantityText(), "0.00");
-        EXPECT_FALSE(d.has(FieldKind::Stage));
-        EXPECT_FALSE(d.has(FieldKind::Yarn));
+        EXPECT_FALSE(d.has(framework::FieldKind::Stage));
+        EXPECT_FALSE(d.has(framework::FieldKind::Yarn));
         // The supplier picker gets the code typed so far and hands back its choice.
         d.Supplier.text = "华";
         dialogs.onModal("TFgysdasel", [](ScreenModel& s) {
@@ -230,7 +230,7 @@ TEST_P(FabricPlanTest, ArrivalPlanRecordsTheLineWithSupplierQuantityAndDate) {
     EXPECT_EQ(rows("select ddh, dylx, clbm, mf, kz, ys, sl, dyjd, gysbm, msbm, jhdhrq, lrr "
                    "from mfljh"),
               Strings{"D001|辅料|A001|||蓝|1500|订货|G01||2026-05-20|仓管员"});
-    EXPECT_EQ(idOf("select lrrq from mfljh"), Today().toString());
+    EXPECT_EQ(idOf("select lrrq from mfljh"), framework::Today().toString());
     // The entry grid shows it at once, the line still current.
     EXPECT_EQ(screen.LeftQuery().field("材料编码").asString(), "A001");
     EXPECT_EQ(column(screen.RightQuery(), "供应商"), Strings{"华纺"});

@@ -34,7 +34,7 @@ class FlowNumbersTest : public test::FlowTest {
 
     // This month's head of a series: prefix and yyyymm.
     static std::string thisMonth(const char* prefix) {
-        const db::DateTime t = Today();
+        const db::DateTime t = framework::Today();
         char head[16];
         std::snprintf(head, sizeof head, "%s%04d%02d", prefix, t.year, t.month);
         return head;
@@ -73,7 +73,7 @@ TEST_P(FlowNumbersTest, ThePriceOfAnArrivalPlanIsOptionalAndMustBeAnAmount) {
         d.PriceText = c.typed;
         ASSERT_TRUE(dialogs.call([&] { d.BtnSaveClick(); }));
         if (!c.stored && !c.empty) {
-            EXPECT_EQ(dialogs.messages(), Strings{RecordDialog::kBadPrice});
+            EXPECT_EQ(dialogs.messages(), Strings{framework::RecordDialog::kBadPrice});
             EXPECT_FALSE(d.closed());
             EXPECT_EQ(count("mfljh"), 0);
             continue;
@@ -118,9 +118,9 @@ TEST_P(FlowNumbersTest, EachBookingGetsTheNextSlipNumberOfItsSeriesAndAnIssueIts
               (Strings{ly + "0001|缝制二组|王'五", ly + "0002||"}));
     // The slip prints the number the booking got; printing does not give another.
     const std::string id = idOf("select max(id) from mflrk");
-    EXPECT_EQ(TakeSlipNumber(conn(), kStockIn, id, Today()), rk + "0002");
+    EXPECT_EQ(TakeSlipNumber(conn(), kStockIn, id, framework::Today()), rk + "0002");
     EXPECT_EQ(StockSlip(conn(), kStockIn, id).number, rk + "0002");
-    EXPECT_EQ(TakeSlipNumber(conn(), kStockIn, "424242", Today()), "");
+    EXPECT_EQ(TakeSlipNumber(conn(), kStockIn, "424242", framework::Today()), "");
 }
 
 TEST_P(FlowNumbersTest, TwoWorkstationsPrintingTheFirstPurchaseOrderGetOneNumber) {
@@ -131,9 +131,9 @@ TEST_P(FlowNumbersTest, TwoWorkstationsPrintingTheFirstPurchaseOrderGetOneNumber
         // The first workstation takes the number and is still inside its transaction when the
         // second asks for the same purchase order.
         db::Transaction tx(*other);
-        first = TakePurchaseOrderNumber(*other, "D001", "G01", "甲", Today());
+        first = TakePurchaseOrderNumber(*other, "D001", "G01", "甲", framework::Today());
         auto secondPrints = [&] {
-            second = TakePurchaseOrderNumber(dm.conn(), "D001", "G01", "乙", Today());
+            second = TakePurchaseOrderNumber(dm.conn(), "D001", "G01", "乙", framework::Today());
         };
         if (backend() == db::Backend::PostgreSQL) {
             test::runWhileHolding(*other, tx, dm.conn(), secondPrints);
@@ -168,7 +168,7 @@ TEST_P(FlowNumbersTest, TwoWorkstationsBookingAtOnceGetTwoSlipNumbers) {
     d.Quantity = 10;
     {
         db::Transaction tx(*other);
-        const std::string theirs = NextDocumentNumber(*other, "RK", "mflrk", Today());
+        const std::string theirs = NextDocumentNumber(*other, "RK", "mflrk", framework::Today());
         EXPECT_EQ(theirs, rk + "0001");
         other->exec("insert into mflrk (jhbsid, ddh, sl, djbh) values ('0', 'D002', 5, " +
                     q(theirs) + ")");

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "db/quoting.h"
-#include "flow/order_screen.h"
 #include "framework/base_screens.h"
+#include "framework/order_screen.h"
 #include "masterdata/archive_test_support.h"
 #include "orders/order_picker.h"
 #include "support/order_picker_stand_in.h"
@@ -83,7 +83,7 @@ class FlowTest : public ArchiveTest {
     }
 
     // The order picker answers `order` (empty: closed without a choice) on the screen's "...".
-    void chooseOrder(flow::OrderScreen& screen, const std::string& order) {
+    void chooseOrder(framework::OrderScreen& screen, const std::string& order) {
         dialogs.onModal("TFddSel", [order](framework::ScreenModel& s) {
             // The real picker keeps the text it searched for.
             if (auto* real = dynamic_cast<orders::TFddSel*>(&s))
@@ -99,8 +99,8 @@ class FlowTest : public ArchiveTest {
     }
 
     // Chooses the order, presses "查询" and clicks the left row whose `field` reads `value`.
-    void openAndClick(flow::OrderScreen& screen, const std::string& order, const std::string& field,
-                      const std::string& value) {
+    void openAndClick(framework::OrderScreen& screen, const std::string& order,
+                      const std::string& field, const std::string& value) {
         chooseOrder(screen, order);
         ASSERT_TRUE(dialogs.call([&] { screen.QueryClick(); }));
         focusRow(screen.LeftQuery(), field, value);

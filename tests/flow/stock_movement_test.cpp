@@ -66,9 +66,9 @@ TEST_P(StockMovementTest, BookingsAddUpInTheFooterAndBesideThePlan) {
             EXPECT_EQ(d.box("订 单 号"), "D001");
             EXPECT_EQ(d.box("材料名称"), "汗布");
             EXPECT_EQ(d.box("对应类型"), "经销面料");
-            ASSERT_NE(d.rowOf(FieldKind::Date), nullptr);
-            EXPECT_EQ(d.rowOf(FieldKind::Date)->caption, kind->dateCaption);
-            EXPECT_EQ(d.Date, Today());
+            ASSERT_NE(d.rowOf(framework::FieldKind::Date), nullptr);
+            EXPECT_EQ(d.rowOf(framework::FieldKind::Date)->caption, kind->dateCaption);
+            EXPECT_EQ(d.Date, framework::Today());
             d.Quantity = 300;
             d.Date = db::DateTime{2026, 4, 3};
             d.BtnSaveClick();
@@ -102,14 +102,15 @@ TEST_P(StockMovementTest, BookingsAddUpInTheFooterAndBesideThePlan) {
         EXPECT_EQ(screen->LeftQuery().field(booked).asDouble(), 7);
         EXPECT_EQ(screen->RightQuery().recordCount(), 1);
     }
-    EXPECT_EQ(rows("select jhbsid, ddh, dylx, clbm, mf, kz, ys, sl, rkrq, lrr from mflrk "
-                   "order by id"),
-              (Strings{bought + "|D001|经销面料|||||300|2026-04-03|仓管员",
-                       bought + "|D001|经销面料|||||200|" + Today().toString() + "|仓管员",
-                       weaving + "|D001|外协面料|||||7|" + Today().toString() + "|仓管员"}));
+    EXPECT_EQ(
+        rows("select jhbsid, ddh, dylx, clbm, mf, kz, ys, sl, rkrq, lrr from mflrk "
+             "order by id"),
+        (Strings{bought + "|D001|经销面料|||||300|2026-04-03|仓管员",
+                 bought + "|D001|经销面料|||||200|" + framework::Today().toString() + "|仓管员",
+                 weaving + "|D001|外协面料|||||7|" + framework::Today().toString() + "|仓管员"}));
     EXPECT_EQ(rows("select jhbsid, sl, rkrq from mflly order by id"),
-              (Strings{bought + "|300|2026-04-03", bought + "|200|" + Today().toString(),
-                       weaving + "|7|" + Today().toString()}));
+              (Strings{bought + "|300|2026-04-03", bought + "|200|" + framework::Today().toString(),
+                       weaving + "|7|" + framework::Today().toString()}));
     // Received and issued beside each entry; issues are not held against receipts.
     EXPECT_EQ(
         rows("select id, 数量, 已入库, 已领用 from V_mfljh_yt where 订单号='D001' order by id"),

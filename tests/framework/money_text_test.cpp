@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/print_document.h"
+#include "framework/print/print_document.h"
 
 namespace korvell::framework {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/grid_spec.h"
-#include "framework/print_document.h"
+#include "framework/print/print_document.h"
 #include "framework/row_view.h"
 #include "tests/support/test_db.h"
 

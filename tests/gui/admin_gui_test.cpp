@@ -12,7 +12,7 @@
 #include "admin/system_settings_window.h"
 #include "admin/users_rights_window.h"
 #include "db/connection.h"
-#include "framework/data_grid_window.h"
+#include "framework/widgets/data_grid_window.h"
 #include "tests/gui/gui_fixture.h"
 
 using namespace korvell;

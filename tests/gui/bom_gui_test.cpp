@@ -14,7 +14,7 @@
 
 #include "bom/bom_allocation_window.h"
 #include "bom/bom_editor_window.h"
-#include "framework/code_name_edit_window.h"
+#include "framework/widgets/code_name_edit_window.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/order_picker_stand_in.h"
 

@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 
-#include "framework/code_name_edit_window.h"
+#include "framework/widgets/code_name_edit_window.h"
 #include "order_screens_gui_support.h"
 
 using namespace korvell;
@@ -46,7 +46,8 @@ void FlowGuiTest::initTestCase() {
 
 void FlowGuiTest::purchasePlan() {
     Messages messages;
-    flow::OrderScreenWindow* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料计划"));
+    framework::OrderScreenWindow* w =
+        gui_.open<framework::OrderScreenWindow>(QStringLiteral("面辅料计划"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Fmfljh"));
     QPushButton* arrival = w->action(QStringLiteral("经销面料及辅料"));
@@ -89,7 +90,7 @@ void FlowGuiTest::purchasePlan() {
     QVERIFY(arrival->isEnabled() && !stage->isEnabled());
     QCOMPARE(w->rightGrid()->model()->rowCount(), 0);
     bool recorded = false;
-    whenShown<flow::RecordDialogWindow>([&](flow::RecordDialogWindow* d) {
+    whenShown<framework::RecordDialogWindow>([&](framework::RecordDialogWindow* d) {
         recorded = true;
         QVERIFY(activate(d));
         QCOMPARE(d->windowTitle(), QStringLiteral("Fdhjh"));
@@ -137,7 +138,7 @@ void FlowGuiTest::purchasePlan() {
     // A stage plan for the outsourced fabric: the stages offered, a yarn chosen.
     clickRow(lines, rowOf(lines, "材料编码", QStringLiteral("W001")));
     recorded = false;
-    whenShown<flow::RecordDialogWindow>([&](flow::RecordDialogWindow* d) {
+    whenShown<framework::RecordDialogWindow>([&](framework::RecordDialogWindow* d) {
         recorded = true;
         QVERIFY(activate(d));
         QCOMPARE(d->windowTitle(), QStringLiteral("Fjdhb"));
@@ -178,7 +179,7 @@ void FlowGuiTest::stockInAndIssue() {
                QStringLiteral("Frkjm"), QStringLiteral("1200"), QStringLiteral("1,200.00")},
           Step{QStringLiteral("面辅料领用"), "TFmflly", QStringLiteral("领用"),
                QStringLiteral("Flrjm"), QStringLiteral("800"), QStringLiteral("800.00")}}) {
-        flow::OrderScreenWindow* w = gui_.open<flow::OrderScreenWindow>(s.item);
+        framework::OrderScreenWindow* w = gui_.open<framework::OrderScreenWindow>(s.item);
         QVERIFY(w);
         QPushButton* book = w->action(s.button);
         QVERIFY(book);
@@ -191,7 +192,7 @@ void FlowGuiTest::stockInAndIssue() {
         clickRow(entries, accessory);
         QVERIFY(book->isEnabled());
         bool booked = false;
-        whenShown<flow::RecordDialogWindow>([&](flow::RecordDialogWindow* d) {
+        whenShown<framework::RecordDialogWindow>([&](framework::RecordDialogWindow* d) {
             booked = true;
             QVERIFY(activate(d));
             QCOMPARE(d->windowTitle(), s.title);
@@ -228,13 +229,14 @@ void FlowGuiTest::stockInAndIssue() {
 // is refused as for any empty date, not done with the date the box held before.
 void FlowGuiTest::emptiedDateIsNoDate() {
     Messages messages;
-    flow::OrderScreenWindow* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料入库"));
+    framework::OrderScreenWindow* w =
+        gui_.open<framework::OrderScreenWindow>(QStringLiteral("面辅料入库"));
     QVERIFY(w);
     chooseAndQuery(w);
     clickRow(w->leftGrid(), rowOf(w->leftGrid(), "材料编码", QStringLiteral("A001")));
     const std::string before = gui_.one("select count(*) from mflrk");
     bool shown = false;
-    whenShown<flow::RecordDialogWindow>([&](flow::RecordDialogWindow* d) {
+    whenShown<framework::RecordDialogWindow>([&](framework::RecordDialogWindow* d) {
         shown = true;
         QVERIFY(activate(d));
         typeQuantity(d, QStringLiteral("5"));

@@ -14,8 +14,8 @@
 #include <QtTest>
 
 #include "db/query.h"
-#include "framework/base_windows_window.h"
-#include "framework/data_grid_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/data_grid_window.h"
 #include "masterdata/processes_window.h"
 #include "orders/order_picker_window.h"
 #include "tests/gui/gui_fixture.h"

@@ -28,9 +28,9 @@
 
 #include "app/subsystem_windows.h"
 #include "framework/base_screens.h"
-#include "framework/base_windows_window.h"
-#include "framework/data_grid_window.h"
-#include "framework/qt_dialogs_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/qt_dialogs_window.h"
 #include "shell/main_frame_window.h"
 #include "shell/startup_window.h"
 

@@ -23,9 +23,9 @@
 
 #include "bom/bom_editor_window.h"
 #include "db/query.h"
-#include "framework/base_windows_window.h"
-#include "framework/code_name_edit_window.h"
-#include "framework/keys_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/code_name_edit_window.h"
+#include "framework/widgets/keys_window.h"
 #include "masterdata/materials_window.h"
 #include "masterdata/parties_window.h"
 #include "order_screens_gui_support.h"
@@ -574,7 +574,7 @@ void KeyboardGuiTest::labelsReadTheirValues() {
 void KeyboardGuiTest::dotButtonsOpenOnF4() {
     Messages messages;
     // On an order screen F4 and Alt+Down in the order box pick the order.
-    auto* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料计划"));
+    auto* w = gui_.open<framework::OrderScreenWindow>(QStringLiteral("面辅料计划"));
     QVERIFY(w);
     QVERIFY(activateMain(gui_.main()));
     for (const auto& [k, mods] :
@@ -655,7 +655,7 @@ void KeyboardGuiTest::pickersPickByEnterAndCloseByEsc() {
 
 void KeyboardGuiTest::rowsReachedByKeysDoWhatAClickDoes() {
     Messages messages;
-    auto* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料计划"));
+    auto* w = gui_.open<framework::OrderScreenWindow>(QStringLiteral("面辅料计划"));
     QVERIFY(w);
     QVERIFY(activateMain(gui_.main()));
     chooseAndQuery(w);

@@ -40,10 +40,10 @@
 #include <memory>
 
 #include "db/query.h"
-#include "framework/accessibility_window.h"
-#include "framework/base_windows_window.h"
-#include "framework/data_grid_window.h"
-#include "framework/qt_dialogs_window.h"
+#include "framework/widgets/accessibility_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/qt_dialogs_window.h"
 #include "masterdata/fabric_reference_window.h"
 #include "masterdata/matrix_titles_window.h"
 #include "masterdata/parties_window.h"

@@ -17,8 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "framework/base_windows_window.h"
-#include "framework/data_grid_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/data_grid_window.h"
 #include "orders/order_picker_window.h"
 #include "shell/login_window.h"
 #include "tests/gui/gui_fixture.h"

@@ -9,8 +9,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "framework/category_tree_window.h"
-#include "framework/code_name_edit_window.h"
+#include "framework/widgets/category_tree_window.h"
+#include "framework/widgets/code_name_edit_window.h"
 #include "masterdata/categories_window.h"
 #include "masterdata/materials_window.h"
 #include "tests/gui/gui_fixture.h"

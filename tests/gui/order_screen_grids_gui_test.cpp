@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/order_screen_window.h"
-#include "framework/data_grid_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/order_screen_window.h"
 #include "gui_fixture.h"
 #include "orders/order_picker_window.h"
 
@@ -136,7 +136,7 @@ class OrderScreenGridsGuiTest : public QObject {
   private:
     // Opens the screen, picks the order through the real picker (by Enter on its row) and
     // presses 查询.
-    flow::OrderScreenWindow* openWithOrder(const QString& item);
+    framework::OrderScreenWindow* openWithOrder(const QString& item);
 
     test::GuiFixture gui_;
 };
@@ -198,8 +198,8 @@ void OrderScreenGridsGuiTest::initTestCase() {
     QVERIFY(QTest::qWaitForWindowExposed(gui_.main()));
 }
 
-flow::OrderScreenWindow* OrderScreenGridsGuiTest::openWithOrder(const QString& item) {
-    auto* w = gui_.open<flow::OrderScreenWindow>(item);
+framework::OrderScreenWindow* OrderScreenGridsGuiTest::openWithOrder(const QString& item) {
+    auto* w = gui_.open<framework::OrderScreenWindow>(item);
     if (!w) return nullptr;
     w->orderBox()->setText(QString::fromUtf8(kOrder));
     whenShown<orders::OrderPickerWindow>([](orders::OrderPickerWindow* d) {
@@ -259,7 +259,7 @@ void OrderScreenGridsGuiTest::neededColumnsFitAt1024() {
     for (const Case& c : cases) {
         test::Messages messages;
         const QString item = QString::fromUtf8(c.item);
-        flow::OrderScreenWindow* w = openWithOrder(item);
+        framework::OrderScreenWindow* w = openWithOrder(item);
         QVERIFY2(w, c.item);
         framework::DataGrid* left = w->leftGrid();
         QVERIFY2(left->model()->rowCount() > 0, c.item);
@@ -284,7 +284,7 @@ void OrderScreenGridsGuiTest::neededColumnsFitAt1024() {
 
 void OrderScreenGridsGuiTest::pickerPrintsItsRows() {
     test::Messages messages;
-    auto* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料入库"));
+    auto* w = gui_.open<framework::OrderScreenWindow>(QStringLiteral("面辅料入库"));
     QVERIFY(w);
     const QString pdf = gui_.folder() + QStringLiteral("/picker.pdf");
     const QString found = gui_.folder() + QStringLiteral("/picker-found.pdf");
@@ -334,7 +334,7 @@ void OrderScreenGridsGuiTest::orderScreenPrintsBothGrids() {
     test::Messages messages;
     // The screen opens on the order the person last worked on; with none, nothing is listed.
     gui_.app().state().CurrentOrder.clear();
-    auto* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料计划"));
+    auto* w = gui_.open<framework::OrderScreenWindow>(QStringLiteral("面辅料计划"));
     QVERIFY(w);
     QPushButton* print = w->printButton();
     QVERIFY(print && print->isVisible());
@@ -362,8 +362,8 @@ void OrderScreenGridsGuiTest::orderScreenPrintsBothGrids() {
     QVERIFY2(text.contains(QStringLiteral("DH-2701-A")), qPrintable(text));
     // Every line of the order's bill of materials, with its quantity (单耗 × the order's 3,600)
     // as the grid shows it.
-    for (const char* cell :
-         {"32支精梳棉单面汗布", "树脂四眼纽扣18L", "40支棉氨纶罗纹", " 1,620.00", " 21,600.00", " 720.00"})
+    for (const char* cell : {"32支精梳棉单面汗布", "树脂四眼纽扣18L", "40支棉氨纶罗纹", " 1,620.00",
+                             " 21,600.00", " 720.00"})
         QVERIFY2(text.contains(QString::fromUtf8(cell)), cell);
     // The entries of the first line, under a heading that names it, with the receipts so far.
     QVERIFY2(text.contains(QStringLiteral("记录：32支精梳棉单面汗布 藏青 180 200")),

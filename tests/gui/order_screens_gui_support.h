@@ -11,10 +11,10 @@
 #include <QtTest>
 #include <string>
 
-#include "flow/order_screen_window.h"
-#include "flow/record_dialog_window.h"
 #include "framework/base_screens.h"
-#include "framework/data_grid_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/order_screen_window.h"
+#include "framework/widgets/record_dialog_window.h"
 #include "gui_fixture.h"
 #include "tests/support/order_picker_stand_in.h"
 
@@ -36,7 +36,7 @@ inline QString notice(const char* text) {
 }
 
 // Picks the order and presses "查询".
-inline void chooseAndQuery(flow::OrderScreenWindow* w) {
+inline void chooseAndQuery(framework::OrderScreenWindow* w) {
     w->pickButton()->click();
     w->queryButton()->click();
 }
@@ -64,7 +64,7 @@ inline bool activate(QWidget* dialog) {
 }
 
 // Types a whole number into a quantity box (the focus moves there, as a person's click does).
-inline void typeQuantity(flow::RecordDialogWindow* d, const QString& number) {
+inline void typeQuantity(framework::RecordDialogWindow* d, const QString& number) {
     d->quantityBox()->setFocus(Qt::TabFocusReason);
     d->quantityBox()->selectAll();
     QTest::keyClicks(d->quantityBox(), number);

@@ -24,9 +24,9 @@
 
 #include "db/query.h"
 #include "db/quoting.h"
-#include "framework/code_name_edit_window.h"
-#include "framework/data_grid_window.h"
-#include "framework/qt_dialogs_window.h"
+#include "framework/widgets/code_name_edit_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/qt_dialogs_window.h"
 #include "gui_fixture.h"
 #include "orders/order_entry.h"
 #include "orders/order_entry_window.h"
@@ -200,7 +200,7 @@ void OrdersGuiTest::enterReviewRouteAndDelete() {
     // A number no box admits never reaches the cell, whatever editor hands it over.
     for (const char* typed : {"1e308", "-1e308", "inf", "nan", "1000000000001"}) {
         QVERIFY2(!grid->model()->setData(grid->model()->index(0, red), QString::fromLatin1(typed),
-                                          Qt::EditRole),
+                                         Qt::EditRole),
                  typed);
         QCOMPARE(cell(grid, 0, red), QStringLiteral("12.00"));
     }

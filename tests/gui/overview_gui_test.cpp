@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "flow/order_screen_window.h"
-#include "framework/data_grid_window.h"
+#include "framework/widgets/data_grid_window.h"
+#include "framework/widgets/order_screen_window.h"
 #include "gui_fixture.h"
 #include "orders/order_entry_window.h"
 #include "orders/order_overview_window.h"
@@ -129,7 +129,7 @@ void OverviewGuiTest::enterOpensTheOrderInOrderEntry() {
     messages.prefer(QMessageBox::Yes);
 
     // From there an order screen opens on the same order, listed already.
-    auto* issue = gui_.open<flow::OrderScreenWindow>(QStringLiteral("面辅料入库"));
+    auto* issue = gui_.open<framework::OrderScreenWindow>(QStringLiteral("面辅料入库"));
     QVERIFY(issue);
     QCOMPARE(issue->orderBox()->text(), QStringLiteral("KZD202403001"));
     QCOMPARE(issue->numberText()->text(), QStringLiteral("KZD202403001"));

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "db/error.h"
-#include "framework/handler_window.h"
+#include "framework/widgets/handler_window.h"
 #include "masterdata/parties.h"
 #include "masterdata/parties_window.h"
 #include "tests/gui/gui_fixture.h"

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "framework/base_screens.h"
-#include "framework/base_windows_window.h"
-#include "framework/data_grid_window.h"
+#include "framework/widgets/base_windows_window.h"
+#include "framework/widgets/data_grid_window.h"
 #include "gui_fixture.h"
 #include "plans/plans_windows_window.h"
 #include "tests/support/order_picker_stand_in.h"

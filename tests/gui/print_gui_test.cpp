@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/base_windows_window.h"
+#include "framework/widgets/base_windows_window.h"
 #include "gui_fixture.h"
 #include "orders/order_entry_window.h"
 

@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QTableWidget>
 
-#include "framework/code_name_edit_window.h"
+#include "framework/widgets/code_name_edit_window.h"
 #include "order_screens_gui_support.h"
 #include "progress/stage_report_window.h"
 
@@ -76,7 +76,8 @@ void ProgressGuiTest::initTestCase() {
 
 void ProgressGuiTest::garmentReport() {
     Messages messages;
-    flow::OrderScreenWindow* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("成衣流程汇报"));
+    framework::OrderScreenWindow* w =
+        gui_.open<framework::OrderScreenWindow>(QStringLiteral("成衣流程汇报"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Fcylchb"));
     QPushButton* report = w->action(QStringLiteral("成衣流程"));
@@ -91,7 +92,7 @@ void ProgressGuiTest::garmentReport() {
     clickRow(cells, m);
     QVERIFY(report->isEnabled());
     bool reported = false;
-    whenShown<flow::RecordDialogWindow>([&](flow::RecordDialogWindow* d) {
+    whenShown<framework::RecordDialogWindow>([&](framework::RecordDialogWindow* d) {
         reported = true;
         QVERIFY(activate(d));
         QCOMPARE(d->windowTitle(), QStringLiteral("Fcylchbjm"));
@@ -126,8 +127,8 @@ void ProgressGuiTest::garmentReport() {
 
 void ProgressGuiTest::outsourcedReport() {
     Messages messages;
-    flow::OrderScreenWindow* w =
-        gui_.open<flow::OrderScreenWindow>(QStringLiteral("外协面料流程汇报"));
+    framework::OrderScreenWindow* w =
+        gui_.open<framework::OrderScreenWindow>(QStringLiteral("外协面料流程汇报"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Fwxlchb"));
     QPushButton* report = w->action(QStringLiteral("外协汇报"));
@@ -138,7 +139,7 @@ void ProgressGuiTest::outsourcedReport() {
     clickRow(entries, 0);
     QVERIFY(report->isEnabled());
     bool reported = false;
-    whenShown<flow::RecordDialogWindow>([&](flow::RecordDialogWindow* d) {
+    whenShown<framework::RecordDialogWindow>([&](framework::RecordDialogWindow* d) {
         reported = true;
         QVERIFY(activate(d));
         QCOMPARE(d->windowTitle(), QStringLiteral("Fwxlchbjm"));
@@ -182,7 +183,8 @@ void screenShot(QWidget* fallback, const QString& name) {
 // 整单汇报 for an order: typed, Enter to the next cell, a block pasted, 填满, saved; then 订单进度.
 void ProgressGuiTest::wholeOrderReportAndProgress() {
     Messages messages;
-    flow::OrderScreenWindow* w = gui_.open<flow::OrderScreenWindow>(QStringLiteral("成衣流程汇报"));
+    framework::OrderScreenWindow* w =
+        gui_.open<framework::OrderScreenWindow>(QStringLiteral("成衣流程汇报"));
     QVERIFY(w);
     QPushButton* whole = w->action(QStringLiteral("整单汇报"));
     QPushButton* progress = w->action(QStringLiteral("订单进度"));

@@ -89,7 +89,7 @@ TEST_P(ProcessReportTest, ReportsAddUpPerCellAndStage) {
         EXPECT_EQ(d.box("列 标 题"), "红");
         EXPECT_EQ(d.StageItems, (Strings{"裁剪", "缝制", "整烫", "入库", "发货"}));
         EXPECT_EQ(d.StageText(), "裁剪");
-        EXPECT_EQ(d.Date, flow::Today());
+        EXPECT_EQ(d.Date, framework::Today());
         d.Quantity = 150;
         d.Date = db::DateTime{2026, 5, 1};
         d.BtnSaveClick();
@@ -134,8 +134,8 @@ TEST_P(ProcessReportTest, ReportDialogsRefuseZeroQuantityThenAnEmptyDate) {
         dialogs.clear();
         state.PickResult = cls == "TFcylchbjm" ? cell : entry;
         state.StageList = "入库,发货";
-        auto d = std::unique_ptr<flow::RecordDialog>(
-            cls == "TFcylchbjm" ? static_cast<flow::RecordDialog*>(new TFcylchbjm(ctx))
+        auto d = std::unique_ptr<framework::RecordDialog>(
+            cls == "TFcylchbjm" ? static_cast<framework::RecordDialog*>(new TFcylchbjm(ctx))
                                 : new TFwxlchbjm(ctx));
         d->FormShow();
         d->Date = {};
@@ -206,7 +206,7 @@ TEST_P(ProcessReportTest, OutsourcedReportsAreMatchedByTheirValues) {
     screen.LeftGridClick();
     EXPECT_EQ(framework::ColumnSum(screen.RightQuery(), "数量"), 80);
     dialogs.onModal("TFwxlchbjm", [](ScreenModel& s) {
-        auto& d = dynamic_cast<flow::RecordDialog&>(s);
+        auto& d = dynamic_cast<framework::RecordDialog&>(s);
         d.Quantity = 20;
         d.BtnSaveClick();
     });
@@ -218,14 +218,14 @@ TEST_P(ProcessReportTest, OutsourcedReportsAreMatchedByTheirValues) {
     screen.LeftGridClick();
     EXPECT_TRUE(screen.RightQuery().isEmpty());
     dialogs.onModal("TFwxlchbjm", [](ScreenModel& s) {
-        auto& d = dynamic_cast<flow::RecordDialog&>(s);
+        auto& d = dynamic_cast<framework::RecordDialog&>(s);
         d.Quantity = 5;
         d.BtnSaveClick();
     });
     screen.ReportClick();
 
     // The entry's yarn is kept at every stage; a missing supplier or yarn stays empty.
-    const std::string today = flow::Today().toString();
+    const std::string today = framework::Today().toString();
     EXPECT_EQ(rows("select ddh, dylx, clbm, mf, kz, ys, dyjd, gysbm, msbm, sl, hbrq, lrr "
                    "from wxlc order by id"),
               (Strings{"D001|外协面料|W001|180|200|红|织造计划|G01|Y001|80|" + today + "|仓管员",

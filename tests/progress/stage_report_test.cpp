@@ -152,7 +152,7 @@ TEST_P(StageReportTest, SaveWritesOneRowPerCellAfterAskingAboutTheOverLimit) {
     EXPECT_EQ(rows("select xsddsid, ddh, kh, pm, hbt, lbt, dyjd, sl, hbrq, lrrq, lrr from cylc "
                    "where dyjd='缝制' and hbt='S' and lbt='红'"),
               Strings{sRed + "|D001|DH-7|圆领衫|S|红|缝制|60|2026-05-06|" +
-                      flow::Today().toString() + "|仓管员"});
+                      framework::Today().toString() + "|仓管员"});
     EXPECT_EQ(reportsAt("缝制"), (Strings{"S|红|缝制|60", "S|蓝|缝制|1", "M|红|缝制|151"}));
     EXPECT_EQ(idOf("select xsddsid from cylc where dyjd='缝制' and hbt='M'"), mRed);
 
