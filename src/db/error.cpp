@@ -53,8 +53,8 @@ std::string sqliteMessage(int code) {
 
 std::string serverMessage(const std::string& state, const std::string& screenName) {
     if (state == DbError::kWrongPassword || state == "28000")
-        return "数据库服务器拒绝登录：数据库密码不正确，或者这台电脑不允许连接。"
-               "请系统管理员检查设置中的数据库密码。";
+        return "数据库服务器拒绝登录：用户或密码不正确，或者这台电脑不允许连接。"
+               "请检查输入的用户和密码，或请系统管理员检查该用户的设置。";
     if (state == DbError::kCannotConnect)
         return "连接不上数据库服务器。请检查服务器名是否正确、服务器是否已开机、"
                "网络是否连通，然后再试一次。";

@@ -385,6 +385,14 @@ QWidget* MainFrameWindow::screenWindow(const std::string& screenClass) const {
 void MainFrameWindow::opened(framework::ScreenModel& screen) {
     QWidget* window = framework::CreateScreenWindow(screen, nullptr);
     if (!window) throw std::runtime_error("界面 " + screen.screenClass() + " 不存在");
+    // The name the person knows the screen by (its navigation caption), for messages that
+    // name the screen being worked in; a plan list takes the caption of its kind.
+    for (const NavigationTarget& t : NavigationTargets()) {
+        if (screen.screenClass() != t.screenClass) continue;
+        if (t.kind == OpenKind::PlanChild && screen.state().PlanKind != t.planKind) continue;
+        window->setProperty(framework::kScreenNameProperty, qs(t.caption));
+        break;
+    }
     QMdiSubWindow* frame = mdi_->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowIcon(windowIcon());

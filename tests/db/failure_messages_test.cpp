@@ -260,7 +260,7 @@ TEST(PostgresFailureTest, ConnectionFailuresSayWhetherThePasswordOrTheServerIsWr
         Connection::openPostgres("host=127.0.0.1 port=" + std::to_string(refusing.port()) +
                                  " dbname=wqdata user=wq password=wrong connect_timeout=5");
     });
-    EXPECT_EQ(refused.rfind("数据库服务器拒绝登录：数据库密码不正确", 0), 0u) << refused;
+    EXPECT_EQ(refused.rfind("数据库服务器拒绝登录：用户或密码不正确", 0), 0u) << refused;
 
     // Nothing listens on port 1.
     const std::string unreachable = clerkMessageOf([] {

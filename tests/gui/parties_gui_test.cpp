@@ -202,7 +202,8 @@ void PartiesGuiTest::aHugeNameOpensTheListCutShort() {
 }
 
 // The error box of a statement the server refused for want of a right: the clerk's message
-// naming the screen worked in, the server's own text behind the details button.
+// naming the screen worked in by its navigation caption, the server's own text behind the
+// details button.
 void PartiesGuiTest::aRefusedRightNamesTheScreenAndKeepsTheServersText() {
     auto* list = gui_.open<framework::ListWindow>(archives()[0].item);
     QVERIFY(list);
@@ -217,7 +218,7 @@ void PartiesGuiTest::aRefusedRightNamesTheScreenAndKeepsTheServersText() {
     QVERIFY(!framework::CallHandler(gui_.dialogs(), [] {
         throw db::DbError("permission denied for table khda", db::DbError::kNoPermission);
     }));
-    QCOMPARE(text, QStringLiteral("您没有执行此操作的权限：") + archives()[0].listTitle +
+    QCOMPARE(text, QStringLiteral("您没有执行此操作的权限：") + archives()[0].item +
                        QStringLiteral("。请与系统管理员联系。"));
     QCOMPARE(details, QStringLiteral("permission denied for table khda"));
     QVERIFY(gui_.exit(list));

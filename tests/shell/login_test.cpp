@@ -17,9 +17,6 @@ using test::Shown;
 
 constexpr const char* kWrongPassword = "警告！密码输入错误";
 constexpr const char* kIllegalUser = "非法用户！任一键退出系统";
-constexpr const char* kRefusedPassword =
-    "数据库服务器拒绝登录：数据库密码不正确，或者这台电脑不允许连接。"
-    "请系统管理员检查设置中的数据库密码。";
 
 class LoginTest : public test::ShellTest {
   protected:

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 #include <exception>
 
 #include "db/connection.h"
@@ -32,7 +33,26 @@ std::string ActiveScreenTitle() {
         }
     }
     if (!w) w = QApplication::activeWindow();
-    return w ? w->windowTitle().toStdString() : std::string();
+    if (!w) return {};
+    // The screen's own name where it has one: on the window, a window it stands in, or the
+    // child screen being worked in behind a dialog.
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        QWidget* screen = p;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p); sub && sub->widget())
+            screen = sub->widget();
+        const QVariant name = screen->property(kScreenNameProperty);
+        if (name.isValid() && !name.toString().isEmpty()) return name.toString().toStdString();
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (auto* area = top->findChild<QMdiArea*>())
+            if (QMdiSubWindow* current = area->currentSubWindow(); current && current->widget()) {
+                const QVariant name = current->widget()->property(kScreenNameProperty);
+                if (name.isValid() && !name.toString().isEmpty())
+                    return name.toString().toStdString();
+            }
+    }
+    return w->windowTitle().toStdString();
 }
 
 // A statement waits for a database file another program holds: the busy cursor shows until

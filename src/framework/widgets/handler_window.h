@@ -26,4 +26,8 @@ inline constexpr const char* kErrorDetailsMarker = "\n\n详细信息：";
 // backend's text.
 std::string CurrentErrorText();
 
+// The property of a screen's window that holds the name the person knows it by (its
+// navigation caption); messages naming the screen being worked in read it.
+inline constexpr const char* kScreenNameProperty = "korvellScreenName";
+
 }  // namespace korvell::framework
