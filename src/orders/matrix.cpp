@@ -252,4 +252,29 @@ void TFewbzk::BtnCancelClick() {
     Close();
 }
 
+std::vector<std::vector<std::string>> SplitPastedBlock(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> cells;
+        std::size_t p = 0;
+        for (;;) {
+            std::size_t tab = line.find('\t', p);
+            cells.push_back(line.substr(p, tab == std::string::npos ? std::string::npos : tab - p));
+            if (tab == std::string::npos) break;
+            p = tab + 1;
+        }
+        rows.push_back(std::move(cells));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    // A spreadsheet ends its copy with a line break: no empty last row.
+    while (!rows.empty() && rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+    return rows;
+}
+
 }  // namespace korvell::orders

@@ -116,4 +116,8 @@ class TFewbzk : public framework::TFBaseSel {
     std::unique_ptr<db::Query> query_;
 };
 
+// A block pasted into a matrix: lines of tab-separated texts, as a spreadsheet copies them
+// (line breaks "\n" or "\r\n"; the break a spreadsheet ends its copy with gives no empty row).
+std::vector<std::vector<std::string>> SplitPastedBlock(const std::string& text);
+
 }  // namespace korvell::orders

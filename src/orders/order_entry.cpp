@@ -65,31 +65,6 @@ std::optional<double> pastedNumber(std::string text) {
     return v;
 }
 
-std::vector<std::vector<std::string>> splitBlock(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string line =
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> cells;
-        std::size_t p = 0;
-        for (;;) {
-            std::size_t tab = line.find('\t', p);
-            cells.push_back(line.substr(p, tab == std::string::npos ? std::string::npos : tab - p));
-            if (tab == std::string::npos) break;
-            p = tab + 1;
-        }
-        rows.push_back(std::move(cells));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    // A spreadsheet ends its copy with a line break: no empty last row.
-    while (!rows.empty() && rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
-    return rows;
-}
-
 }  // namespace
 
 std::optional<std::string> NextOrderNumber(db::Query& query, const db::DateTime& date) {
@@ -835,7 +810,7 @@ void TFddlr::PasteCells(const std::string& text) {
     const int firstColumn = static_cast<int>(titleAt - titles.begin());
     const int firstRow = q.recNo();
     const int rowCount = q.recordCount();
-    const std::vector<std::vector<std::string>> block = splitBlock(text);
+    const std::vector<std::vector<std::string>> block = SplitPastedBlock(text);
     if (block.empty()) return;
     auto rowTitle = [&](int row) { return q.cell(row, 1).asString(); };
 

@@ -11,6 +11,7 @@
 #include "db/quoting.h"
 #include "framework/grid_spec.h"
 #include "framework/order_screen.h"
+#include "orders/matrix.h"
 #include "progress/process_reports.h"
 #include "state/comma_list.h"
 
@@ -42,29 +43,6 @@ std::optional<std::int64_t> wholeNumber(std::string text) {
         v != std::floor(v) || std::abs(v) > 1e12)
         return std::nullopt;
     return static_cast<std::int64_t>(v);
-}
-
-// A pasted block: lines of tab-separated texts (a trailing line break ends the last line).
-std::vector<std::vector<std::string>> splitBlock(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> cells;
-        std::size_t p = 0;
-        for (;;) {
-            const std::size_t tab = line.find('\t', p);
-            cells.push_back(line.substr(p, tab == std::string::npos ? std::string::npos : tab - p));
-            if (tab == std::string::npos) break;
-            p = tab + 1;
-        }
-        rows.push_back(std::move(cells));
-        start = end + 1;
-    }
-    return rows;
 }
 
 }  // namespace
@@ -235,7 +213,7 @@ bool TFzdhb::SetCellText(std::size_t r, std::size_t c, const std::string& text) 
 }
 
 void TFzdhb::PasteCells(std::size_t r0, std::size_t c0, const std::string& text) {
-    const auto block = splitBlock(text);
+    const auto block = orders::SplitPastedBlock(text);
     if (block.empty() || r0 >= rowCount() || c0 >= columnCount()) return;
     std::size_t width = 0;
     for (const auto& line : block) width = std::max(width, line.size());
