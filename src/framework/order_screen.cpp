@@ -25,9 +25,10 @@ framework::GridSpec FieldGridColumns(const db::Query& query) {
 void FitOrderScreenColumns(framework::GridSpec& grid) {
     static const std::vector<std::string_view> kRepeatOrder = {"订单号", "款号", "大货款号",
                                                                "品名"};
+    // A booking's slip number first, so that a slip to print again is found by it.
     static const std::vector<std::string_view> kLeading = {
-        "行标题", "列标题",   "对应类型", "材料名称", "颜色",     "尺寸",   "门幅",
-        "克重",   "部位",     "对应阶段", "单耗",     "数量",     "已入库", "已领用",
+        "单据号", "行标题",   "列标题",   "对应类型", "材料名称", "颜色",   "尺寸",        "门幅",
+        "克重",   "部位",     "对应阶段", "单耗",     "数量",     "单价",   "已入库",      "已领用",
         "已发货", "最近阶段", "入库日期", "出库日期", "汇报日期", "供应商", "计划到货日期"};
     auto in = [](const std::vector<std::string_view>& names, const std::string& field) {
         return std::find(names.begin(), names.end(), field) != names.end();

@@ -610,7 +610,7 @@ std::string purchasePlanView(const char* name) {
            "AS \"已入库\", "
            "COALESCE((SELECT SUM(l.sl) FROM mflly l WHERE l.jhbsid = CAST(m.id AS TEXT)), 0) "
            "AS \"已领用\", "
-           "m.lrrq AS \"录入日期\", m.lrr AS \"录入人\" "
+           "m.lrrq AS \"录入日期\", m.lrr AS \"录入人\", m.dj AS \"单价\" "
            "FROM mfljh m LEFT JOIN clda c ON c.clbm = m.clbm "
            "LEFT JOIN gysda g ON g.gysbm = m.gysbm LEFT JOIN clda y ON y.clbm = m.msbm "
            // Entries in the order they were made, whichever way the joins are run.
@@ -622,7 +622,9 @@ std::string stockMovementView(const char* name, const char* table, const char* d
     return std::string("CREATE VIEW ") + name +
            " AS SELECT r.id, r.jhbsid, r.ddh AS \"订单号\", r.dylx AS \"对应类型\", "
            "c.clmc AS \"材料名称\", r.rkrq AS \"" +
-           dateCaption + "\", r.sl AS \"数量\", r.lrrq AS \"录入日期\", r.lrr AS \"录入人\" FROM " +
+           dateCaption +
+           "\", r.sl AS \"数量\", r.lrrq AS \"录入日期\", r.lrr AS \"录入人\", "
+           "r.djbh AS \"单据号\" FROM " +
            table + " r LEFT JOIN mfljh m ON " + intKeyEqualsText("m.id", "r.jhbsid", backend) +
            " LEFT JOIN clda c ON c.clbm = m.clbm";
 }

@@ -65,7 +65,7 @@ const std::string kCldaHeader =
     "公式";
 const std::string kMfljhHeader =
     "id\t订单号\t对应类型\t对应阶段\t材料编码\t材料名称\t门幅\t克重\t颜色\t供应商编码\t供应商\t"
-    "棉纱编码\t棉纱名称\t数量\t计划到货日期\t已入库\t已领用\t录入日期\t录入人";
+    "棉纱编码\t棉纱名称\t数量\t计划到货日期\t已入库\t已领用\t录入日期\t录入人\t单价";
 
 TEST_P(StatementTest, MainWindowAndLogin) {
     const std::string groups = "SELECT *  FROM [dbo].[V_yhqx]  where yhid=";
@@ -670,20 +670,20 @@ TEST_P(StatementTest, PurchasePlan) {
         rd("entries of an outsourced fabric",
            "select * from V_mfljh where 订单号=" + lit(kOrder1) + " and 材料编码=" + lit("F001") +
                " and 门幅=" + lit("160") + " and 克重=" + lit("220") + " and 颜色=" + lit("S,M"),
-           {row({"2", kOrder1, "外协面料", "采购棉纱计划", "F001", "罗纹布", "160", "220", "S,M",
-                 "S002", "Östra Garn AB", "Y001", "精梳棉纱", "400", "2024-04-05", "0", "0",
-                 "2024-03-21", "张三"}),
-            row({"3", kOrder1, "外协面料", "织造计划", "F001", "罗纹布", "160", "220", "S,M",
-                 "S002", "Östra Garn AB", "Y001", "精梳棉纱", "380", "2024-04-12", "0", "0",
-                 "2024-03-21", "张三"})},
+           {row({"2",          kOrder1, "外协面料", "采购棉纱计划",  "F001", "罗纹布",   "160",
+                 "220",        "S,M",   "S002",     "Östra Garn AB", "Y001", "精梳棉纱", "400",
+                 "2024-04-05", "0",     "0",        "2024-03-21",    "张三", ""}),
+            row({"3",          kOrder1, "外协面料", "织造计划",      "F001", "罗纹布",   "160",
+                 "220",        "S,M",   "S002",     "Östra Garn AB", "Y001", "精梳棉纱", "380",
+                 "2024-04-12", "0",     "0",        "2024-03-21",    "张三", ""})},
            {.header = kMfljhHeader}),
         rd("entries of a bought fabric",
            "select * from V_mfljh where 订单号=" + lit(kOrder1) + " and 材料编码=" + lit("M001") +
                " and 门幅=" + lit("180") + " and 克重=" + lit("200") +
                " and 颜色=" + lit("S,M,XL[2]"),
-           {row({"1", kOrder1, "经销面料", "订货", "M001", "汗布", "180", "200", "S,M,XL[2]",
-                 "S001", "华纺纱业", "", "", "600", "2024-04-10", "550", "200", "2024-03-20",
-                 "张三"})}),
+           {row({"1",          kOrder1,     "经销面料", "订货",       "M001", "汗布", "180",
+                 "200",        "S,M,XL[2]", "S001",     "华纺纱业",   "",     "",     "600",
+                 "2024-04-10", "550",       "200",      "2024-03-20", "张三", ""})}),
         rd("entries of an accessory without width and weight",
            "select * from V_mfljh where 订单号=" + lit(kOrder1) + " and 材料编码=" + lit("A001") +
                " and 门幅=" + lit("") + " and 克重=" + lit("") + " and 颜色=" + lit("O'Neil"),
@@ -716,10 +716,12 @@ TEST_P(StatementTest, StockInAndIssue) {
             .header = kMfljhHeader}),
         // stock-in: receipts of an entry (the key is quoted)
         rd("receipts of an entry", "select * from V_mflrk where jhbsid=" + lit("1"),
-           {row({"1", "1", kOrder1, "经销面料", "汗布", "2024-04-11", "300", "2024-04-11", "张三"}),
-            row({"2", "1", kOrder1, "经销面料", "汗布", "2024-04-13", "250", "2024-04-13",
-                 "张三"})},
-           {.header = "id\tjhbsid\t订单号\t对应类型\t材料名称\t入库日期\t数量\t录入日期\t录入人"}),
+           {row({"1", "1", kOrder1, "经销面料", "汗布", "2024-04-11", "300", "2024-04-11", "张三",
+                 ""}),
+            row({"2", "1", kOrder1, "经销面料", "汗布", "2024-04-13", "250", "2024-04-13", "张三",
+                 ""})},
+           {.header = "id\tjhbsid\t订单号\t对应类型\t材料名称\t入库日期\t数量\t录入日期\t录入人\t"
+                      "单据号"}),
         rd("receipts of an entry without any", "select * from V_mflrk where jhbsid=" + lit("2"),
            {}),
         rd("entry's order", lookupField("V_mfljh_yt", "4", "id", "订单号"), {kOrder1}),
@@ -729,9 +731,10 @@ TEST_P(StatementTest, StockInAndIssue) {
            {.pick = {"jhbsid", "sl"}}),
         // issue: issues of an entry
         rd("issues of an entry", "select * from V_mflly where jhbsid=" + lit("1"),
-           {row(
-               {"1", "1", kOrder1, "经销面料", "汗布", "2024-04-15", "200", "2024-04-15", "李四"})},
-           {.header = "id\tjhbsid\t订单号\t对应类型\t材料名称\t出库日期\t数量\t录入日期\t录入人"}),
+           {row({"1", "1", kOrder1, "经销面料", "汗布", "2024-04-15", "200", "2024-04-15", "李四",
+                 ""})},
+           {.header = "id\tjhbsid\t订单号\t对应类型\t材料名称\t出库日期\t数量\t录入日期\t录入人\t"
+                      "单据号"}),
         rd("issues of an entry without any", "select * from V_mflly where jhbsid=" + lit("4"), {}),
         rd("issue to append to", "select * from mflly where id=1", {row({"1", "200"})},
            {.pick = {"jhbsid", "sl"}}),

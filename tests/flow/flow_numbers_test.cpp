@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -121,6 +122,29 @@ TEST_P(FlowNumbersTest, EachBookingGetsTheNextSlipNumberOfItsSeriesAndAnIssueIts
     EXPECT_EQ(TakeSlipNumber(conn(), kStockIn, id, framework::Today()), rk + "0002");
     EXPECT_EQ(StockSlip(conn(), kStockIn, id).number, rk + "0002");
     EXPECT_EQ(TakeSlipNumber(conn(), kStockIn, "424242", framework::Today()), "");
+
+    // The booking grids show each booking's number first, so a slip to print again is found by
+    // it; the purchase plan's grid shows the entry's price beside its quantity.
+    auto shownFields = [](const framework::GridSpec& grid) {
+        Strings fields;
+        for (const framework::GridColumn& c : grid.columns)
+            if (!c.hidden) fields.push_back(c.field);
+        return fields;
+    };
+    TFmflrk receipts(ctx);
+    openAndClick(receipts, "D001", "id", entry);
+    ASSERT_FALSE(shownFields(receipts.rightGrid).empty());
+    EXPECT_EQ(shownFields(receipts.rightGrid).front(), "单据号");
+    EXPECT_EQ(column(receipts.RightQuery(), "单据号"), (Strings{rk + "0001", rk + "0002"}));
+    exec("update mfljh set dj = 2.5 where id = " + entry);
+    TFmfljh plan(ctx);
+    openAndClick(plan, "D001", "材料编码", "A001");
+    const Strings planFields = shownFields(plan.rightGrid);
+    const auto quantity = std::find(planFields.begin(), planFields.end(), "数量");
+    ASSERT_NE(quantity, planFields.end());
+    ASSERT_NE(quantity + 1, planFields.end());
+    EXPECT_EQ(*(quantity + 1), "单价");
+    EXPECT_EQ(column(plan.RightQuery(), "单价"), Strings{"2.5"});
 }
 
 TEST_P(FlowNumbersTest, TwoWorkstationsPrintingTheFirstPurchaseOrderGetOneNumber) {

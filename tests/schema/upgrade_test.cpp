@@ -282,8 +282,8 @@ TEST_P(UpgradeTest, AddsAndFillsThePanelMarksAndThePanelsReadAsBefore) {
 }
 
 // A database of the build before documents carried numbers and prices: no purchase-order
-// table, no order or entry price, slip number or taker columns. The upgrade adds them empty and leaves every
-// row as it was.
+// table, no order or entry price, slip number or taker columns. The upgrade adds them empty and
+// leaves every row as it was.
 TEST_P(UpgradeTest, AddsTheDocumentTablesAndColumnsAnEarlierBuildLacked) {
     const std::map<std::string, std::string> current = objects();
     for (const char* ix : {"ux_mflrk_djbh", "ux_mflly_djbh"})
@@ -292,6 +292,9 @@ TEST_P(UpgradeTest, AddsTheDocumentTablesAndColumnsAnEarlierBuildLacked) {
     const std::vector<std::pair<const char*, const char*>> columns = {
         {"xsdd", "dj"},    {"mfljh", "dj"},   {"mflrk", "djbh"},
         {"mflly", "djbh"}, {"mflly", "lybm"}, {"mflly", "llr"}};
+    // That build's views did not show them either; the upgrade makes every view again.
+    for (const char* view : {"v_mfljh", "v_mfljh_yt", "v_mflrk", "v_mflly"})
+        conn().execNative(std::string("DROP VIEW ") + view);
     for (const auto& [table, column] : columns)
         conn().execNative(std::string("ALTER TABLE ") + table + " DROP COLUMN " + column);
     conn().invalidateSchema();
