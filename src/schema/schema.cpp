@@ -638,7 +638,8 @@ std::string stockBalanceView(const char* name, bool perOrder) {
     const std::string order = perOrder ? "m.ddh, " : "";
     return std::string("CREATE VIEW ") + name + " AS SELECT " +
            (perOrder ? "m.ddh AS \"订单号\", " : "") +
-           "m.clbm AS \"材料编码\", MAX(c.clmc) AS \"材料名称\", m.ys AS \"颜色\", "
+           "m.clbm AS \"材料编码\", MAX(c.clmc) AS \"材料名称\", MAX(c.dw) AS \"单位\", "
+           "m.ys AS \"颜色\", "
            "m.mf AS \"门幅\", m.kz AS \"克重\", "
            "SUM(COALESCE((SELECT SUM(r.sl) FROM mflrk r WHERE r.jhbsid = CAST(m.id AS TEXT)), 0)) "
            "AS \"已入库\", "

@@ -20,6 +20,9 @@ class StockBalanceTest : public test::FlowTest {
         FlowTest::SetUp();
         addMaterial("F001", "汗布", "经销面料");
         addMaterial("A001", "纽扣", "辅料");
+        // Each balance carries its material's unit: metres and pieces are told apart.
+        exec("update clda set dw = '公斤' where clbm = 'F001'");
+        exec("update clda set dw = '个' where clbm = 'A001'");
         addOrder("D001", "DH-7", "圆领衫", {{"S", "红", 100}});
         addOrder("D002", "DH-8", "背心", {{"S", "红", 10}});
         // Two entries of one fabric in D001 (bought, then woven) add up in one row.
@@ -76,9 +79,9 @@ TEST_P(StockBalanceTest, BalancePerOrderAndOverAllOrdersAfterReceiptsAndIssues) 
     list.FormShow();
     EXPECT_EQ(list.caption(), "库存查询");
     EXPECT_TRUE(list.PerOrder);
-    EXPECT_EQ(listed(list),
-              (Strings{"D002|F001|汗布|红|180|200|50|20|30", "D001|A001|纽扣|黑|||1000|1200|-200",
-                       "D001|F001|汗布|红|180|200|340|320|20"}));
+    EXPECT_EQ(listed(list), (Strings{"D002|F001|汗布|公斤|红|180|200|50|20|30",
+                                     "D001|A001|纽扣|个|黑|||1000|1200|-200",
+                                     "D001|F001|汗布|公斤|红|180|200|340|320|20"}));
     EXPECT_EQ(list.findButton(TFkccx::kPerOrder)->caption, "合并订单");
     for (const char* hidden : {"BtnAdd", "BtnModify", "BtnDelete"})
         EXPECT_FALSE(list.findButton(hidden)->visible) << hidden;
@@ -91,8 +94,8 @@ TEST_P(StockBalanceTest, BalancePerOrderAndOverAllOrdersAfterReceiptsAndIssues) 
     ASSERT_TRUE(list.ToolButtonClick(TFkccx::kPerOrder));
     EXPECT_FALSE(list.PerOrder);
     EXPECT_EQ(list.findButton(TFkccx::kPerOrder)->caption, "分订单");
-    EXPECT_EQ(listed(list),
-              (Strings{"A001|纽扣|黑|||1000|1200|-200", "F001|汗布|红|180|200|390|340|50"}));
+    EXPECT_EQ(listed(list), (Strings{"A001|纽扣|个|黑|||1000|1200|-200",
+                                     "F001|汗布|公斤|红|180|200|390|340|50"}));
     EXPECT_EQ(list.PrintFilter(), "范围：全部订单");
     const framework::PrintDocument doc = list.GridPrintDocument();
     ASSERT_EQ(doc.tables.size(), 1u);
@@ -101,7 +104,7 @@ TEST_P(StockBalanceTest, BalancePerOrderAndOverAllOrdersAfterReceiptsAndIssues) 
     // 刷新 shows what was booked since.
     book(kIssue, other, 30);
     list.RefreshClick();
-    EXPECT_EQ(listed(list)[1], "F001|汗布|红|180|200|390|370|20");
+    EXPECT_EQ(listed(list)[1], "F001|汗布|公斤|红|180|200|390|370|20");
 }
 
 // A database of an earlier build gets the right from the upgrade, granted to admin, and the
