@@ -31,11 +31,11 @@ const std::vector<RightPrivileges>& rightPrivileges() {
         {"4003", {"jhbhb"}},
         {"4004", {"jhbhb"}},
         {"4005", {"jhbhb"}},
-        {"5001", {"mfljh"}},  // 面辅料计划
-        {"5002", {"mflrk"}},  // 面辅料入库
-        {"5003", {"mflly"}},  // 面辅料领用
-        {"6001", {"cylc"}},   // 成衣流程汇报
-        {"6002", {"wxlc"}},   // 外协面料流程汇报
+        {"5001", {"mfljh", "cgd"}},  // 面辅料计划, its purchase orders' numbers
+        {"5002", {"mflrk"}},         // 面辅料入库
+        {"5003", {"mflly"}},         // 面辅料领用
+        {"6001", {"cylc"}},          // 成衣流程汇报
+        {"6002", {"wxlc"}},          // 外协面料流程汇报
     };
     return list;
 }

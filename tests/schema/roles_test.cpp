@@ -55,6 +55,9 @@ TEST_F(OperatorRolesTest, EachRightWritesItsOwnTablesOnly) {
          "INSERT INTO jhbs (ddh, sl) VALUES ('D1', 1)"},
         {"5001", "INSERT INTO mfljh (ddh, sl) VALUES ('D1', 1)",
          "INSERT INTO mflrk (ddh, sl) VALUES ('D1', 1)"},
+        // 打印采购单 takes the purchase order's number.
+        {"5001", "INSERT INTO cgd (djbh, ddh, gysbm) VALUES ('CG1', 'D1', 'G1')",
+         "INSERT INTO cylc (ddh, sl) VALUES ('D1', 1)"},
         {"5002", "INSERT INTO mflrk (ddh, sl) VALUES ('D1', 1)",
          "INSERT INTO mflly (ddh, sl) VALUES ('D1', 1)"},
         {"5003", "INSERT INTO mflly (ddh, sl) VALUES ('D1', 1)",
