@@ -9,6 +9,12 @@ namespace {
 constexpr const char* kConstraintMessage =
     "要保存的数据与数据库中已有的数据冲突（例如编码重复，或者缺少必须填写的内容），没有保存。"
     "请检查输入后再试一次。";
+// The database's own rules (keys, checks) refusing a change; their texts are written where the
+// rules are (src/schema/integrity.cpp) in the same words.
+constexpr const char* kInUseMessage =
+    "这条记录已被其他单据使用，不能删除；或者它所属的单据已不存在。没有保存，请检查后再试一次。";
+constexpr const char* kOutOfRangeMessage =
+    "数量超出了允许的范围（±1,000,000,000,000），没有保存。请检查输入后再试一次。";
 constexpr const char* kDataMessage =
     "输入的数据格式不对或者超出了允许的范围，没有保存。请检查输入后再试一次。";
 // A failure no clerk can mend (a statement the program got wrong, say).
@@ -80,6 +86,8 @@ std::string serverMessage(const std::string& state, const std::string& screenNam
                "请检查网络后再试一次；保存之前请核对数据是否已经保存。";
     // The missing file's own text already says what to do.
     if (state.empty() || state == DbError::kMissingFile) return {};
+    if (state == "23503") return kInUseMessage;
+    if (state == "23514") return kOutOfRangeMessage;
     if (state.rfind("23", 0) == 0) return kConstraintMessage;
     if (state.rfind("22", 0) == 0) return kDataMessage;
     return kProgramFaultMessage;

@@ -133,8 +133,7 @@ std::vector<std::string> integrityStatements(Backend backend) {
     }
     s.push_back("DROP TRIGGER IF EXISTS korvell_xsdd_in_use");
     s.push_back("CREATE TRIGGER korvell_xsdd_in_use BEFORE DELETE ON xsdd WHEN " + restrict +
-                " BEGIN SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed: the order is in "
-                "use'); END");
+                " BEGIN SELECT RAISE(ABORT, '该订单已经使用，不可删除!!'); END");
     s.push_back("DROP TRIGGER IF EXISTS korvell_xsdd_rows");
     s.push_back("CREATE TRIGGER korvell_xsdd_rows AFTER DELETE ON xsdd BEGIN " + cascade + "END");
     for (const InUse& u : inUse()) {
@@ -154,8 +153,8 @@ std::vector<std::string> integrityStatements(Backend backend) {
             s.push_back("DROP TRIGGER IF EXISTS " + name);
             s.push_back("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + " WHEN " +
                         cond +
-                        " BEGIN SELECT RAISE(ABORT, 'CHECK constraint failed: a quantity "
-                        "beyond ±1e12'); END");
+                        " BEGIN SELECT RAISE(ABORT, '数量超出了允许的范围（±1,000,000,000,000），"
+                        "没有保存。请检查输入后再试一次。'); END");
         }
     }
     return s;

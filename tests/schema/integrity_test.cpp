@@ -17,11 +17,18 @@ using db::Backend;
 
 class IntegrityTest : public test::DbTest {
   protected:
+    // Whether the statement is refused; a refusal a clerk could meet reads in Chinese, whether
+    // the program's own words (ClerkMessage) or the rule's.
     bool refused(const std::string& sql) {
         try {
             conn().exec(sql);
             return false;
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            std::string shown = db::ClerkMessage(e);
+            if (shown.empty()) shown = e.what();
+            EXPECT_EQ(shown.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
+                      std::string::npos)
+                << shown;
             return true;
         }
     }
