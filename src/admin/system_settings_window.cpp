@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -59,10 +60,14 @@ SystemSettingsDialog::SystemSettingsDialog(TFxtsz& model, QWidget* parent)
             logo_->setObjectName("BtnLogo");
             logo_->setAccessibleName(QStringLiteral("选择图片"));
             logo_->setAutoDefault(false);
+            logo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+            logo_->setToolTip(QStringLiteral("选择图片 (Ctrl+L)"));
             logoClear_ = new QPushButton(QStringLiteral("清除图片"), group);
             logoClear_->setObjectName("BtnLogoClear");
             logoClear_->setAccessibleName(QStringLiteral("清除图片"));
             logoClear_->setAutoDefault(false);
+            logoClear_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+            logoClear_->setToolTip(QStringLiteral("清除图片 (Ctrl+Shift+L)"));
             row->addWidget(logoView_);
             row->addWidget(logo_);
             row->addWidget(logoClear_);

@@ -203,18 +203,19 @@ void TFddyl::FilterChanged() {
     openRows();
 }
 
-void TFddyl::RefreshClick() {
+std::string TFddyl::focusedOrder() {
     db::Query& q = GridQuery();
-    const std::string focused =
-        q.active() && !q.isEmpty() ? q.field("订单号").asString() : std::string();
+    return q.active() && !q.isEmpty() ? q.field("订单号").asString() : std::string();
+}
+
+void TFddyl::RefreshClick() {
+    const std::string focused = focusedOrder();
     FormShow();
     if (!focused.empty()) framework::MoveToValue(GridQuery(), "订单号", focused);
 }
 
 void TFddyl::OpenClick() {
-    db::Query& q = GridQuery();
-    const std::string number =
-        q.active() && !q.isEmpty() ? q.field("订单号").asString() : std::string();
+    const std::string number = focusedOrder();
     if (number.empty()) {
         dialogs().message("请选择记录再操作！");
         return;
@@ -233,9 +234,7 @@ void TFddyl::OpenClick() {
 }
 
 void TFddyl::ProgressClick() {
-    db::Query& q = GridQuery();
-    const std::string number =
-        q.active() && !q.isEmpty() ? q.field("订单号").asString() : std::string();
+    const std::string number = focusedOrder();
     if (number.empty()) {
         dialogs().message("请选择记录再操作！");
         return;

@@ -67,6 +67,8 @@ class TFddyl : public framework::TFBase {
 
   private:
     void openRows();
+    // The order number of the focused row; empty without one.
+    std::string focusedOrder();
     std::unique_ptr<db::Query> query_;
 };
 

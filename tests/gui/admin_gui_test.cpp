@@ -151,6 +151,12 @@ void AdminGuiTest::systemSettingsThroughTheNavigation() {
         QVERIFY(d->findChild<QGroupBox*>());
         QCOMPARE(d->findChild<QGroupBox*>()->title(), QStringLiteral("选项"));
         shot(d, QStringLiteral("system_settings"));
+        // The picture's buttons have keys of their own, shown in their tool tips.
+        for (const char* name : {"BtnLogo", "BtnLogoClear"}) {
+            auto* b = d->findChild<QPushButton*>(QString::fromLatin1(name));
+            QVERIFY2(b && !b->shortcut().isEmpty(), name);
+            QVERIFY2(b->toolTip().contains(b->shortcut().toString()), name);
+        }
         d->companyNameEdit()->setText(QStringLiteral("不存"));
         d->cancelButton()->click();
     });
